@@ -1,0 +1,171 @@
+#pragma once
+
+#include "common/records/Value.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+
+namespace records {
+
+class RecordTable;
+
+// One field of a table layout. `size` is the declared maximum length of a text in GB18030 bytes
+// (0 for memo and bytes fields, which have none).
+struct FieldDefinition {
+    QString name;
+    FieldType type = FieldType::Text;
+    int size = 0;
+};
+using FieldDefinitions = QList<FieldDefinition>;
+
+// A condition over the current record. The engine calls `test` once per record with the table positioned
+// on it. A filter made by fieldEquals() also tells the engine the condition, which then runs it in SQL.
+class RecordFilter {
+public:
+    using Test = std::function<bool(const RecordTable&)>;
+    RecordFilter() = default;
+    RecordFilter(Test test) : m_test(std::move(test)) { }
+    template <typename F, typename = std::enable_if_t<std::is_invocable_r_v<bool, F, const RecordTable&>>>
+    RecordFilter(F f) : m_test(Test(std::move(f)))
+    {
+    }
+
+    // Field `position` (1-based) holds exactly `text`.
+    static RecordFilter fieldEquals(int position, const QString& text);
+
+    bool isEmpty() const { return !m_test; }
+    bool operator()(const RecordTable& table) const { return m_test(table); }
+    int equalsPosition() const { return m_equalsPosition; }
+    const QString& equalsText() const { return m_equalsText; }
+
+private:
+    Test m_test;
+    int m_equalsPosition = 0;
+    QString m_equalsText;
+};
+
+// The key routine of sortTableByKey: a text, a number or a date-time of the current record.
+using SortKey = std::function<Value(const RecordTable&)>;
+
+// A table of the record engine: the record file `<path>.edb`, with `<path>.edt` beside it when the
+// layout has memo or bytes fields. Underneath both are SQLite files; every write is one transaction
+// over both, so a write that fails or is killed leaves the table as it was. Several processes may have
+// one table open at once.
+//
+// Records keep the order in which they were added. Record numbers count from 1; a position of 0 is
+// "before the first record" and recordCount() + 1 "after the last record".
+class RecordTable {
+public:
+    RecordTable();
+    ~RecordTable();
+    RecordTable(const RecordTable&) = delete;
+    RecordTable& operator=(const RecordTable&) = delete;
+
+    // Creates an empty table, replacing any table of that path. A password encrypts the table
+    // (layouts without memo or bytes fields only).
+    static bool createTable(const QString& path, const FieldDefinitions& fields, QString* error = nullptr,
+        const QString& password = {});
+    // Removes the table's files; true when none is left.
+    static bool removeTableFiles(const QString& path);
+    // True when `<path>.edb` exists.
+    static bool tableExists(const QString& path);
+
+    bool open(const QString& path, const QString& password = {});
+    void close();
+    bool isOpen() const;
+    QString path() const;
+    QString alias() const;
+    QString errorString() const;
+
+    // Layout
+    int fieldCount() const;
+    QString fieldName(int position) const;
+    bool hasField(const QString& name) const;
+    int fieldPosition(const QString& name) const; // 0 when there is no such field
+    FieldType fieldType(int position) const;
+    int fieldSize(const QString& name) const;
+    FieldDefinitions fields() const;
+
+    // Records and moving
+    int recordCount() const;
+    bool firstRecord();
+    bool lastRecord();
+    bool skipRecords(int count = 1);
+    int recordNumber() const;
+    bool gotoRecord(int number);
+    bool isBeforeFirstRecord() const;
+    bool isAfterLastRecord() const;
+
+    // Fields of the current record. A read with no current record answers a null value.
+    Value readField(int position) const;
+    Value readField(const QString& name) const;
+    bool writeField(int position, const Value& value);
+    bool writeField(const QString& name, const Value& value);
+
+    // Appends a record (blank when `values` is empty) and makes it current.
+    bool addRecord(const QList<Value>& values = {});
+    // Overwrites the current record; fields beyond `values` keep their values.
+    bool updateRecord(const QList<Value>& values);
+
+    // From the current record forward to the first match: true when found, else after the last record.
+    bool findRecord(const RecordFilter& filter);
+    int countRecordsWhere(const RecordFilter& filter);
+    bool setFieldWhere(const RecordFilter& filter, const QString& fieldName, const Value& value);
+
+    // Writes the records (all, or those `filter` matches) into a new table at `targetPath`, replacing it;
+    // with `fieldNames`, only those fields in that order.
+    bool copyRecordsTo(const QString& targetPath, const RecordFilter& filter = {}, const QStringList& fieldNames = {});
+    // Writes a copy sorted by `key`. `descending` false sorts ascending (texts by their Unicode code
+    // points, numbers and date-times by value, null keys first); equal keys keep their table order.
+    bool sortTableByKey(const QString& targetPath, const SortKey& key, bool descending = false);
+    // Writes a copy sorted by the value of `fieldName`, ascending.
+    bool sortTableByField(const QString& targetPath, const QString& fieldName);
+    // Appends every record of `other`, matching fields by name (fields this table lacks are dropped).
+    bool appendRecordsFrom(RecordTable& other);
+
+    // Marks the current record, or every match, as deleted; purgeDeletedRecords() removes them.
+    bool deleteRecords();
+    bool deleteRecords(const RecordFilter& filter);
+    bool isRecordDeleted() const;
+    bool purgeDeletedRecords();
+    bool removeAllRecords();
+
+    class Private;
+
+private:
+    std::unique_ptr<Private> d;
+};
+
+// The tables a handler has open, by alias, one of them current: the engine's calls that name an alias.
+class TableSession {
+public:
+    TableSession() = default;
+    ~TableSession();
+    TableSession(const TableSession&) = delete;
+    TableSession& operator=(const TableSession&) = delete;
+
+    // Opens a table and makes it current; its alias is the base name of the path.
+    bool openTable(const QString& path, const QString& password = {});
+    bool selectTable(const QString& alias);
+    void closeTable(const QString& alias = {});
+    void closeAllTables();
+    RecordTable* current() const;
+    RecordTable* table(const QString& alias) const;
+    bool appendRecordsFrom(const QString& alias);
+    QString errorString() const { return m_error; }
+
+private:
+    QVector<RecordTable*> m_tables;
+    RecordTable* m_current = nullptr;
+    QString m_error;
+};
+
+// Test hook: called with the number of records written so far during bulk writes (copy, sort, append).
+void setBulkWriteProgressHook(std::function<void(qint64)> hook);
+
+} // namespace records
