@@ -1,0 +1,82 @@
+#include "common/ui/FileDialogs.h"
+
+#include "common/ui/UiTesting.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace ui {
+
+namespace {
+
+std::optional<QString> askFileName(
+    bool save, const QString& title, const QString& filter, const QString& defaultExtension, const QString& directory)
+{
+    testing::detail::recordFileDialog({ save, title, filter, defaultExtension, directory });
+    std::optional<QString> chosen;
+    if (const auto queued = testing::detail::takeFileName()) {
+        chosen = *queued;
+    } else if (testing::isTestMode()) {
+        testing::detail::reportUnexpected(
+            QStringLiteral("%1 file dialog \"%2\" (filter \"%3\")").arg(save ? "save" : "open", title, filter));
+    } else {
+        QFileDialog dialog(QApplication::activeWindow(), title, directory, qtFileFilter(filter));
+        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            chosen = dialog.selectedFiles().constFirst();
+    }
+    if (chosen && save)
+        chosen = withDefaultExtension(*chosen, defaultExtension);
+    return chosen;
+}
+
+} // namespace
+
+QString qtFileFilter(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i < parts.size(); i += 2) {
+        QString description = parts.at(i).trimmed();
+        if (i + 1 >= parts.size()) {
+            if (!description.isEmpty())
+                filters.append(description);
+            break;
+        }
+        QStringList patterns = parts.at(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& pattern : patterns)
+            pattern = pattern.trimmed();
+        // Descriptions usually name their patterns already ("图片(*.jpg;*.gif)"); Qt reads the patterns
+        // from the last parentheses, so those are rewritten in its form rather than repeated.
+        description.remove(QRegularExpression(QStringLiteral("\\s*\\([^()]*\\)$")));
+        filters.append(QStringLiteral("%1(%2)").arg(description, patterns.join(QLatin1Char(' '))));
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+QString withDefaultExtension(const QString& path, const QString& defaultExtension)
+{
+    QString extension = defaultExtension;
+    while (extension.startsWith(QLatin1Char('.')))
+        extension.remove(0, 1);
+    if (extension.isEmpty() || path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + QLatin1Char('.') + extension;
+}
+
+std::optional<QString> openFileName(const QString& title, const QString& filter, const QString& directory)
+{
+    return askFileName(false, title, filter, {}, directory);
+}
+
+std::optional<QString> saveFileName(
+    const QString& title, const QString& filter, const QString& defaultExtension, const QString& directory)
+{
+    return askFileName(true, title, filter, defaultExtension, directory);
+}
+
+} // namespace ui

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class QDialog;
+class QWidget;
+
+// Loading the windows of the programs. A window's objectName is its type's name ("LoginWindow").
+namespace ui {
+
+// Shows `dialog` modally and returns its result when it is closed.
+int loadDialog(QDialog& dialog);
+// Shows `window` as an independent (modeless) window, owned by `owner` when one is given (it then
+// closes with its owner). The window is destroyed when it is closed.
+void loadIndependent(QWidget* window, QWidget* owner = nullptr);
+// The shown window of that objectName, or null.
+QWidget* findLoadedWindow(const QString& objectName);
+bool isWindowLoaded(const QString& objectName);
+
+} // namespace ui
