@@ -12,6 +12,9 @@ namespace datetime {
 constexpr double minimumDateTime = -657434.0; // 100-01-01
 constexpr double maximumDateTime = 2958465.99999; // 9999-12-31 23:59:59
 
+// The value runs straight through 1899-12-30: -0.25 is 1899-12-29 18:00, so values compare as the moments
+// they stand for. A date that does not exist or lies outside the range gives NaN (which compares false with
+// everything); a NaN or out-of-range value gives an invalid QDateTime and an empty text.
 double fromQDateTime(const QDateTime& dt);
 QDateTime toQDateTime(double value);
 double fromDate(int year, int month, int day);
