@@ -16,7 +16,8 @@ class RecordTable;
 
 // One field of a table layout. `size` is the declared maximum length of a text in GB18030 bytes
 // (0 for memo and bytes fields, which have none).
-struct FieldDefinition {
+struct FieldDefinition
+{
     QString name;
     FieldType type = FieldType::Text;
     int size = 0;
@@ -25,13 +26,18 @@ using FieldDefinitions = QList<FieldDefinition>;
 
 // A condition over the current record. The engine calls `test` once per record with the table positioned
 // on it. A filter made by fieldEquals() also tells the engine the condition, which then runs it in SQL.
-class RecordFilter {
+class RecordFilter
+{
 public:
     using Test = std::function<bool(const RecordTable&)>;
     RecordFilter() = default;
-    RecordFilter(Test test) : m_test(std::move(test)) { }
+    RecordFilter(Test test)
+        : m_test(std::move(test))
+    {
+    }
     template <typename F, typename = std::enable_if_t<std::is_invocable_r_v<bool, F, const RecordTable&>>>
-    RecordFilter(F f) : m_test(Test(std::move(f)))
+    RecordFilter(F f)
+        : m_test(Test(std::move(f)))
     {
     }
 
@@ -59,7 +65,8 @@ using SortKey = std::function<Value(const RecordTable&)>;
 //
 // Records keep the order in which they were added. Record numbers count from 1; a position of 0 is
 // "before the first record" and recordCount() + 1 "after the last record".
-class RecordTable {
+class RecordTable
+{
 public:
     RecordTable();
     ~RecordTable();
@@ -68,8 +75,8 @@ public:
 
     // Creates an empty table, replacing any table of that path. A password encrypts the table
     // (layouts without memo or bytes fields only).
-    static bool createTable(const QString& path, const FieldDefinitions& fields, QString* error = nullptr,
-        const QString& password = {});
+    static bool createTable(
+        const QString& path, const FieldDefinitions& fields, QString* error = nullptr, const QString& password = {});
     // Removes the table's files; true when none is left.
     static bool removeTableFiles(const QString& path);
     // True when `<path>.edb` exists.
@@ -135,6 +142,12 @@ public:
     bool purgeDeletedRecords();
     bool removeAllRecords();
 
+    // Groups the writes that follow into one transaction: all of them land at commitTransaction(), none
+    // after rollbackTransaction() or when the table is closed first. Much faster for many records.
+    bool beginTransaction();
+    bool commitTransaction();
+    void rollbackTransaction();
+
     class Private;
 
 private:
@@ -142,7 +155,8 @@ private:
 };
 
 // The tables a handler has open, by alias, one of them current: the engine's calls that name an alias.
-class TableSession {
+class TableSession
+{
 public:
     TableSession() = default;
     ~TableSession();

@@ -23,18 +23,34 @@ QString fieldTypeName(FieldType type);
 
 // A typed field value. A reader asks for the type it expects; a value of another type means a damaged
 // or foreign table.
-class Value {
+class Value
+{
 public:
     Value() = default;
-    Value(const QString& text) : m_type(FieldType::Text), m_data(text) { }
-    Value(const char* text) : Value(QString::fromUtf8(text)) { }
-    Value(const QByteArray& bytes) : m_type(FieldType::Bytes), m_data(bytes) { }
+    Value(const QString& text)
+        : m_type(FieldType::Text)
+        , m_data(text)
+    {
+    }
+    Value(const char* text)
+        : Value(QString::fromUtf8(text))
+    {
+    }
+    Value(const QByteArray& bytes)
+        : m_type(FieldType::Bytes)
+        , m_data(bytes)
+    {
+    }
     static Value memo(const QString& text) { return Value(FieldType::Memo, text); }
     static Value integer(qint64 n) { return Value(FieldType::Integer, n); }
     static Value number(double n) { return Value(FieldType::Number, n); }
     static Value logical(bool b) { return Value(FieldType::Logical, b); }
     static Value dateTime(double days) { return Value(FieldType::DateTime, days); }
-    Value(FieldType type, const QVariant& data) : m_type(type), m_data(data) { }
+    Value(FieldType type, const QVariant& data)
+        : m_type(type)
+        , m_data(data)
+    {
+    }
 
     FieldType type() const { return m_type; }
     bool isNull() const { return m_type == FieldType::Null; }

@@ -1,0 +1,517 @@
+#include "common/records/RecordTable.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <sqlite3.h>
+
+using namespace records;
+
+namespace {
+
+FieldDefinitions sampleLayout()
+{
+    return {
+        { QStringLiteral("n"), FieldType::Integer, 0 },
+        { QStringLiteral("name"), FieldType::Text, 10 },
+        { QStringLiteral("note"), FieldType::Memo, 0 },
+        { QStringLiteral("pic"), FieldType::Bytes, 0 },
+    };
+}
+
+FieldDefinitions textLayout()
+{
+    return { { QStringLiteral("a"), FieldType::Text, 20 }, { QStringLiteral("b"), FieldType::Text, 20 } };
+}
+
+// A table "t" in the current data directory with `count` records: n = 1..count, name "r<n>".
+void makeSample(const QString& path, int count)
+{
+    QString error;
+    ASSERT_TRUE(RecordTable::createTable(path, sampleLayout(), &error)) << error.toStdString();
+    RecordTable t;
+    ASSERT_TRUE(t.open(path));
+    ASSERT_TRUE(t.beginTransaction());
+    for (int i = 1; i <= count; ++i)
+        ASSERT_TRUE(t.addRecord({ Value::integer(i), Value(QStringLiteral("r%1").arg(i)),
+            Value::memo(QStringLiteral("备注%1").arg(i)), Value(QByteArray(3, char(i))) }))
+            << t.errorString().toStdString();
+    ASSERT_TRUE(t.commitTransaction());
+}
+
+QList<qint64> numbers(const QString& path)
+{
+    RecordTable t;
+    EXPECT_TRUE(t.open(path)) << t.errorString().toStdString();
+    QList<qint64> out;
+    for (t.firstRecord(); !t.isAfterLastRecord(); t.skipRecords())
+        out << t.readField(1).integer();
+    return out;
+}
+
+QStringList texts(const QString& path, int position)
+{
+    RecordTable t;
+    EXPECT_TRUE(t.open(path)) << t.errorString().toStdString();
+    QStringList out;
+    for (t.firstRecord(); !t.isAfterLastRecord(); t.skipRecords())
+        out << t.readField(position).text();
+    return out;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+TEST(RecordTable, CreateOpenAndLayout)
+{
+    ScopedDataDirectory dir;
+    QString error;
+    ASSERT_TRUE(RecordTable::createTable(dir.file("会员"), sampleLayout(), &error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dir.file("会员.edb")));
+    EXPECT_TRUE(QFileInfo::exists(dir.file("会员.edt"))); // memo and bytes fields live in the memo file
+    ASSERT_TRUE(RecordTable::createTable(dir.file("plain"), textLayout(), &error));
+    EXPECT_FALSE(QFileInfo::exists(dir.file("plain.edt")));
+
+    RecordTable t;
+    ASSERT_TRUE(t.open(dir.file("会员")));
+    EXPECT_EQ(t.alias(), QStringLiteral("会员"));
+    EXPECT_EQ(t.fieldCount(), 4);
+    EXPECT_EQ(t.fieldName(2), QStringLiteral("name"));
+    EXPECT_EQ(t.fieldName(5), QString());
+    EXPECT_TRUE(t.hasField(QStringLiteral("note")));
+    EXPECT_FALSE(t.hasField(QStringLiteral("Note")));
+    EXPECT_EQ(t.fieldType(4), FieldType::Bytes);
+    EXPECT_EQ(int(t.fieldType(4)), 11);
+    EXPECT_EQ(t.fieldSize(QStringLiteral("name")), 10);
+    EXPECT_EQ(t.recordCount(), 0);
+    EXPECT_TRUE(t.isBeforeFirstRecord());
+    EXPECT_TRUE(t.isAfterLastRecord());
+    EXPECT_TRUE(t.readField(1).isNull());
+}
+
+TEST(RecordTable, CreateRefusesBadLayouts)
+{
+    ScopedDataDirectory dir;
+    const FieldDefinitions bad[] = {
+        {},
+        { { QStringLiteral("a"), FieldType::Text, 1 }, { QStringLiteral("a"), FieldType::Text, 1 } },
+        { { QString(), FieldType::Text, 1 } },
+        { { QStringLiteral("a"), FieldType(99), 1 } },
+    };
+    for (const auto& layout : bad) {
+        QString error;
+        EXPECT_FALSE(RecordTable::createTable(dir.file("x"), layout, &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+    QString error;
+    EXPECT_FALSE(RecordTable::createTable(dir.file("no/such/folder/x"), textLayout(), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(RecordTable, AddReadWriteAndNavigate)
+{
+    ScopedDataDirectory dir;
+    makeSample(dir.file("t"), 3);
+    RecordTable t;
+    ASSERT_TRUE(t.open(dir.file("t")));
+    EXPECT_EQ(t.recordCount(), 3);
+    ASSERT_TRUE(t.firstRecord());
+    EXPECT_EQ(t.recordNumber(), 1);
+    EXPECT_EQ(t.readField(QStringLiteral("name")).text(), QStringLiteral("r1"));
+    EXPECT_EQ(t.readField(3).type(), FieldType::Memo);
+    EXPECT_EQ(t.readField(3).text(), QStringLiteral("备注1"));
+    EXPECT_EQ(t.readField(4).bytes(), QByteArray(3, char(1)));
+
+    EXPECT_FALSE(t.skipRecords(-1));
+    EXPECT_TRUE(t.isBeforeFirstRecord());
+    EXPECT_TRUE(t.skipRecords(3));
+    EXPECT_EQ(t.recordNumber(), 3);
+    EXPECT_FALSE(t.skipRecords(5));
+    EXPECT_TRUE(t.isAfterLastRecord());
+    EXPECT_TRUE(t.readField(1).isNull());
+    EXPECT_FALSE(t.gotoRecord(4));
+    ASSERT_TRUE(t.gotoRecord(2));
+    ASSERT_TRUE(t.writeField(QStringLiteral("name"), Value(QStringLiteral("改过"))));
+    ASSERT_TRUE(t.writeField(3, Value::memo(QStringLiteral("多行\r\n备注"))));
+    ASSERT_TRUE(t.lastRecord());
+    ASSERT_TRUE(t.updateRecord({ Value::integer(30), Value(QStringLiteral("三")) }));
+
+    // A blank record reads as the blank value of each field's type.
+    ASSERT_TRUE(t.addRecord());
+    EXPECT_EQ(t.recordNumber(), 4);
+    EXPECT_EQ(t.readField(1).type(), FieldType::Integer);
+    EXPECT_EQ(t.readField(2).text(), QString());
+    EXPECT_TRUE(t.readField(2).isText());
+    EXPECT_TRUE(t.readField(4).isBytes());
+    t.close();
+
+    RecordTable again;
+    ASSERT_TRUE(again.open(dir.file("t")));
+    ASSERT_TRUE(again.gotoRecord(2));
+    EXPECT_EQ(again.readField(2).text(), QStringLiteral("改过"));
+    EXPECT_EQ(again.readField(3).text(), QStringLiteral("多行\r\n备注"));
+    ASSERT_TRUE(again.gotoRecord(3));
+    EXPECT_EQ(again.readField(1).integer(), 30);
+    EXPECT_EQ(again.readField(2).text(), QStringLiteral("三"));
+    EXPECT_EQ(again.readField(3).text(), QStringLiteral("备注3")); // beyond the values given: unchanged
+}
+
+TEST(RecordTable, WritesAreCheckedAgainstTheLayout)
+{
+    ScopedDataDirectory dir;
+    makeSample(dir.file("t"), 1);
+    RecordTable t;
+    ASSERT_TRUE(t.open(dir.file("t")));
+    t.firstRecord();
+    struct Case
+    {
+        int position;
+        Value value;
+        bool accepted;
+    } cases[] = {
+        { 2, Value(QStringLiteral("0123456789")), true }, // exactly 10 bytes
+        { 2, Value(QStringLiteral("01234567890")), false }, // 11 bytes
+        { 2, Value(QStringLiteral("张三李四王五")), false }, // 12 GB18030 bytes in 6 characters
+        { 2, Value(QStringLiteral("张三李四王")), true }, // 10 bytes
+        { 2, Value(QByteArray("x")), false }, // bytes into a text field
+        { 1, Value(QStringLiteral("1")), false }, // text into an integer field
+        { 4, Value(QStringLiteral("x")), false }, // text into a bytes field
+        { 3, Value(QString(5000, QLatin1Char('m'))), true }, // memo fields have no declared size
+        { 9, Value(QStringLiteral("x")), false }, // no such field
+    };
+    for (const auto& c : cases) {
+        const bool ok = t.writeField(c.position, c.value);
+        EXPECT_EQ(ok, c.accepted) << c.position << " " << c.value.text().toStdString();
+        if (!ok)
+            EXPECT_FALSE(t.errorString().isEmpty());
+    }
+    EXPECT_EQ(t.readField(2).text(), QStringLiteral("张三李四王")); // refused writes changed nothing
+    EXPECT_FALSE(t.addRecord({ Value::integer(1), Value(QString(11, QLatin1Char('x'))) }));
+    EXPECT_EQ(t.recordCount(), 1);
+}
+
+TEST(RecordTable, FiltersFindCountSetAndDelete)
+{
+    ScopedDataDirectory dir;
+    makeSample(dir.file("t"), 10);
+    RecordTable t;
+    ASSERT_TRUE(t.open(dir.file("t")));
+    const RecordFilter even = [](const RecordTable& r) { return r.readField(1).integer() % 2 == 0; };
+    EXPECT_EQ(t.countRecordsWhere(even), 5);
+    EXPECT_EQ(t.countRecordsWhere(RecordFilter::fieldEquals(2, QStringLiteral("r7"))), 1);
+    EXPECT_EQ(t.countRecordsWhere(RecordFilter::fieldEquals(2, QStringLiteral("R7"))), 0);
+
+    // findRecord goes forward from the current record.
+    ASSERT_TRUE(t.gotoRecord(5));
+    ASSERT_TRUE(t.findRecord(even));
+    EXPECT_EQ(t.recordNumber(), 6);
+    ASSERT_TRUE(t.findRecord(even)); // the current record matches already
+    EXPECT_EQ(t.recordNumber(), 6);
+    t.firstRecord();
+    EXPECT_TRUE(t.findRecord(RecordFilter::fieldEquals(2, QStringLiteral("r9"))));
+    EXPECT_EQ(t.recordNumber(), 9);
+    EXPECT_FALSE(t.findRecord(RecordFilter::fieldEquals(2, QStringLiteral("r1"))));
+    EXPECT_TRUE(t.isAfterLastRecord());
+
+    ASSERT_TRUE(t.setFieldWhere(even, QStringLiteral("note"), Value::memo(QStringLiteral("偶"))));
+    EXPECT_EQ(
+        t.countRecordsWhere([](const RecordTable& r) { return r.readField(3).text() == QStringLiteral("偶"); }), 5);
+
+    ASSERT_TRUE(t.deleteRecords(even));
+    t.gotoRecord(2);
+    EXPECT_TRUE(t.isRecordDeleted());
+    EXPECT_EQ(t.recordCount(), 10); // marked records stay until purged
+    ASSERT_TRUE(t.purgeDeletedRecords());
+    EXPECT_EQ(t.recordCount(), 5);
+    t.close();
+    EXPECT_EQ(numbers(dir.file("t")), (QList<qint64> { 1, 3, 5, 7, 9 }));
+
+    ASSERT_TRUE(t.open(dir.file("t")));
+    t.gotoRecord(1);
+    ASSERT_TRUE(t.deleteRecords());
+    ASSERT_TRUE(t.purgeDeletedRecords());
+    EXPECT_EQ(t.recordCount(), 4);
+    ASSERT_TRUE(t.removeAllRecords());
+    EXPECT_EQ(t.recordCount(), 0);
+    ASSERT_TRUE(t.addRecord({ Value::integer(42) }));
+    EXPECT_EQ(t.recordCount(), 1);
+}
+
+TEST(RecordTable, CopyReplacesTargetWithChosenRecordsAndFields)
+{
+    ScopedDataDirectory dir;
+    makeSample(dir.file("src"), 6);
+    makeSample(dir.file("dst"), 2);
+    RecordTable t;
+    ASSERT_TRUE(t.open(dir.file("src")));
+    t.gotoRecord(4);
+
+    ASSERT_TRUE(t.copyRecordsTo(dir.file("dst"), [](const RecordTable& r) { return r.readField(1).integer() > 3; }));
+    EXPECT_EQ(t.recordNumber(), 4); // the source keeps its position
+    EXPECT_EQ(numbers(dir.file("dst")), (QList<qint64> { 4, 5, 6 }));
+    {
+        RecordTable d;
+        ASSERT_TRUE(d.open(dir.file("dst")));
+        d.firstRecord();
+        EXPECT_EQ(d.readField(3).text(), QStringLiteral("备注4"));
+        EXPECT_EQ(d.readField(4).bytes(), QByteArray(3, char(4)));
+    }
+
+    // A field list gives those fields in that order; without memo fields the target has no memo file.
+    ASSERT_TRUE(t.copyRecordsTo(dir.file("dst"), {}, { QStringLiteral("name"), QStringLiteral("n") }));
+    EXPECT_FALSE(QFileInfo::exists(dir.file("dst.edt")));
+    {
+        RecordTable d;
+        ASSERT_TRUE(d.open(dir.file("dst")));
+        EXPECT_EQ(d.fieldCount(), 2);
+        EXPECT_EQ(d.fieldName(1), QStringLiteral("name"));
+        EXPECT_EQ(d.fieldSize(QStringLiteral("name")), 10);
+        EXPECT_EQ(d.recordCount(), 6);
+        d.lastRecord();
+        EXPECT_EQ(d.readField(2).integer(), 6);
+    }
+
+    // A filter matching nothing gives an empty table that still opens.
+    ASSERT_TRUE(t.copyRecordsTo(dir.file("dst"), RecordFilter::fieldEquals(2, QStringLiteral("none"))));
+    EXPECT_EQ(numbers(dir.file("dst")), QList<qint64>());
+
+    EXPECT_FALSE(t.copyRecordsTo(dir.file("dst"), {}, { QStringLiteral("nosuch") }));
+    EXPECT_FALSE(t.copyRecordsTo(dir.file("src")));
+    EXPECT_EQ(numbers(dir.file("src")).size(), 6);
+
+    // A foreign file in the target's place is replaced.
+    writeFile(dir.file("junk.edb"), "not a table at all");
+    ASSERT_TRUE(t.copyRecordsTo(dir.file("junk")));
+    EXPECT_EQ(numbers(dir.file("junk")).size(), 6);
+}
+
+TEST(RecordTable, SortsByFieldAndByKey)
+{
+    ScopedDataDirectory dir;
+    ASSERT_TRUE(RecordTable::createTable(dir.file("s"), textLayout()));
+    RecordTable t;
+    ASSERT_TRUE(t.open(dir.file("s")));
+    // Texts sort by their GBK bytes: the common characters by pronunciation.
+    const QStringList names { QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五"),
+        QStringLiteral("赵六"), QStringLiteral("B"), QStringLiteral("a"), QString() };
+    for (int i = 0; i < names.size(); ++i)
+        ASSERT_TRUE(t.addRecord({ Value(names[i]), Value(QString::number(i % 3)) }));
+    ASSERT_TRUE(t.sortTableByField(dir.file("sorted"), QStringLiteral("a")));
+    EXPECT_EQ(texts(dir.file("sorted"), 1),
+        (QStringList { QString(), QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("李四"),
+            QStringLiteral("王五"), QStringLiteral("张三"), QStringLiteral("赵六") }));
+
+    // Equal keys keep their table order; false sorts ascending, true descending.
+    const SortKey byB = [](const RecordTable& r) { return Value::number(r.readField(2).text().toDouble()); };
+    ASSERT_TRUE(t.sortTableByKey(dir.file("sorted"), byB, false));
+    EXPECT_EQ(texts(dir.file("sorted"), 1),
+        (QStringList { QStringLiteral("张三"), QStringLiteral("赵六"), QString(), QStringLiteral("李四"),
+            QStringLiteral("B"), QStringLiteral("王五"), QStringLiteral("a") }));
+    ASSERT_TRUE(t.sortTableByKey(dir.file("sorted"), byB, true));
+    EXPECT_EQ(texts(dir.file("sorted"), 2).first(), QStringLiteral("2"));
+    EXPECT_EQ(texts(dir.file("sorted"), 2).last(), QStringLiteral("0"));
+    EXPECT_FALSE(t.sortTableByField(dir.file("sorted"), QStringLiteral("c")));
+}
+
+TEST(RecordTable, AppendMatchesFieldsByNameAndIsAllOrNothing)
+{
+    ScopedDataDirectory dir;
+    makeSample(dir.file("a"), 2);
+    FieldDefinitions other = { { QStringLiteral("name"), FieldType::Text, 30 },
+        { QStringLiteral("extra"), FieldType::Text, 5 }, { QStringLiteral("n"), FieldType::Integer, 0 } };
+    ASSERT_TRUE(RecordTable::createTable(dir.file("b"), other));
+    RecordTable b;
+    ASSERT_TRUE(b.open(dir.file("b")));
+    ASSERT_TRUE(b.addRecord({ Value(QStringLiteral("x")), Value(QStringLiteral("e")), Value::integer(7) }));
+
+    TableSession session;
+    ASSERT_TRUE(session.openTable(dir.file("a")));
+    ASSERT_TRUE(session.openTable(dir.file("b")));
+    ASSERT_TRUE(session.selectTable(QStringLiteral("a")));
+    ASSERT_TRUE(session.appendRecordsFrom(QStringLiteral("b")));
+    RecordTable* a = session.current();
+    EXPECT_EQ(a->recordCount(), 3);
+    a->lastRecord();
+    EXPECT_EQ(a->readField(1).integer(), 7);
+    EXPECT_EQ(a->readField(2).text(), QStringLiteral("x"));
+    EXPECT_EQ(a->readField(3).text(), QString());
+
+    // One text too long for the target field refuses the whole append.
+    ASSERT_TRUE(b.addRecord({ Value(QStringLiteral("这个名字太长了放不下")), Value(), Value::integer(8) }));
+    EXPECT_FALSE(session.appendRecordsFrom(QStringLiteral("b")));
+    EXPECT_FALSE(session.errorString().isEmpty());
+    EXPECT_EQ(a->recordCount(), 3);
+    EXPECT_FALSE(session.selectTable(QStringLiteral("c")));
+    session.closeAllTables();
+    EXPECT_EQ(numbers(dir.file("a")), (QList<qint64> { 1, 2, 7 }));
+}
+
+TEST(RecordTable, DamagedAndForeignFilesFailClearly)
+{
+    ScopedDataDirectory dir;
+    makeSample(dir.file("good"), 50);
+    QFile::copy(dir.file("good.edb"), dir.file("noedt.edb"));
+    QFile::copy(dir.file("good.edb"), dir.file("trunc.edb"));
+    QFile::copy(dir.file("good.edt"), dir.file("trunc.edt"));
+    QFile::resize(dir.file("trunc.edb"), 600);
+    writeFile(dir.file("foreign.edb"), QByteArray(4096, 'z'));
+    writeFile(dir.file("empty.edb"), QByteArray());
+    // An SQLite file that is not one of our tables.
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(dir.file("other.edb").toUtf8().constData(), &db);
+        sqlite3_exec(db, "CREATE TABLE x(y); INSERT INTO x VALUES(1);", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    // Memo file exchanged for another table's.
+    QFile::copy(dir.file("good.edb"), dir.file("swapped.edb"));
+    writeFile(dir.file("swapped.edt"), QByteArray(2048, '\0'));
+
+    for (const char* name : { "missing", "noedt", "trunc", "foreign", "empty", "other", "swapped" }) {
+        RecordTable t;
+        EXPECT_FALSE(t.open(dir.file(QString::fromLatin1(name)))) << name;
+        EXPECT_FALSE(t.errorString().isEmpty()) << name;
+        EXPECT_FALSE(t.isOpen());
+        EXPECT_TRUE(t.readField(1).isNull());
+        EXPECT_FALSE(t.addRecord());
+    }
+}
+
+TEST(RecordTable, ForeignValuesReadWithTheirOwnType)
+{
+    ScopedDataDirectory dir;
+    makeSample(dir.file("t"), 1);
+    // Another writer put bytes where a text belongs: the reader sees bytes and can report the table.
+    sqlite3* db = nullptr;
+    sqlite3_open(dir.file("t.edb").toUtf8().constData(), &db);
+    sqlite3_exec(db, "UPDATE records SET f2 = x'0102'", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    RecordTable t;
+    ASSERT_TRUE(t.open(dir.file("t")));
+    t.firstRecord();
+    EXPECT_TRUE(t.readField(2).isBytes());
+    EXPECT_FALSE(t.readField(2).isText());
+}
+
+TEST(RecordTable, PasswordProtectsTheWholeTable)
+{
+    ScopedDataDirectory dir;
+    QString error;
+    ASSERT_TRUE(RecordTable::createTable(dir.file("qh"), textLayout(), &error, QStringLiteral("927415")))
+        << error.toStdString();
+    {
+        RecordTable t;
+        ASSERT_TRUE(t.open(dir.file("qh"), QStringLiteral("927415")));
+        ASSERT_TRUE(t.addRecord({ Value(QStringLiteral("北京市")), Value(QStringLiteral("100000")) }));
+    }
+    QFile f(dir.file("qh.edb"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray raw = f.readAll();
+    EXPECT_FALSE(raw.contains("100000"));
+    EXPECT_FALSE(raw.contains("SQLite"));
+    EXPECT_FALSE(raw.contains(QStringLiteral("北京市").toUtf8()));
+
+    RecordTable t;
+    EXPECT_FALSE(t.open(dir.file("qh")));
+    EXPECT_FALSE(t.open(dir.file("qh"), QStringLiteral("927416")));
+    ASSERT_TRUE(t.open(dir.file("qh"), QStringLiteral("927415")));
+    t.firstRecord();
+    EXPECT_EQ(t.readField(2).text(), QStringLiteral("100000"));
+    // A copy of a password table is an ordinary working table.
+    ASSERT_TRUE(t.copyRecordsTo(dir.file("qhcx"), RecordFilter::fieldEquals(1, QStringLiteral("北京市"))));
+    EXPECT_EQ(texts(dir.file("qhcx"), 2), QStringList { QStringLiteral("100000") });
+    EXPECT_FALSE(RecordTable::createTable(dir.file("x"), sampleLayout(), &error, QStringLiteral("p")));
+}
+
+TEST(RecordTable, TransactionsLandWholeOrNotAtAll)
+{
+    ScopedDataDirectory dir;
+    makeSample(dir.file("t"), 2);
+    RecordTable t;
+    ASSERT_TRUE(t.open(dir.file("t")));
+    ASSERT_TRUE(t.beginTransaction());
+    ASSERT_TRUE(t.addRecord({ Value::integer(3) }));
+    EXPECT_FALSE(t.addRecord({ Value::integer(4), Value(QString(20, QLatin1Char('x'))) })); // too long
+    ASSERT_TRUE(t.addRecord({ Value::integer(5) })); // the refused write did not end the transaction
+    EXPECT_EQ(t.recordCount(), 4);
+    t.rollbackTransaction();
+    EXPECT_EQ(t.recordCount(), 2);
+    EXPECT_EQ(numbers(dir.file("t")), (QList<qint64> { 1, 2 }));
+
+    ASSERT_TRUE(t.beginTransaction());
+    ASSERT_TRUE(t.addRecord({ Value::integer(3) }));
+    ASSERT_TRUE(t.commitTransaction());
+    EXPECT_EQ(numbers(dir.file("t")), (QList<qint64> { 1, 2, 3 }));
+
+    // Closing in the middle undoes the transaction.
+    ASSERT_TRUE(t.beginTransaction());
+    ASSERT_TRUE(t.addRecord({ Value::integer(9) }));
+    t.close();
+    EXPECT_EQ(numbers(dir.file("t")), (QList<qint64> { 1, 2, 3 }));
+}
+
+TEST(RecordTable, TwoOpenersSeeEachOthersWrites)
+{
+    ScopedDataDirectory dir;
+    makeSample(dir.file("t"), 2);
+    RecordTable a, b;
+    ASSERT_TRUE(a.open(dir.file("t")));
+    ASSERT_TRUE(b.open(dir.file("t")));
+    ASSERT_TRUE(a.addRecord({ Value::integer(3) }));
+    EXPECT_EQ(b.recordCount(), 3);
+    b.gotoRecord(1);
+    ASSERT_TRUE(a.gotoRecord(1));
+    ASSERT_TRUE(a.writeField(2, Value(QStringLiteral("new"))));
+    EXPECT_EQ(b.readField(2).text(), QStringLiteral("new"));
+    // The table replaced under an open reader: the reader follows the new layout and records.
+    ASSERT_TRUE(RecordTable::createTable(dir.file("u"), textLayout()));
+    RecordTable u;
+    ASSERT_TRUE(u.open(dir.file("u")));
+    ASSERT_TRUE(u.addRecord({ Value(QStringLiteral("only")) }));
+    ASSERT_TRUE(u.copyRecordsTo(dir.file("t")));
+    EXPECT_EQ(b.recordCount(), 1);
+    EXPECT_EQ(b.fieldName(1), QStringLiteral("a"));
+}
+
+// A child process starts a bulk write and is killed in the middle of it; the tables must be whole.
+class KilledWrite : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(KilledWrite, LeavesThePreviousTableWhole)
+{
+    ScopedDataDirectory dir;
+    const QString op = QString::fromLatin1(GetParam());
+    makeSample(dir.file("src"), 5000);
+    makeSample(dir.file("dst"), 7);
+    QProcess child;
+    child.start(testBinaryDirectory() + QStringLiteral("/engine_child"),
+        { op, dir.file("src"), dir.file("dst"), QStringLiteral("3000") });
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardError().toStdString();
+
+    const QList<qint64> dst = numbers(dir.file("dst"));
+    ASSERT_EQ(dst.size(), 7);
+    EXPECT_EQ(dst.first(), 1);
+    const QList<qint64> src = numbers(dir.file("src"));
+    ASSERT_EQ(src.size(), 5000);
+    RecordTable t;
+    ASSERT_TRUE(t.open(dir.file("src")));
+    t.gotoRecord(4321);
+    EXPECT_EQ(t.readField(3).text(), QStringLiteral("备注4321"));
+    // And the tables still take writes.
+    ASSERT_TRUE(t.copyRecordsTo(dir.file("dst")));
+    EXPECT_EQ(numbers(dir.file("dst")).size(), 5000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, KilledWrite, ::testing::Values("copy", "sort", "append", "purge", "removeall"));
