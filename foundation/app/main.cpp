@@ -1,11 +1,62 @@
+#include "common/ui/Application.h"
+#include "common/ui/WindowLoader.h"
+#include "foundation/Installer.h"
+#include "foundation/LoginWindow.h"
+#include "foundation/ProgramState.h"
+#include "tools/LunarCalendar.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QFile>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void releaseProgramState()
+{
+    programState().release();
+}
+
+// `matchdesk --install-data DIR` writes a fresh data directory and shows no window.
+int installData(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: matchdesk --install-data DIR\n");
+        return 1;
+    }
+    // The installer draws the shipped pictures, which needs fonts but no screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    QString error;
+    if (!installDataDirectory(QFile::decodeName(argv[2]), &error)) {
+        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("matchdesk"));
-    w.show();
-    return app.exec();
+    if (argc >= 2 && std::strcmp(argv[1], "--install-data") == 0)
+        return installData(argc, argv);
+
+    QApplication application(argc, argv);
+    ui::installQtTranslations(application);
+
+    programState().createArrays();
+    qAddPostRoutine(releaseProgramState);
+    initCalendarTables();
+
+    auto* login = new LoginWindow;
+    if (!login->create()) {
+        delete login;
+        return 1;
+    }
+    ui::loadIndependent(login);
+    return application.exec();
 }
