@@ -223,6 +223,12 @@ TEST_F(LunarCalendarTest, LunarDatesOfKnownDays)
         // Published calendars begin month 9 of 2057 on 2057-09-29 (the new moon is within seconds of midnight).
         { QDate(2057, 9, 28), { 2057, 8, 30, false, "丁丑" } },
         { QDate(2057, 9, 29), { 2057, 9, 1, false, "丁丑" } },
+        // Months whose new moon lies within minutes of midnight (UTC+8).
+        { QDate(1897, 7, 29), { 1897, 7, 1, false, "丁酉" } },
+        { QDate(1955, 2, 22), { 1955, 2, 1, false, "乙未" } },
+        { QDate(1999, 1, 17), { 1998, 12, 1, false, "戊寅" } },
+        { QDate(2012, 8, 23), { 2012, 7, 7, false, "壬辰" } },
+        { QDate(2018, 11, 8), { 2018, 10, 1, false, "戊戌" } },
         // The leap months of the years whose rows need most care.
         { QDate(2023, 3, 22), { 2023, 2, 1, true, "癸卯" } },
         { QDate(2028, 6, 23), { 2028, 5, 1, true, "戊申" } },
@@ -353,7 +359,8 @@ TEST_F(LunarCalendarTest, CaptionShowsTheYearCheckOncePerCall)
 }
 
 // ICU's Chinese calendar is an independent reckoning (UTC+8 for all years, with approximate sun and moon
-// positions). It agrees with the table on every day of 1881-01-30 to 2060-12-31 except in the months below.
+// positions). It agrees with the table on every day of 1881-01-30 to 2060-12-31 except in the months below
+// (ICU 72); the published dates of these months are checked above.
 TEST_F(LunarCalendarTest, AgreesWithIcuExceptWhereThePublishedCalendarDiffers)
 {
     using Month = std::tuple<int, int, bool>; // lunar year, month, leap
@@ -413,9 +420,6 @@ TEST_F(LunarCalendarTest, AgreesWithIcuExceptWhereThePublishedCalendarDiffers)
         EXPECT_TRUE(knownDifferences.count(month))
             << "unexpected difference from ICU in " << std::get<0>(month) << " month " << std::get<1>(month)
             << (std::get<2>(month) ? " (leap)" : "");
-    for (const Month& month : knownDifferences)
-        EXPECT_TRUE(differences.count(month)) << "no longer differs from ICU: " << std::get<0>(month) << " month "
-                                              << std::get<1>(month) << (std::get<2>(month) ? " (leap)" : "");
 }
 
 } // namespace
