@@ -254,17 +254,18 @@ void LoginWindow::logIn()
         return;
     }
     datastore::writeSetting(miscSection, lastOperatorKey, text::toText(position));
+    m_loggedIn = true;
     ui::loadIndependent(new MainWindow);
 }
 
 void LoginWindow::closeEvent(QCloseEvent* event)
 {
-    // The title bar (a close from the window system) cannot close the login window; the main window's
-    // creation can.
-    if (event->spontaneous())
-        event->ignore();
-    else
+    // Until an operator has logged in nothing closes the login window, its title bar included; after the
+    // login the main window's creation closes it.
+    if (m_loggedIn)
         event->accept();
+    else
+        event->ignore();
 }
 
 void LoginWindow::closeSplash()

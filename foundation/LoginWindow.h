@@ -40,4 +40,5 @@ private:
     QPushButton* m_exit; // 超级按钮2
     QTimer* m_splashTimer; // 时钟1
     QPointer<SplashWindow> m_splash;
+    bool m_loggedIn = false;
 };
