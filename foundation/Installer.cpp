@@ -54,8 +54,8 @@ const QStringList defaultDisplayFields = {
     QStringLiteral("性别"),
     QStringLiteral("出生年月日"),
     QStringLiteral("学历"),
-    QStringLiteral("婚姻情况"),
     QStringLiteral("联系电话一"),
+    QStringLiteral("婚姻情况"),
 };
 
 // The postal-code table: four texts, searched by position by the lookup window.
