@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPointF>
+#include <QString>
+
+class GridLayout;
+class GridSheet;
+class QPainter;
+struct GridCellFormat;
+struct GridRange;
+
+// Draws a block of a sheet. The screen and the printer share it, so the grid prints what it shows.
+// The painter's units are tenths of a millimetre (the caller scales it to its device).
+class GridPainter
+{
+public:
+    struct Options
+    {
+        QColor background = Qt::white;
+        QColor lineColour = Qt::black;
+        // Draw the edges that hold no line as dashed lines.
+        bool emptyGridLines = true;
+        // Width of the lines in tenths of a millimetre; 0 draws one device pixel.
+        double lineWidth = 0;
+        // The font of cells whose format names none.
+        QString defaultFontFamily;
+    };
+
+    // Paints rows and columns of `block` with its top left corner at `topLeft`, clipped to the block;
+    // merged cells reaching outside the block are drawn whole under the clip.
+    static void paintBlock(QPainter& painter, const GridSheet& sheet, const GridLayout& layout, const GridRange& block,
+        const QPointF& topLeft, const Options& options);
+
+    // The font of a cell format in the painter's units.
+    static QFont cellFont(const GridCellFormat& format, const QString& defaultFamily);
+    // What a cell shows as text: stars for password input.
+    static QString displayText(const QString& text, const GridCellFormat& format);
+};

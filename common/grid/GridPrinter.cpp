@@ -1,0 +1,349 @@
+#include "common/grid/GridPrinter.h"
+
+#include "common/grid/GridLayout.h"
+#include "common/grid/GridPainter.h"
+#include "common/grid/GridSheet.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <algorithm>
+
+namespace {
+
+std::optional<bool> nextSetupAnswer;
+QString testOutput;
+QString chosenPrinterName;
+int printRuns = 0;
+int previewRuns = 0;
+
+constexpr double titleHeight = 100; // 10 mm above the sheet when a title is set
+constexpr double pageNumberHeight = 60;
+
+QPageSize::PageSizeId pageSizeId(int paper)
+{
+    switch (paper) {
+    case 2:
+        return QPageSize::A3;
+    case 3:
+        return QPageSize::A5;
+    case 4:
+        return QPageSize::B5;
+    case 5:
+        return QPageSize::Letter;
+    case 6:
+        return QPageSize::Legal;
+    default:
+        return QPageSize::A4;
+    }
+}
+
+int paperCode(QPageSize::PageSizeId id)
+{
+    switch (id) {
+    case QPageSize::A3:
+        return 2;
+    case QPageSize::A5:
+        return 3;
+    case QPageSize::B5:
+        return 4;
+    case QPageSize::Letter:
+        return 5;
+    case QPageSize::Legal:
+        return 6;
+    default:
+        return 1;
+    }
+}
+
+// The paper in tenths of a millimetre, turned for landscape.
+QSizeF paperSize(const GridPrintSettings& s)
+{
+    QSizeF size = QPageSize(pageSizeId(s.paper)).size(QPageSize::Millimeter) * 10.0;
+    if (s.orientation == 2)
+        size.transpose();
+    return size;
+}
+
+// Splits `first..last` into bands that fit `room` after the repeated `header` extent; every band holds at
+// least one item, so a row taller than a page gets a page of its own.
+template <typename Extent> QList<QPair<int, int>> bands(int first, int last, double room, Extent extent)
+{
+    QList<QPair<int, int>> result;
+    int start = first;
+    while (start <= last) {
+        double used = extent(start);
+        int end = start;
+        while (end < last && used + extent(end + 1) <= room + 1e-6)
+            used += extent(++end);
+        result.append({ start, end });
+        start = end + 1;
+    }
+    return result;
+}
+
+} // namespace
+
+QSizeF GridPrinter::printableSize(const GridSheet& sheet)
+{
+    const GridPrintSettings& s = sheet.printSettings();
+    const QSizeF paper = paperSize(s);
+    double height = paper.height() - s.topMargin - s.bottomMargin;
+    if (!s.title.isEmpty())
+        height -= titleHeight;
+    if (s.pageNumbers)
+        height -= pageNumberHeight;
+    return QSizeF(std::max(10.0, paper.width() - s.leftMargin - s.rightMargin), std::max(10.0, height));
+}
+
+double GridPrinter::scaleFactor(const GridSheet& sheet)
+{
+    const GridPrintSettings& s = sheet.printSettings();
+    if (s.scale == GridPrintSettings::NaturalSize)
+        return 1.0;
+    const GridLayout layout(sheet);
+    const QSizeF room = printableSize(sheet);
+    double factor = 1.0;
+    if (layout.totalWidth() > 0)
+        factor = std::min(factor, room.width() / double(layout.totalWidth()));
+    if (s.scale == GridPrintSettings::FitPage && layout.totalHeight() > 0)
+        factor = std::min(factor, room.height() / double(layout.totalHeight()));
+    return factor;
+}
+
+QList<GridPrinter::Page> GridPrinter::paginate(const GridSheet& sheet)
+{
+    QList<Page> pages;
+    const int rows = sheet.sheetRowCount();
+    const int columns = sheet.sheetColumnCount();
+    if (rows == 0 || columns == 0)
+        return pages;
+    const double factor = scaleFactor(sheet);
+    const QSizeF room = printableSize(sheet) / factor;
+
+    int headerRows = std::min(sheet.headerRowCount(), rows);
+    double headerHeight = 0;
+    for (int r = 1; r <= headerRows; ++r)
+        headerHeight += sheet.rowHeight(r);
+    // Headers that leave no room for the body are printed once like any other rows.
+    if (headerRows == rows || headerHeight >= room.height())
+        headerRows = 0, headerHeight = 0;
+    int headerColumns = std::min(sheet.headerColumnCount(), columns);
+    double headerWidth = 0;
+    for (int c = 1; c <= headerColumns; ++c)
+        headerWidth += sheet.columnWidth(c);
+    if (headerColumns == columns || headerWidth >= room.width())
+        headerColumns = 0, headerWidth = 0;
+
+    const auto rowBands = bands(
+        headerRows + 1, rows, room.height() - headerHeight, [&sheet](int r) { return double(sheet.rowHeight(r)); });
+    const auto columnBands = bands(headerColumns + 1, columns, room.width() - headerWidth,
+        [&sheet](int c) { return double(sheet.columnWidth(c)); });
+    auto page = [](const QPair<int, int>& rb, const QPair<int, int>& cb) {
+        return Page { rb.first, rb.second, cb.first, cb.second };
+    };
+    if (sheet.printSettings().pageOrder == 1) {
+        for (const auto& rb : rowBands)
+            for (const auto& cb : columnBands)
+                pages.append(page(rb, cb));
+    } else {
+        for (const auto& cb : columnBands)
+            for (const auto& rb : rowBands)
+                pages.append(page(rb, cb));
+    }
+    return pages;
+}
+
+void GridPrinter::configurePrinter(const GridSheet& sheet, QPrinter& printer)
+{
+    const GridPrintSettings& s = sheet.printSettings();
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(QPageSize(pageSizeId(s.paper)),
+        s.orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
+    printer.setColorMode(s.greyScale ? QPrinter::GrayScale : QPrinter::Color);
+    printer.setCopyCount(s.copies);
+    printer.setCollateCopies(s.collate);
+}
+
+bool GridPrinter::render(const GridSheet& sheet, QPrinter& printer, QString* error)
+{
+    const GridPrintSettings& s = sheet.printSettings();
+    const QList<Page> pages = paginate(sheet);
+    const GridLayout layout(sheet);
+    const double factor = scaleFactor(sheet);
+    const QSizeF room = printableSize(sheet);
+    const int firstNumber = s.firstPageNumber > 0 ? s.firstPageNumber : 1;
+    const int from = std::max(1, s.fromPage);
+    const int to = s.toPage <= 0 ? int(pages.size()) : std::min(int(pages.size()), s.toPage);
+
+    QPainter p;
+    if (!p.begin(&printer)) {
+        if (error)
+            *error = QStringLiteral("无法开始打印");
+        return false;
+    }
+    // Painter units: tenths of a millimetre from the paper's top left corner.
+    const double devicePerTenth = printer.resolution() / 254.0;
+    // With the full page the painter's origin is the paper's corner.
+    p.scale(devicePerTenth, devicePerTenth);
+    const QTransform base = p.transform();
+
+    GridPainter::Options options;
+    options.emptyGridLines = s.printEmptyGridLines;
+    options.lineWidth = 2; // 0.2 mm
+    const int headerRows = pages.isEmpty() ? 0 : pages.first().firstRow - 1;
+    const int headerColumns = pages.isEmpty() ? 0 : pages.first().firstColumn - 1;
+
+    bool firstPrinted = true;
+    for (int index = from; index <= to; ++index) {
+        const Page& page = pages[index - 1];
+        if (!firstPrinted && !printer.newPage()) {
+            if (error)
+                *error = QStringLiteral("无法换页");
+            return false;
+        }
+        firstPrinted = false;
+        p.setTransform(base);
+        double top = s.topMargin;
+        if (!s.title.isEmpty()) {
+            QFont font = GridPainter::cellFont(GridCellFormat(), QString());
+            font.setPixelSize(50);
+            font.setBold(true);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            p.drawText(QRectF(s.leftMargin, top, room.width(), titleHeight), Qt::AlignCenter, s.title);
+            top += titleHeight;
+        }
+        if (s.pageNumbers) {
+            QFont font = GridPainter::cellFont(GridCellFormat(), QString());
+            p.setFont(font);
+            p.setPen(Qt::black);
+            p.drawText(QRectF(s.leftMargin, top + room.height(), room.width(), pageNumberHeight), Qt::AlignCenter,
+                QStringLiteral("%1 / %2").arg(firstNumber + index - 1).arg(firstNumber + pages.size() - 1));
+        }
+
+        auto extent = [](qint64 a, qint64 b) { return double(b - a); };
+        const double headerHeight = extent(layout.rowTop(1), layout.rowTop(headerRows + 1));
+        const double headerWidth = extent(layout.columnLeft(1), layout.columnLeft(headerColumns + 1));
+        const double bodyHeight = extent(layout.rowTop(page.firstRow), layout.rowTop(page.lastRow + 1));
+        const double bodyWidth = extent(layout.columnLeft(page.firstColumn), layout.columnLeft(page.lastColumn + 1));
+        double x = s.leftMargin;
+        double y = top;
+        if (s.centreHorizontally)
+            x += (room.width() - (headerWidth + bodyWidth) * factor) / 2;
+        if (s.centreVertically)
+            y += (room.height() - (headerHeight + bodyHeight) * factor) / 2;
+        p.translate(x, y);
+        p.scale(factor, factor);
+
+        const GridRange body { page.firstRow, page.firstColumn, page.lastRow - page.firstRow + 1,
+            page.lastColumn - page.firstColumn + 1 };
+        if (headerRows > 0 && headerColumns > 0)
+            GridPainter::paintBlock(p, sheet, layout, { 1, 1, headerRows, headerColumns }, QPointF(0, 0), options);
+        if (headerRows > 0)
+            GridPainter::paintBlock(
+                p, sheet, layout, { 1, body.column, headerRows, body.columnCount }, QPointF(headerWidth, 0), options);
+        if (headerColumns > 0)
+            GridPainter::paintBlock(
+                p, sheet, layout, { body.row, 1, body.rowCount, headerColumns }, QPointF(0, headerHeight), options);
+        GridPainter::paintBlock(p, sheet, layout, body, QPointF(headerWidth, headerHeight), options);
+    }
+    p.end();
+    return true;
+}
+
+bool GridPrinter::printToPdf(const GridSheet& sheet, const QString& pdfPath, QString* error)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdfPath);
+    configurePrinter(sheet, printer);
+    return render(sheet, printer, error);
+}
+
+bool GridPrinter::printGrid(const GridSheet& sheet, QWidget*, QString* error)
+{
+    ++printRuns;
+    if (!testOutput.isEmpty())
+        return printToPdf(sheet, testOutput, error);
+    QPrinter printer(QPrinter::HighResolution);
+    if (!chosenPrinterName.isEmpty())
+        printer.setPrinterName(chosenPrinterName);
+    configurePrinter(sheet, printer);
+    return render(sheet, printer, error);
+}
+
+void GridPrinter::previewGrid(const GridSheet& sheet, QWidget* parent)
+{
+    ++previewRuns;
+    if (!testOutput.isEmpty()) {
+        printToPdf(sheet, testOutput);
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    if (!chosenPrinterName.isEmpty())
+        printer.setPrinterName(chosenPrinterName);
+    configurePrinter(sheet, printer);
+    QPrintPreviewDialog dialog(&printer, parent);
+    QObject::connect(
+        &dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&sheet](QPrinter* target) { render(sheet, *target); });
+    dialog.exec();
+}
+
+bool GridPrinter::printSetupDialog(GridSheet& sheet, QWidget* parent)
+{
+    if (nextSetupAnswer) {
+        const bool answer = *nextSetupAnswer;
+        nextSetupAnswer.reset();
+        return answer;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    if (!chosenPrinterName.isEmpty())
+        printer.setPrinterName(chosenPrinterName);
+    configurePrinter(sheet, printer);
+    QPrintDialog dialog(&printer, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    GridPrintSettings s = sheet.printSettings();
+    const QPageLayout layout = printer.pageLayout();
+    s.orientation = layout.orientation() == QPageLayout::Landscape ? 2 : 1;
+    s.paper = paperCode(layout.pageSize().id());
+    s.copies = std::max(1, printer.copyCount());
+    s.collate = printer.collateCopies();
+    s.greyScale = printer.colorMode() == QPrinter::GrayScale;
+    if (printer.printRange() == QPrinter::PageRange) {
+        s.fromPage = printer.fromPage();
+        s.toPage = printer.toPage();
+    } else {
+        s.fromPage = 0;
+        s.toPage = -1;
+    }
+    chosenPrinterName = printer.printerName();
+    sheet.setPrintSettings(s);
+    return true;
+}
+
+void GridPrinter::setNextSetupAnswer(bool confirmed)
+{
+    nextSetupAnswer = confirmed;
+}
+
+void GridPrinter::setTestOutput(const QString& pdfPath)
+{
+    testOutput = pdfPath;
+}
+
+int GridPrinter::printCount()
+{
+    return printRuns;
+}
+
+int GridPrinter::previewCount()
+{
+    return previewRuns;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "common/grid/GridTypes.h"
+
+#include <QList>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+
+class GridSheet;
+class QPrinter;
+class QWidget;
+
+// Printing of a sheet: page layout from the sheet's sizes in millimetres and its print settings, to a
+// printer, a PDF file or the print preview (which can print).
+//
+// A sheet wider or longer than a page goes on over the next pages; the header rows (and header columns)
+// repeat on every page.
+class GridPrinter
+{
+public:
+    // One page: the header block and the body block of rows and columns it shows.
+    struct Page
+    {
+        int firstRow = 1;
+        int lastRow = 0;
+        int firstColumn = 1;
+        int lastColumn = 0;
+    };
+
+    // The pages of `sheet` on its paper, in printing order (all of them; the page range is applied when
+    // printing).
+    static QList<Page> paginate(const GridSheet& sheet);
+    // The printable size of a page in tenths of a millimetre for the sheet's settings, before scaling.
+    static QSizeF printableSize(const GridSheet& sheet);
+    // The factor the sheet is drawn at (1 for natural size).
+    static double scaleFactor(const GridSheet& sheet);
+
+    // Sets paper, orientation, copies and page range of `printer` from the sheet's settings.
+    static void configurePrinter(const GridSheet& sheet, QPrinter& printer);
+    // Paints the pages onto a configured printer.
+    static bool render(const GridSheet& sheet, QPrinter& printer, QString* error = nullptr);
+    static bool printToPdf(const GridSheet& sheet, const QString& pdfPath, QString* error = nullptr);
+
+    // Prints to the printer chosen in the last print setup (the default printer before any).
+    static bool printGrid(const GridSheet& sheet, QWidget* parent = nullptr, QString* error = nullptr);
+    // Shows the print preview, from which the user may print.
+    static void previewGrid(const GridSheet& sheet, QWidget* parent = nullptr);
+    // The print dialog; when confirmed, its choices become the sheet's print settings. True when confirmed.
+    static bool printSetupDialog(GridSheet& sheet, QWidget* parent = nullptr);
+
+    // Test hooks. The next print setup answers `confirmed` without showing itself (once).
+    static void setNextSetupAnswer(bool confirmed);
+    // While set, printGrid and previewGrid write the pages into this PDF file instead of printing or
+    // showing anything; empty restores normal printing.
+    static void setTestOutput(const QString& pdfPath);
+    // How often printGrid and previewGrid have run (tests tell the two apart).
+    static int printCount();
+    static int previewCount();
+};

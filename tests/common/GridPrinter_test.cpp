@@ -1,0 +1,178 @@
+#include "common/grid/GridPrinter.h"
+#include "common/grid/GridSheet.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+
+QString runTool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The text of each page, as pdftotext reads it.
+QStringList pdfPages(const QString& path)
+{
+    QStringList pages = runTool(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), path, QStringLiteral("-") })
+                            .split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+QSizeF pdfPageSizeInPoints(const QString& path)
+{
+    const QString info = runTool(QStringLiteral("pdfinfo"), { path });
+    const auto match = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)")).match(info);
+    return match.hasMatch() ? QSizeF(match.captured(1).toDouble(), match.captured(2).toDouble()) : QSizeF();
+}
+
+TEST(GridPrinter, LongSheetContinuesWithTheHeaderRowOnEveryPage)
+{
+    ScopedDataDirectory dir;
+    GridSheet sheet(121, 3);
+    sheet.setHeaderRowCount(1);
+    sheet.setCellText(1, 1, QStringLiteral("字段名"));
+    for (int r = 2; r <= 121; ++r)
+        sheet.setCellText(r, 1, QStringLiteral("第%1号").arg(r - 1));
+    sheet.addCellLines({ 1, 1, 121, 3 }, grid::LineAll);
+    const QString pdf = dir.file(QStringLiteral("list.pdf"));
+    QString error;
+    ASSERT_TRUE(GridPrinter::printToPdf(sheet, pdf, &error)) << error.toStdString();
+
+    // A4 portrait with 15 mm margins leaves 267 mm: 44 rows of 6 mm, one of them the header.
+    const QStringList pages = pdfPages(pdf);
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_EQ(GridPrinter::paginate(sheet).size(), 3);
+    int printed = 0;
+    for (const QString& page : pages) {
+        EXPECT_EQ(page.count(QStringLiteral("字段名")), 1);
+        printed += page.count(QRegularExpression(QStringLiteral("第\\d+号")));
+    }
+    EXPECT_EQ(printed, 120);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("第43号")));
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("第44号")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("第44号")));
+    EXPECT_TRUE(pages[2].contains(QStringLiteral("第120号")));
+    const QSizeF size = pdfPageSizeInPoints(pdf);
+    EXPECT_NEAR(size.width(), 595, 2);
+    EXPECT_NEAR(size.height(), 842, 2);
+}
+
+TEST(GridPrinter, WideSheetContinuesOnTheNextPagesDownThenAcross)
+{
+    ScopedDataDirectory dir;
+    GridSheet sheet(2, 14); // 14 columns of 18 mm: 10 fit in 180 mm
+    for (int c = 1; c <= 14; ++c)
+        sheet.setCellText(1, c, QStringLiteral("列%1").arg(c));
+    const QString pdf = dir.file(QStringLiteral("wide.pdf"));
+    ASSERT_TRUE(GridPrinter::printToPdf(sheet, pdf));
+    const QStringList pages = pdfPages(pdf);
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("列10")));
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("列11")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("列11")));
+    EXPECT_TRUE(pages[1].contains(QStringLiteral("列14")));
+}
+
+struct SettingsCase
+{
+    const char* name;
+    QVariantList record;
+    int expectedPages;
+    bool landscape;
+    const char* textOnFirstPage;
+};
+
+class GridPrinterSettingsTest : public ::testing::TestWithParam<SettingsCase>
+{
+};
+
+// A sheet of 60 rows of 6 mm and 14 columns of 18 mm under different print-settings records.
+TEST_P(GridPrinterSettingsTest, RecordDecidesThePages)
+{
+    ScopedDataDirectory dir;
+    const SettingsCase& c = GetParam();
+    GridSheet sheet(60, 14);
+    sheet.setCellText(1, 1, QStringLiteral("左上"));
+    sheet.setCellText(60, 14, QStringLiteral("右下"));
+    ASSERT_TRUE(sheet.setPrintSettings(c.record));
+    const QString pdf = dir.file(QStringLiteral("out.pdf"));
+    ASSERT_TRUE(GridPrinter::printToPdf(sheet, pdf));
+    const QStringList pages = pdfPages(pdf);
+    ASSERT_EQ(pages.size(), c.expectedPages);
+    QString firstPage = pages[0];
+    firstPage.remove(QRegularExpression(QStringLiteral("\\s")));
+    EXPECT_TRUE(firstPage.contains(QString::fromUtf8(c.textOnFirstPage))) << pages[0].toStdString();
+    const QSizeF size = pdfPageSizeInPoints(pdf);
+    EXPECT_EQ(size.width() > size.height(), c.landscape);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GridPrinterSettingsTest,
+    ::testing::Values(
+        // The chart print's record: landscape A4 with 23 mm margins: 244 mm across (13 columns), 164 mm down (27 rows).
+        SettingsCase { "ChartRecord", { 2, 1, 230, 230, 230, 230, 0, 1, 1, 0, QString(), 0, 0, 0, 0, 1, 0, 0, -1 }, 6,
+            true, "左上" },
+        SettingsCase { "FitWholePage", { 1, 1, 150, 150, 150, 150, 2, 0, 0, 0, QString(), 0, 0, 0, 0, 1, 0, 0, -1 }, 1,
+            false, "右下" },
+        SettingsCase { "FitWidth", { 1, 1, 150, 150, 150, 150, 1, 0, 0, 0, QString(), 0, 0, 0, 0, 1, 0, 0, -1 }, 1,
+            false, "右下" },
+        SettingsCase { "TitleAndPageNumbers",
+            { 1, 1, 150, 150, 150, 150, 0, 0, 0, 0, QStringLiteral("名单"), 1, 0, 5, 0, 1, 0, 0, -1 }, 4, false,
+            "5/8" },
+        SettingsCase { "PageRange", { 1, 1, 150, 150, 150, 150, 0, 0, 0, 0, QString(), 0, 0, 0, 0, 1, 0, 4, 4 }, 1,
+            false, "右下" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GridPrinter, MergedCellPrintsItsTextOnceAndEmptySheetGivesNoPage)
+{
+    ScopedDataDirectory dir;
+    GridSheet sheet(3, 4);
+    sheet.setCellText(1, 1, QStringLiteral("合并标题"));
+    sheet.setCellText(1, 2, QStringLiteral("被遮住"));
+    sheet.mergeCells({ 1, 1, 1, 4 });
+    const QString pdf = dir.file(QStringLiteral("merged.pdf"));
+    ASSERT_TRUE(GridPrinter::printToPdf(sheet, pdf));
+    const QStringList pages = pdfPages(pdf);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(pages[0].count(QStringLiteral("合并标题")), 1);
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("被遮住")));
+
+    GridSheet empty;
+    EXPECT_TRUE(GridPrinter::paginate(empty).isEmpty());
+}
+
+TEST(GridPrinter, TestHooksAnswerTheSetupAndRedirectPrintAndPreview)
+{
+    ScopedDataDirectory dir;
+    GridSheet sheet(2, 2);
+    sheet.setCellText(1, 1, QStringLiteral("预览内容"));
+    GridPrinter::setNextSetupAnswer(false);
+    EXPECT_FALSE(GridPrinter::printSetupDialog(sheet));
+    GridPrinter::setNextSetupAnswer(true);
+    EXPECT_TRUE(GridPrinter::printSetupDialog(sheet));
+
+    const QString pdf = dir.file(QStringLiteral("preview.pdf"));
+    GridPrinter::setTestOutput(pdf);
+    const int previews = GridPrinter::previewCount();
+    const int prints = GridPrinter::printCount();
+    GridPrinter::previewGrid(sheet);
+    EXPECT_EQ(GridPrinter::previewCount(), previews + 1);
+    EXPECT_EQ(GridPrinter::printCount(), prints);
+    EXPECT_TRUE(pdfPages(pdf).value(0).contains(QStringLiteral("预览内容")));
+    sheet.setCellText(1, 1, QStringLiteral("打印内容"));
+    EXPECT_TRUE(GridPrinter::printGrid(sheet));
+    EXPECT_EQ(GridPrinter::printCount(), prints + 1);
+    EXPECT_TRUE(pdfPages(pdf).value(0).contains(QStringLiteral("打印内容")));
+    GridPrinter::setTestOutput(QString());
+}
+
+} // namespace
