@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <optional>
 
 // The shipped texts live in the resource file data/data.qrc, compiled into this static library; the
@@ -294,7 +295,7 @@ QImage backgroundPicture()
         QPainterPath path;
         path.moveTo(0, height);
         for (int x = 0; x <= width; x += 4) {
-            const double t = double(x) / width * 2 * M_PI;
+            const double t = double(x) / width * 2 * std::numbers::pi;
             path.lineTo(
                 x, base + amplitude * std::sin(1.3 * t + phase) + amplitude * 0.4 * std::sin(3.1 * t + 2 * phase));
         }
@@ -365,8 +366,9 @@ QByteArray shutterSound()
             if (u < 0)
                 continue;
             v += click.gain
-                * (0.6 * noise() * std::exp(-u / 0.003) + 0.25 * std::sin(2 * M_PI * 2400 * u) * std::exp(-u / 0.006)
-                    + 0.35 * std::sin(2 * M_PI * 160 * u) * std::exp(-u / 0.02));
+                * (0.6 * noise() * std::exp(-u / 0.003)
+                    + 0.25 * std::sin(2 * std::numbers::pi * 2400 * u) * std::exp(-u / 0.006)
+                    + 0.35 * std::sin(2 * std::numbers::pi * 160 * u) * std::exp(-u / 0.02));
         }
         const auto sample = qint16(std::lround(std::clamp(v, -1.0, 1.0) * 30000));
         qToLittleEndian(sample, data.data() + 2 * i);
