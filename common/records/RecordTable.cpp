@@ -555,6 +555,28 @@ public:
 
     bool inTransaction = false;
 
+    // Holds one read lock over many statements (each statement alone would lock and check the files anew).
+    class ReadLock
+    {
+    public:
+        explicit ReadLock(Private* d)
+            : m_d(d)
+        {
+            m_own = !d->inTransaction && !d->encrypted && sqlite3_get_autocommit(d->db);
+            if (m_own)
+                m_own = exec(d->db, QStringLiteral("BEGIN"), nullptr);
+        }
+        ~ReadLock()
+        {
+            if (m_own)
+                exec(m_d->db, QStringLiteral("COMMIT"), nullptr);
+        }
+
+    private:
+        Private* m_d;
+        bool m_own = false;
+    };
+
     bool begin()
     {
         if (inTransaction)
@@ -670,6 +692,7 @@ public:
         if (!where.isEmpty())
             sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
         sql += QStringLiteral(" ORDER BY r.rid");
+        ReadLock lock(this);
         Statement s(db, sql);
         if (!s.ok())
             return failSql(QStringLiteral("读取表失败"));
@@ -1342,6 +1365,33 @@ public:
         return true;
     }
 
+    // The same as add(), binding the columns of a source row as they are stored (no conversion).
+    bool addRaw(sqlite3_stmt* source, const QVector<int>& sourceColumns, bool deleted, QString* error)
+    {
+        ++m_rid;
+        m_insMain->reset();
+        int idx = 1;
+        m_insMain->bindInt64(idx++, m_rid);
+        m_insMain->bindInt(idx++, deleted ? 1 : 0);
+        for (int i = 0; i < m_fields.size(); ++i)
+            if (!isMemoFileType(m_fields[i].type))
+                sqlite3_bind_value(m_insMain->get(), idx++, sqlite3_column_value(source, sourceColumns[i]));
+        if (m_insMain->step() != SQLITE_DONE)
+            return fail(error, QStringLiteral("写入表失败：%1").arg(sqliteError(m_db)));
+        if (m_insMemo) {
+            m_insMemo->reset();
+            idx = 1;
+            m_insMemo->bindInt64(idx++, m_rid);
+            for (int i = 0; i < m_fields.size(); ++i)
+                if (isMemoFileType(m_fields[i].type))
+                    sqlite3_bind_value(m_insMemo->get(), idx++, sqlite3_column_value(source, sourceColumns[i]));
+            if (m_insMemo->step() != SQLITE_DONE)
+                return fail(error, QStringLiteral("写入表失败：%1").arg(sqliteError(m_db)));
+        }
+        reportProgress(m_rid);
+        return true;
+    }
+
     bool commit(QString* error)
     {
         m_insMain.reset();
@@ -1403,6 +1453,7 @@ static bool writeRecords(
     FieldDefinitions targetFields;
     for (int p : positions)
         targetFields << d->fields[p - 1];
+    RecordTable::Private::ReadLock lock(d);
     TableWriter writer;
     if (!writer.begin(targetPath, targetFields, &d->error))
         return false;
@@ -1412,7 +1463,9 @@ static bool writeRecords(
         d->error = QStringLiteral("读取表失败：") + sqliteError(d->db);
         return false;
     }
-    QVector<Value> values(positions.size());
+    QVector<int> sourceColumns(positions.size());
+    for (int i = 0; i < positions.size(); ++i)
+        sourceColumns[i] = columnOf[positions[i] - 1];
     for (qint64 rid : order) {
         s.reset();
         s.bindInt64(1, rid);
@@ -1420,9 +1473,7 @@ static bool writeRecords(
             d->error = QStringLiteral("读取表失败（表文件可能已损坏）：") + sqliteError(d->db);
             return false;
         }
-        for (int i = 0; i < positions.size(); ++i)
-            values[i] = columnValue(s.get(), columnOf[positions[i] - 1], d->fields[positions[i] - 1].type);
-        if (!writer.add(s.columnInt(1) != 0, values, &d->error))
+        if (!writer.addRaw(s.get(), sourceColumns, s.columnInt(1) != 0, &d->error))
             return false;
     }
     s.finalize();
