@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -204,6 +205,8 @@ bool LoginWindow::create(int splashMilliseconds)
 
     m_confirm->setIcon(ui::buttonIcon(ui::ButtonIcon::Confirm));
     m_exit->setIcon(ui::buttonIcon(ui::ButtonIcon::Exit));
+    if (const QScreen* shownOn = screen())
+        move(shownOn->availableGeometry().center() - rect().center());
     return true;
 }
 
