@@ -1,0 +1,57 @@
+#pragma once
+
+#include "common/grid/GridSheet.h"
+#include "common/records/RecordTable.h"
+
+#include <QObject>
+#include <QStringList>
+
+// Shows a record table as a sheet: one row per record in table order, one column per field, under the
+// field names. The table stays open while bound, and every change the sheet gets is written at once:
+// a cell's text into its record, an appended row as a blank record, deleted rows as deleted records.
+// A bytes field shows as the cell's picture.
+//
+// The table's layout wins: inserted or deleted columns, and a sheet that is reset or loaded over, are
+// read back from the table. Rows inserted above the end become records at the end, where they then show.
+class GridTableProvider : public QObject
+{
+    Q_OBJECT
+public:
+    explicit GridTableProvider(QObject* parent = nullptr);
+    ~GridTableProvider() override;
+
+    // Binds the table at `path` (with or without ".edb"); an empty path unbinds. False, with the sheet
+    // empty and unbound, when the table cannot be opened.
+    bool setProviderTable(const QString& path, const QString& password = {});
+    QString providerTable() const { return m_path; }
+    bool isBound() const { return m_table.isOpen(); }
+    QString errorString() const { return m_error; }
+
+    GridSheet& sheet() { return m_sheet; }
+    const GridSheet& sheet() const { return m_sheet; }
+    QStringList fieldNames() const { return m_fieldNames; }
+
+    // Reads the whole table into the sheet again.
+    void refresh();
+
+signals:
+    // The table was bound, unbound or read again.
+    void tableChanged();
+
+private:
+    void load();
+    void loadCell(int row, int column);
+    void onCellEdited(int row, int column);
+    void onRowsInserted(int firstRow, int count);
+    void onRowsRemoved(int firstRow, int count);
+    void onStructureChanged();
+    bool writeCell(int row, int column);
+
+    GridSheet m_sheet;
+    records::RecordTable m_table;
+    QString m_path;
+    QString m_password;
+    QString m_error;
+    QStringList m_fieldNames;
+    bool m_loading = false;
+};
