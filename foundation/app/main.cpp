@@ -1,4 +1,5 @@
 #include "common/ui/Application.h"
+#include "common/ui/MessageBox.h"
 #include "common/ui/WindowLoader.h"
 #include "foundation/Installer.h"
 #include "foundation/LoginWindow.h"
@@ -51,6 +52,8 @@ int main(int argc, char** argv)
     programState().createArrays();
     qAddPostRoutine(releaseProgramState);
     initCalendarTables();
+    setLunarMessageShower(
+        [](const QString& text, int flags, const QString& title) { ui::messageBox(text, flags, title); });
 
     auto* login = new LoginWindow;
     if (!login->create()) {

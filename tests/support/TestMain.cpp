@@ -1,3 +1,5 @@
+#include "common/ui/Application.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,5 +20,6 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    ui::installQtTranslations(app);
     return RUN_ALL_TESTS();
 }

@@ -1,11 +1,60 @@
 #include "tests/support/TestSupport.h"
 
+#include "common/ui/UiTesting.h"
+#include "foundation/Installer.h"
+#include "foundation/ProgramState.h"
+#include "tools/LunarCalendar.h"
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QWidget>
 
-ScopedDataDirectory::ScopedDataDirectory()
+namespace {
+
+bool copyTree(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    const QDir base(from);
+    while (it.hasNext()) {
+        const QString src = it.next();
+        const QString dst = to + QLatin1Char('/') + base.relativeFilePath(src);
+        if (it.fileInfo().isDir()) {
+            if (!QDir().mkpath(dst))
+                return false;
+        } else if (!QFile::copy(src, dst)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// One installation per test program; every test gets a copy.
+const QString& installedTemplate()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString target = dir.path() + QStringLiteral("/data");
+        QString error;
+        if (!installDataDirectory(target, &error)) {
+            ADD_FAILURE() << "installing the data directory failed: " << error.toStdString();
+            return QString();
+        }
+        return target;
+    }();
+    return path;
+}
+
+} // namespace
+
+ScopedDataDirectory::ScopedDataDirectory(bool installed)
     : m_previous(QDir::currentPath())
 {
+    if (installed && !installedTemplate().isEmpty())
+        EXPECT_TRUE(copyTree(installedTemplate(), m_dir.path()));
     QDir::setCurrent(m_dir.path());
 }
 
@@ -22,4 +71,23 @@ QString ScopedDataDirectory::file(const QString& name) const
 QString testBinaryDirectory()
 {
     return QCoreApplication::applicationDirPath();
+}
+
+void WindowTest::SetUp()
+{
+    ui::testing::setTestMode(true);
+    ui::testing::reset();
+    ui::testing::setUnexpectedDialogHandler(
+        [](const QString& description) { ADD_FAILURE() << "unexpected dialog: " << description.toStdString(); });
+    programState().createArrays();
+    initCalendarTables();
+}
+
+void WindowTest::TearDown()
+{
+    // Windows a test left open must not leak into the next test.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        delete w;
+    QCoreApplication::processEvents();
+    ui::testing::reset();
 }

@@ -3,10 +3,14 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// A temporary data directory that is the current directory while the object lives.
-class ScopedDataDirectory {
+#include <gtest/gtest.h>
+
+// A temporary data directory that is the current directory while the object lives. With `installed`,
+// it holds a freshly installed data store (copied from one installation made once per test program).
+class ScopedDataDirectory
+{
 public:
-    ScopedDataDirectory();
+    explicit ScopedDataDirectory(bool installed = false);
     ~ScopedDataDirectory();
     QString path() const { return m_dir.path(); }
     // path() + "/" + name
@@ -19,3 +23,14 @@ private:
 
 // The folder of the test programs (where matchdesk.conf and the helper programs are).
 QString testBinaryDirectory();
+
+// Base of tests that drive windows: the UI services in test mode, every queue and record emptied, a box
+// or dialog that the test did not answer fails the test, the program-wide state created afresh, and an
+// installed data directory as the current directory.
+class WindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    ScopedDataDirectory data { true };
+};
