@@ -1,11 +1,59 @@
 #pragma once
 
+#include "common/records/RecordTable.h"
+
 #include <QMainWindow>
 
-// The application's working window, opened by a successful login.
-class MainWindow : public QMainWindow
-{
+class QAction;
+class QLabel;
+class QToolBar;
+class QTreeWidget;
+
+// The application's working window, opened by a successful login: the category tree with the keyword
+// panel, the member list that shows the result table 查询库, the menus, the toolbar and the status bar.
+// Other windows reach it through instance(); the operations below are what they call.
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The main window of the program, or null before the login and after the end.
+    static MainWindow* instance();
+
+    // The member list: the list's current row (0-based, -1 when none), its cell texts with columns in
+    // the order of displayFieldNames, the column of 卡号, and moving the current row (the member card's
+    // record navigation).
+    int selectedMemberRow() const;
+    void setSelectedMemberRow(int row);
+    int memberListRowCount() const;
+    QString memberListCellText(int row, int column) const;
+    int cardNumberColumn() const;
+
+    // Refills the list from 查询库 (also the scroll bar's handler).
+    void fillMemberList();
+    // Appends the columns of 显示字段; removeListColumns() deletes them first when rebuilding.
+    void buildListColumns();
+    void removeListColumns();
+    // Re-runs the tree's current selection into 查询库 and refills the list.
+    void refreshMemberList();
+    // Shows a query result: 数据库 into 打印预备库 by `filter`, that into 查询库 with the display fields,
+    // the labels "<caption>" and the count, the list refilled, listShowsQueryResult := 1.
+    bool showQueryResult(const records::RecordFilter& filter, const QString& caption);
+
+    // Controls other windows read and write directly.
+    QTreeWidget* categoryTree() const; // 树型框1
+    QLabel* filterLabel() const; // 标签0
+    QLabel* countLabel() const; // 标签1
+    QToolBar* mainToolBar() const; // 工具条1
+    // The toolbar button or menu item with this caption (as the menus and toolbar name them), or null.
+    QAction* toolbarAction(const QString& caption) const;
+    QAction* menuAction(const QString& caption) const;
+
+private:
+    class Private;
+    Private* d;
 };
+
+// refreshMemberList of the main window, when there is one.
+void refreshMemberList();
