@@ -33,6 +33,11 @@ void GridDataSource::setProvider(GridTableProvider* provider)
     emit sheetSwitched();
 }
 
+GridTableProvider* GridDataSource::provider() const
+{
+    return m_provider;
+}
+
 bool GridDataSource::isBoundToTable() const
 {
     return m_provider && m_provider->isBound();

@@ -22,7 +22,7 @@ public:
 
     // Binds to a table provider; nullptr goes back to the sheet of its own.
     void setProvider(GridTableProvider* provider);
-    GridTableProvider* provider() const { return m_provider; }
+    GridTableProvider* provider() const;
     bool isBoundToTable() const;
     // The caption of a column: the field name when bound to a table, else empty.
     QString columnTitle(int column) const;

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "common/grid/GridLayout.h"
+#include "common/grid/GridTypes.h"
+
+#include <QAbstractScrollArea>
+#include <QPointer>
+
+class GridDataSource;
+class GridSheet;
+class QLineEdit;
+
+// The display options a grid keeps (the report editor stores them per user).
+struct GridDisplayOptions
+{
+    int gridLineColour = 0; // 0x00BBGGRR
+    int backgroundColour = 0xFFFFFF;
+    bool blockSelection = true;
+    bool rulers = true;
+    bool emptyGridLinesDashed = true;
+    bool rowResizeForbidden = false;
+    bool columnResizeForbidden = false;
+    bool pasteMayExtend = true;
+    bool operator==(const GridDisplayOptions&) const = default;
+};
+
+// The grid on screen: shows the sheet of a data source with every cell format, keeps a cursor and a
+// block selection, edits cells by their input types, zooms, and copies and pastes ranges with their
+// formats. A grid made without a data source shows one of its own.
+class GridWidget : public QAbstractScrollArea
+{
+    Q_OBJECT
+public:
+    explicit GridWidget(QWidget* parent = nullptr);
+    ~GridWidget() override;
+
+    void setDataSource(GridDataSource* source);
+    GridDataSource* dataSource() const { return m_source; }
+    GridSheet& sheet() const;
+
+    // The cursor is the top left cell of the selection; the selection spans the counts below.
+    void setGridCursor(int row, int column);
+    void setGridSelection(const GridRange& range);
+    int gridCursorRow() const;
+    int gridCursorColumn() const;
+    int gridSelectionRows() const;
+    int gridSelectionColumns() const;
+    GridRange selectionRange() const;
+
+    void copyCellsToClipboard(const GridRange& range);
+    // Pastes the clipboard at the cursor: cells with their formats when this grid copied them, else text
+    // split at tabs and line ends.
+    void pasteCells();
+
+    void setGridZoom(int percent);
+    int gridZoom() const { return m_zoom; }
+    // Zooms so that all columns fit the visible width.
+    void fitGridColumns();
+
+    void setGridOptions(const GridDisplayOptions& options);
+    const GridDisplayOptions& gridOptions() const { return m_options; }
+
+    bool printGrid();
+    void previewGrid();
+
+    // Where a cell lies in viewport pixels (for tests and the windows placing things over cells).
+    QRect cellRect(int row, int column) const;
+    int rulerWidth() const;
+    int rulerHeight() const;
+
+    static constexpr int minimumZoom = 10;
+    static constexpr int maximumZoom = 400;
+    // The clipboard format of copied cells.
+    static const QString cellsMimeType;
+
+signals:
+    // The user changed the content of a cell (typing, deleting, pasting).
+    void cellChanged(int row, int column);
+    void gridCursorMoved(int row, int column);
+    void rightButtonPressed(const QPoint& globalPosition);
+    // Every key pressed in the grid, before the grid handles it (the windows zoom with F11 and F12).
+    void gridKeyPressed(int key);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void connectSheet();
+    void onSheetChanged();
+    const GridLayout& layout() const;
+    double scale() const; // pixels per tenth of a millimetre
+    void updateScrollBars();
+    QPoint contentOrigin() const; // viewport position of the sheet's top left corner
+    // The cell under a viewport position, or (0, 0) outside the cells.
+    QPoint cellAt(const QPoint& position) const;
+    void selectCells(int anchorRow, int anchorColumn, int row, int column);
+    void moveCursorBy(int rows, int columns, bool extend);
+    void ensureVisible(int row, int column);
+    void startEditing(const QString& initialText, bool replace);
+    bool commitEditing();
+    void cancelEditing();
+    void pasteSheet(const GridSheet& cells);
+
+    QPointer<GridDataSource> m_source;
+    GridDataSource* m_ownSource = nullptr;
+    QPointer<GridSheet> m_connectedSheet;
+    mutable GridLayout m_layout;
+    mutable bool m_layoutDirty = true;
+    int m_zoom = 100;
+    GridDisplayOptions m_options;
+    int m_anchorRow = 1, m_anchorColumn = 1, m_currentRow = 1, m_currentColumn = 1;
+    QLineEdit* m_editor = nullptr;
+    int m_editRow = 0, m_editColumn = 0;
+    enum class Drag { None, Select, RowHeight, ColumnWidth } m_drag = Drag::None;
+    int m_dragIndex = 0;
+};
