@@ -5,12 +5,7 @@
 #include "common/settings/InstallationSettings.h"
 #include "common/text/TextFile.h"
 #include "foundation/DataStore.h"
-// TODO: the member card template builder comes from the grid helper; until its header lands the
-// installer ships no 会员登记表.grd.
-#if __has_include("foundation/MemberCardTemplate.h")
 #include "foundation/MemberCardTemplate.h"
-#define MATCHDESK_HAS_CARD_TEMPLATE 1
-#endif
 
 #include <QDir>
 #include <QFile>
@@ -432,11 +427,9 @@ bool writeShippedFiles(const QString& folder, QString* error)
             calculator, QFile::permissions(calculator) | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther))
         return fail(error, QStringLiteral("不能把 计算器 设为可执行。"));
 
-#ifdef MATCHDESK_HAS_CARD_TEMPLATE
     QString templateProblem;
     if (!buildMemberCardTemplate(base + QStringLiteral("会员登记表.grd"), &templateProblem))
         return fail(error, QStringLiteral("不能写入会员登记表.grd：%1").arg(templateProblem));
-#endif
     return true;
 }
 

@@ -1,6 +1,8 @@
 #include "foundation/Installer.h"
 
 #include "common/MemberRecord.h"
+#include "common/grid/GridSheet.h"
+#include "common/grid/GridTemplateFile.h"
 #include "common/records/RecordTable.h"
 #include "common/settings/InstallationSettings.h"
 #include "common/text/Gb18030.h"
@@ -322,6 +324,10 @@ TEST_F(InstalledStore, FoldersAndShippedFilesAreInPlace)
     EXPECT_TRUE(help.contains(QStringLiteral("帮助")));
 
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("计算器"))).isExecutable());
+
+    GridSheet card;
+    QString error;
+    EXPECT_TRUE(loadGridTemplate(card, path(QStringLiteral("会员登记表.grd")), &error)) << text(error);
 }
 
 TEST_F(InstalledStore, ShutterSoundIsAShortPcmWave)
