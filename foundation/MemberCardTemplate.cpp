@@ -8,7 +8,7 @@ namespace {
 constexpr int columns = 7;
 constexpr int rows = 16;
 // 180 mm across: fits A4 portrait inside the default 15 mm margins.
-constexpr int columnWidths[columns] = { 220, 330, 220, 260, 220, 300, 250 };
+constexpr int columnWidths[columns] = { 220, 330, 280, 200, 220, 300, 250 };
 constexpr int titleHeight = 150;
 constexpr int rowHeight = 80;
 constexpr int memoHeight = 550;

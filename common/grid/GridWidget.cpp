@@ -55,6 +55,11 @@ void GridWidget::setDataSource(GridDataSource* source)
     connectSheet();
 }
 
+GridDataSource* GridWidget::dataSource() const
+{
+    return m_source;
+}
+
 GridSheet& GridWidget::sheet() const
 {
     return m_source->sheet();

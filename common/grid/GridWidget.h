@@ -35,7 +35,7 @@ public:
     ~GridWidget() override;
 
     void setDataSource(GridDataSource* source);
-    GridDataSource* dataSource() const { return m_source; }
+    GridDataSource* dataSource() const;
     GridSheet& sheet() const;
 
     // The cursor is the top left cell of the selection; the selection spans the counts below.
