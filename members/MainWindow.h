@@ -4,15 +4,20 @@
 
 #include <QMainWindow>
 
+#include <functional>
+
 class QAction;
 class QLabel;
+class QLineEdit;
+class QPushButton;
 class QToolBar;
 class QTreeWidget;
 
 // The application's working window, opened by a successful login: the category tree with the keyword
 // panel, the member list that shows the result table 查询库, the menus, the toolbar and the status bar.
 // Other windows reach it through instance(); the operations below are what they call.
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow
+{
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
@@ -50,6 +55,31 @@ public:
     QAction* toolbarAction(const QString& caption) const;
     QAction* menuAction(const QString& caption) const;
 
+    // The member list 超级列表框1 and the keyword panel's box 编辑框1 and button 超级按钮1.
+    QTreeWidget* memberList() const;
+    QLineEdit* keywordBox() const;
+    QPushButton* keywordButton() const;
+
+    // Gives the command of a menu caption (or of a toolbar caption: 添加 is 添加记录) its handler and
+    // enables its menu item and toolbar button, unless the operator's permission withholds them. A
+    // command without a handler stays disabled.
+    void connectCommand(const QString& caption, std::function<void()> handler);
+    // How a window of another part of the program is loaded, for the commands that load it after steps
+    // of their own: CategoryListEditorWindow (the twelve category settings), DiaryWindow and
+    // DiaryPasswordWindow (日记本), InitialiseWindow (初始化, after the question) and
+    // BirthdayReminderWindow (the first activation).
+    void connectWindow(const QString& windowName, std::function<void()> load);
+
+    // presetCategoryName := category, then the category list editor as a dialog.
+    void editCategoryList(const QString& category);
+    // The diary: behind its password window when 记事本密码 of 基本设置 is "真".
+    void openDiary();
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     class Private;
     Private* d;
@@ -57,3 +87,5 @@ private:
 
 // refreshMemberList of the main window, when there is one.
 void refreshMemberList();
+// editCategoryList of the main window, when there is one (the category buttons of entry and card).
+void editCategoryList(const QString& category);
