@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Backing the data directory up into a backup folder, restoring it from one, and emptying the member data.
+// No windows: BackupWindow, RestoreWindow, InitialiseWindow and the exit procedure show the results.
+namespace backup {
+
+// The seven tables a backup holds, in the order they are copied.
+const QStringList& backedUpTables();
+
+// Writes one backup of the data directory into `backupFolder` (created when missing): the seven tables, the
+// twelve category lists (flat), kqzt.ini and the folders 记事本 and 通讯录 merged into earlier copies. The
+// tables are first written whole into a scratch folder inside the backup folder and then moved into place,
+// so no table in the backup folder is ever half written; when a table cannot be written the earlier backup's
+// tables stay as they were.
+bool writeBackup(const QString& backupFolder, QString* error = nullptr);
+
+enum class RestoreResult {
+    Restored,
+    NoBackup, // the backup folder holds no member table that opens
+    Failed, // nothing was changed
+    FailedPartly, // a swap could not be undone; the error names the folder that keeps the replaced files
+};
+// Replaces the data directory's seven tables, the category lists and kqzt.ini the backup holds, and 记事本
+// and 通讯录 when the backup holds them. Every backup table must open, and everything is first copied into
+// a scratch folder inside the data directory; only then are the files swapped in by renames, and a failed
+// rename puts back everything swapped so far. So the data directory is either restored or unchanged.
+RestoreResult restoreBackup(const QString& backupFolder, QString* error = nullptr);
+
+// Removes every record of 数据库 and recreates the folder zszl empty.
+bool emptyMemberData(QString* error = nullptr);
+
+// Test hook: asked before each rename of the restore's swap with the path being replaced; answering false
+// makes that rename fail. An empty hook removes it.
+void setRestoreSwapHook(std::function<bool(const QString& livePath)> hook);
+
+} // namespace backup

@@ -1,0 +1,98 @@
+#include "foundation/InitialiseWindow.h"
+
+#include "common/ui/Application.h"
+#include "common/ui/BusyCursor.h"
+#include "common/ui/ButtonIcons.h"
+#include "common/ui/MessageBox.h"
+#include "foundation/Backup.h"
+#include "foundation/Operators.h"
+#include "foundation/ProgramState.h"
+#include "members/MainWindow.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace {
+
+const QString infoTitle = QStringLiteral("提示信息：");
+
+} // namespace
+
+InitialiseWindow::InitialiseWindow(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("InitialiseWindow"));
+    setWindowTitle(QStringLiteral("初始化"));
+
+    auto* label = new QLabel(QStringLiteral("请输入密码："), this);
+    label->setObjectName(QStringLiteral("标签1"));
+    m_password = new QLineEdit(this);
+    m_password->setObjectName(QStringLiteral("编辑框1"));
+    m_password->setEchoMode(QLineEdit::Password);
+    m_password->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    m_password->setMaxLength(std::numeric_limits<int>::max());
+    m_password->setMinimumWidth(160);
+    label->setBuddy(m_password);
+
+    m_confirm = new QPushButton(ui::buttonIcon(ui::ButtonIcon::Confirm), QStringLiteral("确 认"), this);
+    m_confirm->setObjectName(QStringLiteral("超级按钮1"));
+    m_exit = new QPushButton(ui::buttonIcon(ui::ButtonIcon::Exit), QStringLiteral("退 出"), this);
+    m_exit->setObjectName(QStringLiteral("超级按钮2"));
+    for (QPushButton* button : { m_confirm, m_exit })
+        button->setAutoDefault(false);
+
+    auto* field = new QHBoxLayout;
+    field->addWidget(label);
+    field->addWidget(m_password, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_confirm);
+    buttons->addWidget(m_exit);
+    buttons->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 12);
+    layout->setSpacing(14);
+    layout->addLayout(field);
+    layout->addLayout(buttons);
+    setFixedSize(sizeHint());
+
+    connect(m_confirm, &QPushButton::clicked, this, &InitialiseWindow::confirm);
+    connect(m_exit, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void InitialiseWindow::confirm()
+{
+    ui::BusyCursor busy;
+    operators::Failure failure;
+    const std::optional<bool> matches
+        = operators::passwordMatches(programState().currentOperatorName, m_password->text(), &failure);
+    if (!matches) {
+        busy.restore();
+        ui::messageBox(
+            QStringLiteral("数据文件已损坏，程序将结束。\n%1").arg(failure.text), 16, QStringLiteral("错误"));
+        ui::endProgram(1);
+        reject();
+        return;
+    }
+    if (*matches) {
+        QString error;
+        const bool emptied = backup::emptyMemberData(&error);
+        busy.restore();
+        if (emptied)
+            ui::messageBox(QStringLiteral("初始化完成！"), 64, infoTitle);
+        else
+            ui::messageBox(QStringLiteral("初始化失败：%1").arg(error), 16, QStringLiteral("错误："));
+    } else {
+        busy.restore();
+        ui::messageBox(QStringLiteral("密码输入错误！"), 64, infoTitle);
+    }
+    refreshMemberList();
+    accept();
+}
