@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDialog>
+#include <QVector>
+
+class MemberFormFields;
+class QAction;
+class QLabel;
+class QPushButton;
+class QToolBar;
+
+// 档案卡片: the member selected in the main window's list, in the boxes of the entry window. The operator
+// browses the list from here, saves changes to the member, changes the photo and opens the member's
+// document folder. What the operator may do follows his permission code.
+class MemberCardWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    // Loads the member of the main list's current row.
+    explicit MemberCardWindow(QWidget* parent = nullptr);
+
+    MemberFormFields* form() const { return m_form; }
+    // The toolbar entry of `index` (separators count), as the permission code addresses them.
+    QAction* toolbarEntry(int index) const { return m_entries.value(index); }
+
+    // Reads the main list's current row and shows its member.
+    void loadSelectedMember();
+    // 首记录, 上一记录, 下一记录, 尾记录: move the main list's current row and show its member.
+    void firstMember();
+    void previousMember();
+    void nextMember();
+    void lastMember();
+    // 保存修改: asks, then saves the boxes over the member shown.
+    void saveChanges();
+    // 会员照片: opens the member's document folder, creating it first.
+    void openDocumentFolder();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void toolbarClicked(QAction* action);
+    void moveTo(int row, const QString& refusal);
+    void showNoMember(const QString& message);
+    void applyPermissionCode();
+
+    MemberFormFields* m_form;
+    QToolBar* m_toolbar; // 工具条1
+    QVector<QAction*> m_entries;
+    QPushButton* m_addPhoto; // 按钮100
+    QPushButton* m_clearPhoto; // 按钮200
+    QPushButton* m_takePhoto; // 按钮300
+    QPushButton* m_memberFolder; // 按钮400
+    QLabel* m_folderLink; // 超级链接框1
+    bool m_memberLoaded = false;
+    bool m_activated = false;
+};
