@@ -1,0 +1,125 @@
+#include "common/text/Pinyin.h"
+
+#include <gtest/gtest.h>
+
+using namespace pinyin;
+
+namespace {
+
+struct Case
+{
+    const char* name;
+    const char* typed;
+    bool matches;
+};
+
+std::string describe(const Case& c)
+{
+    return std::string(c.name) + " / \"" + c.typed + "\"";
+}
+
+} // namespace
+
+TEST(Pinyin, TypedPinyinSpellsTheNameFromItsStart)
+{
+    const Case cases[] = {
+        { "张三", "zhangsan", true },
+        { "张三", "zhang san", true },
+        { "张三", "Zhang San", true },
+        { "张三", "ZHANGSAN", true },
+        { "张三", "zhāng sān", true },
+        { "张三", "zhang1san1", true },
+        { "张三", "zhang", true },
+        { "张三", "zhangs", true },
+        { "张三", "zh", true },
+        { "张三丰", "zhangsanfeng", true },
+        { "张三", "zhangsanfeng", false },
+        { "张三", "sanzhang", false },
+        { "张三", "san", false },
+        { "张三", "zhangshan", false },
+        { "吕布", "lubu", true },
+        { "吕布", "lvbu", true },
+        { "吕布", "lǚbù", true },
+        { "西安", "xi'an", true },
+        // Surnames take their surname reading only.
+        { "单田芳", "shantianfang", true },
+        { "单田芳", "dantianfang", false },
+        { "曾国藩", "zengguofan", true },
+        { "曾国藩", "cengguofan", false },
+        { "解缙", "xiejin", true },
+        { "解缙", "jiejin", false },
+        { "仇英", "qiuying", true },
+        { "仇英", "chouying", false },
+        { "朴树", "piaoshu", true },
+        { "朴树", "pushu", false },
+        { "尉迟恭", "yuchigong", true },
+        { "尉迟恭", "weichigong", false },
+        { "尉缭", "weiliao", true },
+        { "区小华", "ouxiaohua", true },
+        // A polyphonic character of the given name matches by any of its readings.
+        { "王行", "wangxing", true },
+        { "王行", "wanghang", true },
+        { "李重阳", "lizhongyang", true },
+        { "李重阳", "lichongyang", true },
+        { "刘长青", "liuzhangqing", true },
+        { "刘长青", "liuchangqing", true },
+        { "赵乐", "zhaoyue", true },
+        { "赵乐", "zhaole", true },
+        // Letters of a name match themselves; the "·" of a transliterated name is passed over.
+        { "李A明", "liaming", true },
+        { "阿卜杜·热合曼", "abudure", true },
+        // What is not pinyin matches nothing.
+        { "张三", "", false },
+        { "张三", "   ", false },
+        { "张三", "张", false },
+        { "张三", "zhang-san", false },
+        { "张三", "zhang7san", false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pronunciationMatches(QString::fromUtf8(c.typed), QString::fromUtf8(c.name)), c.matches)
+            << describe(c);
+}
+
+TEST(Pinyin, TypedInitialsSpellTheSyllablesFirstLetters)
+{
+    const Case cases[] = {
+        { "张三", "zs", true },
+        { "张三", "ZS", true },
+        { "张三", "z s", true },
+        { "张三", "z", true },
+        { "张三丰", "zsf", true },
+        { "张三丰", "zs", true },
+        { "张三", "zsf", false },
+        { "张三", "sz", false },
+        { "张三", "zhs", false },
+        { "单田芳", "stf", true },
+        { "单田芳", "dtf", false },
+        { "曾国藩", "zgf", true },
+        { "曾国藩", "cgf", false },
+        { "解缙", "xj", true },
+        { "仇英", "qy", true },
+        { "朴树", "ps", true },
+        { "王行", "wx", true },
+        { "王行", "wh", true },
+        { "李重阳", "lcy", true },
+        { "李重阳", "lzy", true },
+        { "阿卜杜·热合曼", "abdrhm", true },
+        { "张三", "", false },
+        { "张三", "z1", false },
+        { "张三", "张", false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(initialsMatch(QString::fromUtf8(c.typed), QString::fromUtf8(c.name)), c.matches) << describe(c);
+}
+
+TEST(Pinyin, ReadingsOfCharacters)
+{
+    EXPECT_EQ(readingsOf(U'张'), QStringList { QStringLiteral("zhang") });
+    EXPECT_TRUE(readingsOf(U'行').contains(QStringLiteral("hang")));
+    EXPECT_TRUE(readingsOf(U'行').contains(QStringLiteral("xing")));
+    EXPECT_EQ(readingsOf(U'A'), QStringList { QStringLiteral("a") });
+    EXPECT_EQ(readingsOf(U'·'), QStringList {});
+    EXPECT_EQ(surnameReadingsOf(QStringLiteral("单田芳")), QStringList { QStringLiteral("shan") });
+    EXPECT_EQ(surnameReadingsOf(QStringLiteral("张三")), QStringList { QStringLiteral("zhang") });
+    EXPECT_EQ(surnameReadingsOf(QString()), QStringList {});
+}
