@@ -30,7 +30,11 @@ fi
 
 jobs="$(nproc)"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$jobs"
+if [ "$mode" = run ]; then
+  cmake --build "$build" -j "$jobs" --target matchdesk report_editor_app
+else
+  cmake --build "$build" -j "$jobs"
+fi
 
 case "$mode" in
   run)
