@@ -1,0 +1,57 @@
+#pragma once
+
+#include "common/MemberRecord.h"
+#include "common/records/RecordTable.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+// Small member tables for the tests: each member is given by the fields that matter to the test, every
+// other text field is empty, the photo holds no bytes.
+using MemberFields = QMap<QString, QString>;
+
+inline QList<records::Value> memberValues(const MemberFields& fields)
+{
+    QList<records::Value> values;
+    const records::FieldDefinitions& defs = member::fieldDefinitions();
+    for (const records::FieldDefinition& def : defs) {
+        const QString text = fields.value(def.name);
+        if (def.type == records::FieldType::Bytes)
+            values << records::Value(text.toUtf8());
+        else if (def.type == records::FieldType::Memo)
+            values << records::Value::memo(text);
+        else
+            values << records::Value(text);
+    }
+    return values;
+}
+
+// Replaces the table at `path` by one holding `members` in this order.
+inline void writeMemberTable(const QString& path, const QList<MemberFields>& members)
+{
+    QString error;
+    ASSERT_TRUE(records::RecordTable::createTable(path, member::fieldDefinitions(), &error)) << error.toStdString();
+    records::RecordTable table;
+    ASSERT_TRUE(table.open(path)) << table.errorString().toStdString();
+    ASSERT_TRUE(table.beginTransaction());
+    for (const MemberFields& m : members)
+        ASSERT_TRUE(table.addRecord(memberValues(m))) << table.errorString().toStdString();
+    ASSERT_TRUE(table.commitTransaction()) << table.errorString().toStdString();
+}
+
+// The values of field `fieldName` of every record of the table at `path`, in table order.
+inline QStringList columnOf(const QString& path, const QString& fieldName)
+{
+    records::RecordTable table;
+    if (!table.open(path)) {
+        ADD_FAILURE() << "cannot open " << path.toStdString() << ": " << table.errorString().toStdString();
+        return {};
+    }
+    QStringList values;
+    for (table.firstRecord(); !table.isAfterLastRecord(); table.skipRecords(1))
+        values << table.readField(fieldName).text();
+    return values;
+}
