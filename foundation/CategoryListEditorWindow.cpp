@@ -115,9 +115,8 @@ void CategoryListEditorWindow::reject()
     QDialog::reject();
 }
 
-void editCategoryList(const QString& category)
+void loadCategoryListEditor()
 {
-    programState().presetCategoryName = category;
     CategoryListEditorWindow editor(QApplication::activeWindow());
     ui::loadDialog(editor);
 }

@@ -36,9 +36,9 @@ private:
     QPushButton* m_exit; // 超级按钮3
 };
 
-// presetCategoryName := category, then the editor as a dialog (the settings menu and the "|" buttons of
-// the entry and card windows).
-void editCategoryList(const QString& category);
+// Loads the editor as a dialog for presetCategoryName: the main window's loader of CategoryListEditorWindow,
+// which its editCategoryList runs (the settings menu and the "|" buttons of the entry and card windows).
+void loadCategoryListEditor();
 
 // Empty and refill the twelve category lists of the entry window or of the card window, when it is loaded.
 void refillEntryCategoryLists();

@@ -4,6 +4,7 @@
 #include "common/ui/Application.h"
 #include "common/ui/Desktop.h"
 #include "common/ui/MessageBox.h"
+#include "common/ui/WindowLoader.h"
 #include "foundation/ProgramState.h"
 #include "members/MainWindow.h"
 #include "members/MemberFormFields.h"
@@ -275,4 +276,10 @@ void MemberCardWindow::openDocumentFolder()
     m_folderLink->setProperty("target", folder);
     if (!ui::openWithDesktop(folder))
         ui::messageBox(QStringLiteral("不能打开文件夹 %1。").arg(QDir::toNativeSeparators(folder)), 48);
+}
+
+void openMemberCardWindow()
+{
+    MemberCardWindow window(MainWindow::instance());
+    ui::loadDialog(window);
 }

@@ -55,3 +55,7 @@ private:
     bool m_memberLoaded = false;
     bool m_activated = false;
 };
+
+// 修改记录, 档案卡, 修改, the double click and the right button on the member list: the card of the selected
+// member as a dialog over the main window.
+void openMemberCardWindow();

@@ -2,6 +2,7 @@
 
 #include "common/MemberRecord.h"
 #include "common/ui/MessageBox.h"
+#include "common/ui/WindowLoader.h"
 #include "members/MainWindow.h"
 #include "members/MemberFormFields.h"
 
@@ -101,4 +102,10 @@ void MemberEntryWindow::reject()
 {
     refreshMemberList();
     QDialog::reject();
+}
+
+void openMemberEntryWindow()
+{
+    MemberEntryWindow window(MainWindow::instance());
+    ui::loadDialog(window);
 }

@@ -35,3 +35,6 @@ private:
     QPushButton* m_clearPhoto; // 超级按钮2
     bool m_activated = false;
 };
+
+// 添加记录 and 添加: the entry window as a dialog over the main window.
+void openMemberEntryWindow();

@@ -4,8 +4,8 @@
 #include "common/MemberRecord.h"
 #include "common/ui/FileDialogs.h"
 #include "common/ui/MessageBox.h"
-#include "foundation/CategoryListEditorWindow.h"
 #include "foundation/DataStore.h"
+#include "members/MainWindow.h"
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>
