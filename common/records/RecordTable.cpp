@@ -733,6 +733,20 @@ static bool matches(const RecordFilter& filter, const RecordTable& table)
     return filter(table);
 }
 
+// The record ids of the records `filter` matches, in table order; the position is kept.
+static bool collectMatches(
+    const RecordTable& table, RecordTable::Private* d, const RecordFilter& filter, QVector<qint64>* hits)
+{
+    const int saved = d->pos;
+    const bool ok = d->scan(filter, 1, [&] {
+        if (matches(filter, table))
+            *hits << d->rids[d->pos - 1];
+        return true;
+    });
+    d->pos = saved;
+    return ok;
+}
+
 RecordTable::RecordTable()
     : d(std::make_unique<Private>())
 {
@@ -1232,15 +1246,9 @@ bool RecordTable::setFieldWhere(const RecordFilter& filter, const QString& field
     const QString problem = d->checkValue(p, value);
     if (!problem.isEmpty())
         return d->fail(problem);
-    const int saved = d->pos;
     QVector<qint64> hits;
-    if (!d->scan(filter, 1, [&] {
-            if (matches(filter, *this))
-                hits << d->rids[d->pos - 1];
-            return true;
-        }))
+    if (!collectMatches(*this, d.get(), filter, &hits))
         return false;
-    d->pos = saved;
     if (hits.isEmpty())
         return true;
     if (!d->begin())
@@ -1501,19 +1509,11 @@ bool RecordTable::copyRecordsTo(const QString& targetPath, const RecordFilter& f
             positions << p;
         }
     }
-    const int saved = d->pos;
     QVector<qint64> order;
-    if (filter.isEmpty()) {
+    if (filter.isEmpty())
         order = d->rids;
-    } else if (!d->scan(filter, 1, [&] {
-                   if (matches(filter, *this))
-                       order << d->rids[d->pos - 1];
-                   return true;
-               })) {
-        d->pos = saved;
+    else if (!collectMatches(*this, d.get(), filter, &order))
         return false;
-    }
-    d->pos = saved;
     return writeRecords(d.get(), targetPath, order, positions);
 }
 
@@ -1684,15 +1684,9 @@ bool RecordTable::deleteRecords(const RecordFilter& filter)
     if (!d->db)
         return d->fail(QStringLiteral("表没有打开"));
     d->refreshIfChanged();
-    const int saved = d->pos;
     QVector<qint64> hits;
-    if (!d->scan(filter, 1, [&] {
-            if (matches(filter, *this))
-                hits << d->rids[d->pos - 1];
-            return true;
-        }))
+    if (!collectMatches(*this, d.get(), filter, &hits))
         return false;
-    d->pos = saved;
     if (hits.isEmpty())
         return true;
     if (!d->begin())
