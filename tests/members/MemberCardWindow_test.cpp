@@ -1,0 +1,511 @@
+#include "tests/members/MemberFixtures.h"
+#include "tests/support/TestSupport.h"
+
+#include "common/settings/InstallationSettings.h"
+#include "common/ui/MessageBox.h"
+#include "common/ui/UiTesting.h"
+#include "foundation/ProgramState.h"
+#include "members/MainWindow.h"
+#include "members/MemberCardWindow.h"
+#include "members/MemberFormFields.h"
+#include "members/MemberRecords.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
+#include <QToolBar>
+
+#include <memory>
+
+using namespace memberfixtures;
+namespace testing_ui = ui::testing;
+
+namespace {
+
+const QString administrator = QStringLiteral("管理员");
+
+void setRights(const QString& code)
+{
+    records::RecordTable dlmm;
+    ASSERT_TRUE(dlmm.open(datastore::dataPath(datastore::operatorTable)));
+    ASSERT_TRUE(dlmm.firstRecord());
+    ASSERT_TRUE(datastore::writeEnciphered(
+        dlmm, datastore::operatorRightsField, code, InstallationSettings::get().passwordKey));
+}
+
+QStringList queryResultCardNumbers()
+{
+    QStringList numbers;
+    records::RecordTable shown;
+    EXPECT_TRUE(shown.open(datastore::dataPath(datastore::queryResultTable)));
+    for (bool more = shown.firstRecord(); more && !shown.isAfterLastRecord(); more = shown.skipRecords(1))
+        numbers << shown.readField(QStringLiteral("卡号")).text();
+    return numbers;
+}
+
+// Three stored members listed in the main window.
+class MemberCardWindowTest : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        programState().currentOperatorName = administrator;
+        members = { sampleMember(QStringLiteral("C1"), QStringLiteral("甲"), QByteArray("photo-1")),
+            sampleMember(QStringLiteral("C2"), QStringLiteral("乙")),
+            sampleMember(QStringLiteral("C3"), QStringLiteral("丙"), QByteArray("\x00\x01photo-3", 9)) };
+        for (const auto& m : members)
+            addStoredMember(m);
+    }
+    void TearDown() override
+    {
+        card.reset();
+        main.reset();
+        WindowTest::TearDown();
+    }
+
+    void openMain()
+    {
+        main = std::make_unique<MainWindow>();
+        main->refreshMemberList();
+        ASSERT_EQ(main->memberListRowCount(), 3);
+    }
+    // The card over row `row` of the list; `messages` answers for the boxes its loading shows.
+    void openCard(int row, int messages = 0)
+    {
+        if (!main)
+            openMain();
+        main->setSelectedMemberRow(row);
+        for (int i = 0; i < messages; ++i)
+            testing_ui::setNextMessageAnswer(ui::answers::Ok);
+        card = std::make_unique<MemberCardWindow>(main.get());
+        card->show();
+    }
+    QAction* entry(const QString& caption) const
+    {
+        for (QAction* a : card->findChild<QToolBar*>(QStringLiteral("工具条1"))->actions()) {
+            if (a->text() == caption)
+                return a;
+        }
+        return nullptr;
+    }
+    void click(const QString& caption) { entry(caption)->trigger(); }
+    int messageCount() const { return int(testing_ui::shownMessages().size()); }
+    QString lastMessage() const
+    {
+        const auto shown = testing_ui::shownMessages();
+        return shown.isEmpty() ? QString() : shown.last().text;
+    }
+
+    QList<memberrecords::MemberValues> members;
+    std::unique_ptr<MainWindow> main;
+    std::unique_ptr<MemberCardWindow> card;
+};
+
+TEST_F(MemberCardWindowTest, ShowsTheSelectedMemberWithPhotoAndHint)
+{
+    openCard(2);
+    EXPECT_EQ(card->form()->values(), members[2]);
+    EXPECT_EQ(programState().currentCardNumber, QStringLiteral("C3"));
+    EXPECT_EQ(card->form()->photoBox()->toolTip(), QStringLiteral("双击可以放大和还原图片"));
+    EXPECT_EQ(messageCount(), 0);
+}
+
+TEST_F(MemberCardWindowTest, TakesTheCardNumberFromColumnOneWhenRegistrationDateComesFirst)
+{
+    setDisplayFields({ QStringLiteral("登记时间"), QStringLiteral("卡号"), QStringLiteral("姓名") });
+    openCard(1);
+    EXPECT_EQ(main->cardNumberColumn(), 1);
+    EXPECT_EQ(card->form()->values(), members[1]);
+}
+
+TEST_F(MemberCardWindowTest, ToolbarHasItsFourteenEntriesInOrder)
+{
+    openCard(0);
+    const auto actions = card->findChild<QToolBar*>(QStringLiteral("工具条1"))->actions();
+    QStringList captions;
+    for (QAction* a : actions)
+        captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(captions.join(QLatin1Char(' ')),
+        QStringLiteral("- 首记录 上一记录 下一记录 尾记录 - 预览卡片 打印卡片 打印报表 - 保存修改 - 退出 -"));
+    EXPECT_EQ(card->toolbarEntry(10)->text(), QStringLiteral("保存修改"));
+}
+
+TEST_F(MemberCardWindowTest, NavigationMovesTheListRowAndReloads)
+{
+    openCard(1);
+    const struct
+    {
+        QString caption;
+        int row;
+    } steps[] = {
+        { QStringLiteral("下一记录"), 2 },
+        { QStringLiteral("首记录"), 0 },
+        { QStringLiteral("下一记录"), 1 },
+        { QStringLiteral("上一记录"), 0 },
+        { QStringLiteral("尾记录"), 2 },
+    };
+    for (const auto& step : steps) {
+        click(step.caption);
+        EXPECT_EQ(main->selectedMemberRow(), step.row) << step.caption.toStdString();
+        EXPECT_EQ(card->form()->values(), members[step.row]) << step.caption.toStdString();
+        EXPECT_EQ(programState().currentCardNumber, members[step.row].text(2));
+    }
+    EXPECT_EQ(messageCount(), 0);
+}
+
+// Beyond the ends the row stays and the card keeps what it shows.
+TEST_F(MemberCardWindowTest, NavigationBeyondTheEndsIsRefused)
+{
+    const struct
+    {
+        int row;
+        QString caption;
+        QString message;
+    } cases[] = {
+        { 0, QStringLiteral("上一记录"), QStringLiteral("已经是第一条记录！") },
+        { 2, QStringLiteral("下一记录"), QStringLiteral("已经是最后一条记录！") },
+    };
+    for (const auto& c : cases) {
+        openCard(c.row);
+        card->form()->setFieldText(14, QStringLiteral("未保存的修改"));
+        testing_ui::setNextMessageAnswer(ui::answers::Ok);
+        click(c.caption);
+        EXPECT_EQ(lastMessage(), c.message);
+        EXPECT_EQ(main->selectedMemberRow(), c.row);
+        EXPECT_EQ(card->form()->fieldText(14), QStringLiteral("未保存的修改"));
+        EXPECT_EQ(programState().currentCardNumber, members[c.row].text(2));
+    }
+}
+
+TEST_F(MemberCardWindowTest, AnEmptyListRefusesFirstAndLast)
+{
+    records::RecordTable table;
+    ASSERT_TRUE(table.open(datastore::dataPath(datastore::memberTable)));
+    ASSERT_TRUE(table.removeAllRecords());
+    table.close();
+    main = std::make_unique<MainWindow>();
+    main->refreshMemberList();
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    card = std::make_unique<MemberCardWindow>(main.get());
+    EXPECT_EQ(lastMessage(), QStringLiteral("请先在会员列表中选择一个会员！"));
+    for (const QString& caption : { QStringLiteral("首记录"), QStringLiteral("尾记录") }) {
+        testing_ui::setNextMessageAnswer(ui::answers::Ok);
+        click(caption);
+        EXPECT_EQ(lastMessage(), QStringLiteral("列表中没有会员！"));
+    }
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    click(QStringLiteral("保存修改"));
+    EXPECT_EQ(lastMessage(), QStringLiteral("卡片上没有会员档案，无法保存！"));
+    EXPECT_TRUE(storedMembers().isEmpty());
+}
+
+// A listed row whose member was deleted meanwhile: nothing of it shows, nothing can be saved over another.
+TEST_F(MemberCardWindowTest, ARowNamingNoStoredMemberShowsNothingAndSavesNothing)
+{
+    openMain();
+    records::RecordTable table;
+    ASSERT_TRUE(table.open(datastore::dataPath(datastore::memberTable)));
+    ASSERT_TRUE(table.firstRecord() && table.skipRecords(1));
+    ASSERT_TRUE(table.deleteRecords() && table.purgeDeletedRecords());
+    table.close();
+
+    openCard(1, 1);
+    EXPECT_EQ(lastMessage(), QStringLiteral("没有找到卡号为<C2>的会员档案！"));
+    for (int position = 1; position <= 31; ++position)
+        EXPECT_TRUE(card->form()->fieldText(position).isEmpty()) << position;
+
+    card->form()->setValues(sampleMember(QStringLiteral("C9"), QStringLiteral("新")));
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    click(QStringLiteral("保存修改"));
+    EXPECT_EQ(lastMessage(), QStringLiteral("卡片上没有会员档案，无法保存！"));
+    EXPECT_EQ(storedMembers(), (QList<memberrecords::MemberValues> { members[0], members[2] }));
+}
+
+TEST_F(MemberCardWindowTest, SaveAsksAndWritesEveryFieldOnOk)
+{
+    openCard(1);
+    memberrecords::MemberValues edited = sampleMember(QStringLiteral("C2"), QStringLiteral(" 乙 二 "), "new-photo");
+    edited.texts[13] = QStringLiteral("新单位");
+    card->form()->setValues(edited);
+
+    testing_ui::setNextMessageAnswer(ui::answers::Cancel);
+    click(QStringLiteral("保存修改"));
+    ASSERT_EQ(messageCount(), 1);
+    EXPECT_EQ(testing_ui::shownMessages()[0].text, QStringLiteral("您确定要修改<C2>的资料吗？"));
+    EXPECT_EQ(testing_ui::shownMessages()[0].flags, 33);
+    EXPECT_TRUE(testing_ui::shownMessages()[0].title.isEmpty());
+    EXPECT_EQ(storedMembers()[1], members[1]) << "declining writes nothing";
+
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    click(QStringLiteral("保存修改"));
+    EXPECT_EQ(messageCount(), 2) << "no message confirms the save";
+    EXPECT_EQ(storedMembers(), (QList<memberrecords::MemberValues> { members[0], edited, members[2] }))
+        << "the name is stored as typed";
+    EXPECT_TRUE(card->isVisible());
+}
+
+TEST_F(MemberCardWindowTest, ChangedCardNumberIsSavedListedAndBecomesCurrent)
+{
+    openCard(0);
+    card->form()->setFieldText(2, QStringLiteral("C1-新"));
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    click(QStringLiteral("保存修改"));
+    EXPECT_EQ(
+        storedCardNumbers(), (QStringList { QStringLiteral("C1-新"), QStringLiteral("C2"), QStringLiteral("C3") }));
+    EXPECT_EQ(programState().currentCardNumber, QStringLiteral("C1-新"));
+    EXPECT_TRUE(queryResultCardNumbers().contains(QStringLiteral("C1-新")));
+
+    // A second save finds the member under its new number.
+    card->form()->setFieldText(8, QStringLiteral("上海"));
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    click(QStringLiteral("保存修改"));
+    EXPECT_EQ(storedMembers()[0].text(8), QStringLiteral("上海"));
+    EXPECT_EQ(storedMembers().size(), 3);
+}
+
+// The duplicate test compares both the number without its spaces and the text that will be stored.
+TEST_F(MemberCardWindowTest, SaveRefusesACardNumberAnotherMemberHolds)
+{
+    members << sampleMember(QStringLiteral(" C5"), QStringLiteral("戊"));
+    const struct
+    {
+        QString typed;
+        bool refused;
+    } cases[] = {
+        { QStringLiteral("C3"), true },
+        { QStringLiteral("C 3"), true }, // C3 once the spaces are gone
+        { QStringLiteral(" C5"), true }, // exactly what another member has stored
+        { QStringLiteral("C5"), false },
+        { QStringLiteral("C2 "), false }, // only spaces added to its own number: stored with them
+        { QStringLiteral("C2"), false },
+    };
+    for (const auto& c : cases) {
+        card.reset();
+        main.reset();
+        ASSERT_TRUE(
+            records::RecordTable::createTable(datastore::dataPath(datastore::memberTable), member::fieldDefinitions()));
+        for (const auto& m : members)
+            addStoredMember(m);
+        main = std::make_unique<MainWindow>();
+        main->refreshMemberList();
+        openCard(1);
+        ASSERT_EQ(programState().currentCardNumber, QStringLiteral("C2"));
+        const int seen = messageCount();
+        card->form()->setFieldText(2, c.typed);
+        testing_ui::setNextMessageAnswer(ui::answers::Ok);
+        if (c.refused)
+            testing_ui::setNextMessageAnswer(ui::answers::Ok);
+        click(QStringLiteral("保存修改"));
+        if (c.refused) {
+            ASSERT_EQ(messageCount(), seen + 2) << c.typed.toStdString();
+            EXPECT_EQ(lastMessage(), QStringLiteral("当前记录中的<卡号>有重复，请修改卡号！"));
+            EXPECT_EQ(testing_ui::shownMessages().last().flags, 64);
+            EXPECT_EQ(storedMembers(), members) << c.typed.toStdString();
+            EXPECT_EQ(programState().currentCardNumber, QStringLiteral("C2"));
+            EXPECT_EQ(card->form()->fieldText(2), c.typed) << "the boxes keep the edits";
+        } else {
+            EXPECT_EQ(messageCount(), seen + 1) << c.typed.toStdString();
+            EXPECT_EQ(storedMembers()[1].text(2), c.typed);
+            EXPECT_EQ(programState().currentCardNumber, c.typed);
+        }
+        const QStringList numbers = storedCardNumbers();
+        EXPECT_EQ(QSet<QString>(numbers.begin(), numbers.end()).size(), numbers.size())
+            << "no two stored numbers alike";
+    }
+}
+
+TEST_F(MemberCardWindowTest, SaveOfAMemberDeletedMeanwhileWritesNothing)
+{
+    openCard(1);
+    records::RecordTable table;
+    ASSERT_TRUE(table.open(datastore::dataPath(datastore::memberTable)));
+    ASSERT_TRUE(table.firstRecord() && table.skipRecords(1));
+    ASSERT_TRUE(table.deleteRecords() && table.purgeDeletedRecords());
+    table.close();
+
+    card->form()->setFieldText(14, QStringLiteral("改"));
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    click(QStringLiteral("保存修改"));
+    EXPECT_EQ(lastMessage(), QStringLiteral("没有找到卡号为<C2>的会员档案，修改没有保存！"));
+    EXPECT_EQ(storedMembers(), (QList<memberrecords::MemberValues> { members[0], members[2] }));
+}
+
+// The pure save: 查询库 gets the new number before any list refresh.
+TEST_F(MemberCardWindowTest, SaveReplacesAChangedNumberInTheQueryResult)
+{
+    openMain();
+    main.reset();
+    ASSERT_EQ(
+        queryResultCardNumbers(), (QStringList { QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("C3") }));
+    memberrecords::MemberValues values = members[1];
+    values.texts[1] = QStringLiteral("C2 ");
+    EXPECT_EQ(memberrecords::saveMember(QStringLiteral("C2"), values).outcome, memberrecords::SaveOutcome::Saved);
+    EXPECT_EQ(
+        queryResultCardNumbers(), (QStringList { QStringLiteral("C1"), QStringLiteral("C2 "), QStringLiteral("C3") }));
+    EXPECT_EQ(memberrecords::loadMember(QStringLiteral("C2 ")).values, values);
+    EXPECT_EQ(memberrecords::loadMember(QStringLiteral("C2")).outcome, memberrecords::LoadOutcome::NotFound);
+}
+
+TEST_F(MemberCardWindowTest, PermissionCodeWithholdsSavingAndTheFolderButton)
+{
+    const struct
+    {
+        QString code;
+        bool save;
+        bool folder;
+        bool output;
+    } cases[] = {
+        { QStringLiteral("是"), true, true, true },
+        { QStringLiteral("半"), false, false, true },
+        { QStringLiteral("否"), false, false, false },
+        { QStringLiteral("其他"), true, true, true },
+    };
+    for (const auto& c : cases) {
+        setRights(c.code);
+        openCard(0);
+        EXPECT_EQ(entry(QStringLiteral("保存修改"))->isEnabled(), c.save) << c.code.toStdString();
+        EXPECT_EQ(card->findChild<QPushButton*>(QStringLiteral("按钮400"))->isVisible(), c.folder)
+            << c.code.toStdString();
+        // The card outputs are not built yet; with "否" they stay disabled once they are.
+        if (!c.output) {
+            EXPECT_FALSE(card->toolbarEntry(6)->isEnabled());
+            EXPECT_FALSE(card->toolbarEntry(7)->isEnabled());
+        }
+        for (const QString& caption : { QStringLiteral("首记录"), QStringLiteral("上一记录"),
+                 QStringLiteral("下一记录"), QStringLiteral("尾记录"), QStringLiteral("退出") })
+            EXPECT_TRUE(entry(caption)->isEnabled()) << c.code.toStdString() << caption.toStdString();
+        for (const QString& name : { QStringLiteral("按钮100"), QStringLiteral("按钮200") }) {
+            auto* button = card->findChild<QPushButton*>(name);
+            EXPECT_TRUE(button->isVisible() && button->isEnabled()) << name.toStdString();
+        }
+        card.reset();
+    }
+}
+
+TEST_F(MemberCardWindowTest, AnOperatorNoLongerListedMayOnlyBrowse)
+{
+    programState().currentOperatorName = QStringLiteral("已删除的操作员");
+    openCard(0);
+    EXPECT_FALSE(entry(QStringLiteral("保存修改"))->isEnabled());
+    EXPECT_FALSE(card->findChild<QPushButton*>(QStringLiteral("按钮400"))->isVisible());
+}
+
+TEST_F(MemberCardWindowTest, DoubleClickEnlargesAndRestoresThePhoto)
+{
+    openCard(0);
+    card->resize(900, 700);
+    QLabel* photo = card->form()->photoBox();
+    QTest::qWait(20);
+    const QRect normal = photo->geometry();
+    EXPECT_EQ(normal.size(), QSize(87, 104));
+    QTest::mouseDClick(photo, Qt::LeftButton);
+    EXPECT_EQ(photo->size(), QSize(301, 360));
+    EXPECT_EQ(photo->geometry().top(), normal.top());
+    EXPECT_EQ(photo->geometry().right(), normal.right());
+    QTest::mouseDClick(photo, Qt::LeftButton);
+    EXPECT_EQ(photo->geometry(), normal);
+}
+
+TEST_F(MemberCardWindowTest, PhotoButtonsChangeThePhotoOnlyUntilSaved)
+{
+    openCard(0);
+    const QString path = data.file(QStringLiteral("新照片.jpg"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\xff\xd8\xff\xe0 not a whole jpeg");
+    file.close();
+    testing_ui::setNextFileName(path);
+    card->findChild<QPushButton*>(QStringLiteral("按钮100"))->click();
+    EXPECT_EQ(card->form()->photo(), QByteArray("\xff\xd8\xff\xe0 not a whole jpeg"));
+    ASSERT_EQ(testing_ui::shownFileDialogs().size(), 1);
+    EXPECT_TRUE(testing_ui::shownFileDialogs()[0].title.isEmpty());
+    EXPECT_EQ(testing_ui::shownFileDialogs()[0].filter, QStringLiteral("图片(*.jpg;*.gif;*.bmp)|*.jpg;*.gif;*.bmp"));
+    EXPECT_EQ(storedMembers()[0].photo, members[0].photo) << "stored only by 保存修改";
+
+    card->findChild<QPushButton*>(QStringLiteral("按钮200"))->click();
+    EXPECT_TRUE(card->form()->photo().isEmpty());
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    click(QStringLiteral("保存修改"));
+    EXPECT_TRUE(storedMembers()[0].photo.isEmpty());
+}
+
+TEST_F(MemberCardWindowTest, MemberPhotoOpensTheDocumentFolderCreatingIt)
+{
+    openCard(0);
+    QDir(data.path()).rmdir(QStringLiteral("zszl"));
+    auto* button = card->findChild<QPushButton*>(QStringLiteral("按钮400"));
+
+    card->form()->setFieldText(2, QString());
+    button->click();
+    EXPECT_TRUE(testing_ui::desktopActions().isEmpty()) << "an empty card number does nothing";
+    EXPECT_FALSE(QFileInfo::exists(data.file(QStringLiteral("zszl"))));
+
+    card->form()->setFieldText(2, QStringLiteral("C1"));
+    for (int i = 0; i < 2; ++i) {
+        button->click();
+        const QString folder = data.file(QStringLiteral("zszl/C1甲"));
+        EXPECT_TRUE(QFileInfo(folder).isDir());
+        ASSERT_EQ(testing_ui::desktopActions().size(), i + 1);
+        EXPECT_EQ(QFileInfo(testing_ui::desktopActions()[i].target).canonicalFilePath(),
+            QFileInfo(folder).canonicalFilePath());
+        EXPECT_FALSE(testing_ui::desktopActions()[i].program);
+    }
+}
+
+// Whatever the card number and the name hold, the folder is a direct child of zszl.
+TEST(MemberDocumentFolder, StaysInsideItsFolder)
+{
+    ScopedDataDirectory dir;
+    const struct
+    {
+        QString card;
+        QString name;
+    } cases[] = {
+        { QStringLiteral("C1"), QStringLiteral("张三") },
+        { QStringLiteral("../"), QStringLiteral("外面") },
+        { QStringLiteral(".."), QString() },
+        { QStringLiteral("."), QString() },
+        { QStringLiteral("."), QStringLiteral(".") },
+        { QStringLiteral("..."), QString() },
+        { QStringLiteral("/etc"), QStringLiteral("passwd") },
+        { QStringLiteral("a/../../b"), QStringLiteral("c") },
+        { QStringLiteral("..\\..\\"), QStringLiteral("x") },
+        { QStringLiteral("2006/01"), QStringLiteral("李四") },
+        { QStringLiteral("a"), QStringLiteral("b\nc\0d") },
+        { QStringLiteral("~"), QStringLiteral("root") },
+    };
+    const QString root = QFileInfo(dir.file(QStringLiteral("zszl"))).absoluteFilePath();
+    for (const auto& c : cases) {
+        const QString folder = memberrecords::memberDocumentFolder(c.card, c.name);
+        QString error;
+        ASSERT_TRUE(memberrecords::ensureMemberDocumentFolder(folder, &error)) << error.toStdString();
+        const QFileInfo info(folder);
+        EXPECT_TRUE(info.isDir()) << c.card.toStdString();
+        EXPECT_EQ(QFileInfo(info.canonicalFilePath()).absolutePath(), QFileInfo(root).canonicalFilePath())
+            << c.card.toStdString() << c.name.toStdString();
+    }
+    EXPECT_EQ(memberrecords::memberDocumentFolder(QString(), QStringLiteral("名")), QString());
+    EXPECT_EQ(QFileInfo(memberrecords::memberDocumentFolder(QStringLiteral("C1"), QStringLiteral("张三"))).fileName(),
+        QStringLiteral("C1张三"));
+}
+
+TEST(MemberDocumentFolder, AFolderThatCannotBeMadeIsReported)
+{
+    ScopedDataDirectory dir;
+    QFile blocker(dir.file(QStringLiteral("zszl")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+    blocker.close();
+    QString error;
+    EXPECT_FALSE(memberrecords::ensureMemberDocumentFolder(
+        memberrecords::memberDocumentFolder(QStringLiteral("C1"), QStringLiteral("甲")), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+} // namespace
