@@ -1,0 +1,33 @@
+#include "foundation/BirthdayReminderWindow.h"
+
+#include "common/grid/GridDataSource.h"
+#include "common/grid/GridTableProvider.h"
+#include "common/grid/GridWidget.h"
+#include "foundation/DataStore.h"
+
+#include <QVBoxLayout>
+
+BirthdayReminderWindow::BirthdayReminderWindow(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("BirthdayReminderWindow"));
+    setWindowTitle(QStringLiteral("会员生日提醒"));
+    resize(460, 300);
+
+    m_provider = new GridTableProvider(this);
+    m_provider->setObjectName(QStringLiteral("数据库提供者1"));
+    m_source = new GridDataSource(this);
+    m_source->setObjectName(QStringLiteral("数据源1"));
+    m_source->setProvider(m_provider);
+    m_grid = new GridWidget(this);
+    m_grid->setObjectName(QStringLiteral("表格1"));
+    m_grid->setDataSource(m_source);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_grid);
+
+    // The first activation loads this window only when the table holds a record; an unreadable table
+    // shows an empty grid, as nothing of the reminder is reported.
+    m_provider->setProviderTable(datastore::dataPath(QStringLiteral("生日提醒")));
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QWidget>
+
+class GridDataSource;
+class GridTableProvider;
+class GridWidget;
+
+// "会员生日提醒": the members whose birthday is near, as the main window's first activation copied them
+// into the table 生日提醒. The table stays open while the window is open.
+class BirthdayReminderWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit BirthdayReminderWindow(QWidget* parent = nullptr);
+
+    GridWidget* grid() const { return m_grid; }
+
+private:
+    GridWidget* m_grid; // 表格1
+    GridDataSource* m_source; // 数据源1
+    GridTableProvider* m_provider; // 数据库提供者1
+};
