@@ -660,6 +660,18 @@ public:
         return true;
     }
 
+    // The id the next added record gets (inside the caller's transaction).
+    qint64 nextRid() const
+    {
+        Statement m(db, "SELECT coalesce(max(rid), 0) + 1 FROM main.records");
+        return m.step() == SQLITE_ROW ? m.columnInt64(0) : 1;
+    }
+
+    std::unique_ptr<Statement> memoInsertStatement() const
+    {
+        return withMemo ? std::make_unique<Statement>(db, insertSql(true)) : nullptr;
+    }
+
     QString insertSql(bool memo) const
     {
         QStringList cols { QStringLiteral("rid") };
@@ -1132,16 +1144,9 @@ bool RecordTable::addRecord(const QList<Value>& values)
     }
     if (!d->begin())
         return false;
-    qint64 rid = 1;
-    {
-        Statement m(d->db, "SELECT coalesce(max(rid), 0) + 1 FROM main.records");
-        if (m.step() == SQLITE_ROW)
-            rid = m.columnInt64(0);
-    }
+    qint64 rid = d->nextRid();
     Statement insMain(d->db, d->insertSql(false));
-    std::unique_ptr<Statement> insMemo;
-    if (d->withMemo)
-        insMemo = std::make_unique<Statement>(d->db, d->insertSql(true));
+    std::unique_ptr<Statement> insMemo = d->memoInsertStatement();
     if (!d->insertRow(insMain, insMemo.get(), rid, false, row))
         return d->rollback(d->error);
     insMain.finalize();
@@ -1612,16 +1617,9 @@ bool RecordTable::appendRecordsFrom(RecordTable& other)
         from[i] = other.fieldPosition(d->fields[i].name);
     if (!d->begin())
         return false;
-    qint64 rid = 1;
-    {
-        Statement m(d->db, "SELECT coalesce(max(rid), 0) + 1 FROM main.records");
-        if (m.step() == SQLITE_ROW)
-            rid = m.columnInt64(0);
-    }
+    qint64 rid = d->nextRid();
     Statement insMain(d->db, d->insertSql(false));
-    std::unique_ptr<Statement> insMemo;
-    if (d->withMemo)
-        insMemo = std::make_unique<Statement>(d->db, d->insertSql(true));
+    std::unique_ptr<Statement> insMemo = d->memoInsertStatement();
     QVector<int> columnOf;
     RecordTable::Private* od = other.d.get();
     Statement s(od->db, od->selectColumns(true, &columnOf) + QStringLiteral(" ORDER BY r.rid"));
