@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QComboBox;
+class QPushButton;
+
+// 数据恢复: replaces the data directory's tables, lists, settings, diaries and address books by the backup
+// on the chosen drive. The window stays open after a restore.
+class RestoreWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit RestoreWindow(QWidget* parent = nullptr);
+
+    // 开始恢复
+    void startRestore();
+    QString selectedDrive() const;
+    void selectDrive(const QString& letter);
+
+private:
+    QComboBox* m_drives; // 驱动器框1
+    QPushButton* m_start; // 超级按钮1
+    QPushButton* m_exit; // 超级按钮2
+};

@@ -1,0 +1,521 @@
+#include "common/records/RecordTable.h"
+#include "common/ui/MessageBox.h"
+#include "common/ui/UiTesting.h"
+#include "foundation/Backup.h"
+#include "foundation/BackupWindow.h"
+#include "foundation/DataStore.h"
+#include "foundation/Drives.h"
+#include "foundation/InitialiseWindow.h"
+#include "foundation/Operators.h"
+#include "foundation/ProgramState.h"
+#include "foundation/RestoreWindow.h"
+#include "tests/common/ReadOnlyFolder.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using records::RecordTable;
+using records::Value;
+namespace testing_ui = ui::testing;
+
+namespace {
+
+const QString backupName = QStringLiteral("鸿雁卷宗台账备份");
+
+void resetRecords()
+{
+    testing_ui::reset();
+    testing_ui::setUnexpectedDialogHandler(
+        [](const QString& description) { ADD_FAILURE() << "unexpected dialog: " << description.toStdString(); });
+}
+
+QStringList shownTexts()
+{
+    QStringList texts;
+    for (const auto& message : testing_ui::shownMessages())
+        texts << message.text;
+    return texts;
+}
+
+// Two drives, c and d, each a temporary folder, given to the program by MATCHDESK_DRIVES.
+class TestDrives
+{
+public:
+    TestDrives()
+    {
+        QDir().mkpath(c());
+        QDir().mkpath(d());
+        qputenv("MATCHDESK_DRIVES", QStringLiteral("c=%1;d=%2").arg(c(), d()).toUtf8());
+    }
+    ~TestDrives() { qunsetenv("MATCHDESK_DRIVES"); }
+    QString c() const { return m_root.path() + QStringLiteral("/c"); }
+    QString d() const { return m_root.path() + QStringLiteral("/d盘"); }
+    QString backupOfD() const { return d() + QLatin1Char('/') + backupName; }
+
+private:
+    QTemporaryDir m_root;
+};
+
+// Every file under `folder` by its relative path, with its bytes.
+std::map<QString, QByteArray> snapshot(const QString& folder)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    const QDir base(folder);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        files[base.relativeFilePath(path)] = f.readAll();
+    }
+    return files;
+}
+
+QStringList folderNames(const std::map<QString, QByteArray>& files)
+{
+    QStringList names;
+    for (const auto& [name, bytes] : files)
+        names << name;
+    return names;
+}
+
+// The records of a table as texts, field by field (bytes in hex).
+QList<QStringList> rows(const QString& path)
+{
+    QList<QStringList> result;
+    RecordTable table;
+    if (!table.open(path)) {
+        ADD_FAILURE() << table.errorString().toStdString();
+        return result;
+    }
+    for (bool more = table.firstRecord(); more && !table.isAfterLastRecord(); more = table.skipRecords(1)) {
+        QStringList row;
+        for (int i = 1; i <= table.fieldCount(); ++i) {
+            const Value v = table.readField(i);
+            row << (v.isBytes() ? QString::fromLatin1(v.bytes().toHex()) : v.text());
+        }
+        result << row;
+    }
+    return result;
+}
+
+std::map<QString, QList<QStringList>> allTables()
+{
+    std::map<QString, QList<QStringList>> tables;
+    for (const QString& name : backup::backedUpTables())
+        tables[name] = rows(datastore::dataPath(name));
+    return tables;
+}
+
+void addMember(const QString& cardNumber, const QString& name)
+{
+    RecordTable members;
+    ASSERT_TRUE(members.open(datastore::dataPath(datastore::memberTable)));
+    ASSERT_TRUE(members.addRecord());
+    ASSERT_TRUE(members.writeField(QStringLiteral("卡号"), Value(cardNumber)));
+    ASSERT_TRUE(members.writeField(QStringLiteral("姓名"), Value(name)));
+}
+
+int memberCount()
+{
+    RecordTable members;
+    EXPECT_TRUE(members.open(datastore::dataPath(datastore::memberTable)));
+    return members.recordCount();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+bool backupThroughWindow(const QString& letter)
+{
+    BackupWindow window;
+    window.selectDrive(letter);
+    EXPECT_EQ(window.selectedDrive(), letter);
+    window.show();
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    window.startBackup();
+    return window.result() == QDialog::Accepted;
+}
+
+void restoreThroughWindow(const QString& letter)
+{
+    RestoreWindow window;
+    window.selectDrive(letter);
+    window.show();
+    testing_ui::setNextMessageAnswer(ui::answers::Ok); // the question
+    testing_ui::setNextMessageAnswer(ui::answers::Ok); // the result
+    window.startRestore();
+    // The window stays open after a restore.
+    EXPECT_TRUE(window.isVisible());
+}
+
+// A data directory with something of each kind the backup keeps.
+void fillData(const QString& tag)
+{
+    addMember(tag + QStringLiteral("-001"), QStringLiteral("王") + tag);
+    ASSERT_TRUE(operators::addOperator(QStringLiteral("操作员") + tag, tag));
+    ASSERT_TRUE(datastore::writeCategoryList(QStringLiteral("民族"), { QStringLiteral("汉族"), tag }));
+    ASSERT_TRUE(datastore::writeSetting(QStringLiteral("杂项"), QStringLiteral("生日提醒"), tag));
+    writeFile(datastore::dataPath(QStringLiteral("记事本/") + tag + QStringLiteral(".edb")), tag.toUtf8());
+    writeFile(datastore::dataPath(QStringLiteral("通讯录/") + tag + QStringLiteral(".edb")), tag.toUtf8());
+}
+
+class Backup : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        programState().currentOperatorName = QStringLiteral("管理员");
+    }
+    void TearDown() override
+    {
+        backup::setRestoreSwapHook({});
+        WindowTest::TearDown();
+    }
+    TestDrives drives;
+};
+
+} // namespace
+
+TEST(Drives, TheEnvironmentGivesTheDrives)
+{
+    struct Case
+    {
+        QString spec;
+        QStringList expected; // letter=root
+    } cases[] = {
+        { QStringLiteral("c=/tmp/x;d=/tmp/y/"), { QStringLiteral("c=/tmp/x"), QStringLiteral("d=/tmp/y") } },
+        { QStringLiteral("C=/a;;x;dd=/q;e=;c=/again;f=/f"), { QStringLiteral("c=/a"), QStringLiteral("f=/f") } },
+    };
+    for (const Case& c : cases) {
+        qputenv("MATCHDESK_DRIVES", c.spec.toUtf8());
+        QStringList got;
+        for (const drives::Drive& drive : drives::availableDrives())
+            got << drive.letter + QLatin1Char('=') + drive.root;
+        EXPECT_EQ(got, c.expected) << c.spec.toStdString();
+    }
+    qputenv("MATCHDESK_DRIVES", "c=/tmp/x;d=/");
+    EXPECT_EQ(drives::backupFolderOf(QStringLiteral("C")), QStringLiteral("/tmp/x/") + backupName);
+    EXPECT_EQ(drives::backupFolderOf(QStringLiteral("d")), QStringLiteral("/") + backupName);
+    EXPECT_FALSE(drives::backupFolderOf(QStringLiteral("e")).has_value());
+    qunsetenv("MATCHDESK_DRIVES");
+}
+
+TEST(Drives, WithoutTheEnvironmentDriveCIsTheHomeFolder)
+{
+    qunsetenv("MATCHDESK_DRIVES");
+    const QList<drives::Drive> list = drives::availableDrives();
+    ASSERT_FALSE(list.isEmpty());
+    EXPECT_EQ(list[0].letter, QStringLiteral("c"));
+    EXPECT_EQ(list[0].root, QDir::cleanPath(QDir::homePath()));
+    QStringList letters;
+    for (int i = 1; i < list.size(); ++i) {
+        EXPECT_EQ(list[i].letter, QString(QLatin1Char(char('d' + i - 1))));
+        EXPECT_NE(list[i].root, QStringLiteral("/"));
+        letters << list[i].letter;
+    }
+}
+
+TEST_F(Backup, ABackupThenARestoreGivesEverythingBack)
+{
+    fillData(QStringLiteral("一"));
+    QDir().mkpath(data.file("通讯录备份"));
+    writeFile(data.file("通讯录备份/一.edb"), "copy");
+    const auto tablesBefore = allTables();
+    const QStringList listsBefore = datastore::readCategoryList(QStringLiteral("民族"));
+    const QByteArray iniBefore = readFile(datastore::iniPath());
+
+    ASSERT_TRUE(backupThroughWindow(QStringLiteral("d")));
+    EXPECT_EQ(shownTexts(), QStringList { QStringLiteral("数据备份成功！") });
+    EXPECT_EQ(testing_ui::shownMessages()[0].flags, 64);
+    EXPECT_TRUE(testing_ui::shownMessages()[0].title.isEmpty());
+
+    // The backup folder holds everything flat, and no scratch of the writing.
+    const QStringList inBackup = folderNames(snapshot(drives.backupOfD()));
+    for (const QString& name : backup::backedUpTables())
+        EXPECT_TRUE(inBackup.contains(name + QStringLiteral(".edb"))) << name.toStdString();
+    EXPECT_TRUE(inBackup.contains(QStringLiteral("数据库.edt")));
+    for (const QString& category : datastore::categoryNames())
+        EXPECT_TRUE(inBackup.contains(category + QStringLiteral("设置"))) << category.toStdString();
+    EXPECT_TRUE(inBackup.contains(QStringLiteral("kqzt.ini")));
+    EXPECT_TRUE(inBackup.contains(QStringLiteral("记事本/一.edb")));
+    EXPECT_TRUE(inBackup.contains(QStringLiteral("通讯录/一.edb")));
+    EXPECT_FALSE(inBackup.join(QLatin1Char(' ')).contains(QStringLiteral("通讯录备份")));
+    EXPECT_EQ(QDir(drives.backupOfD()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden),
+        (QStringList { QStringLiteral("记事本"), QStringLiteral("通讯录") }));
+
+    // Everything changes after the backup.
+    fillData(QStringLiteral("二"));
+    QFile::remove(data.file("记事本/一.edb"));
+    writeFile(data.file("通讯录备份/二.edb"), "copy2");
+    ASSERT_NE(allTables(), tablesBefore);
+
+    resetRecords();
+    restoreThroughWindow(QStringLiteral("d"));
+    EXPECT_EQ(shownTexts(),
+        (QStringList { QStringLiteral("执行数据恢复后，当前系统中的数据将被新数据覆盖，确实要这么做吗？！"),
+            QStringLiteral("数据恢复成功！") }));
+    EXPECT_EQ(testing_ui::shownMessages()[0].flags, 33);
+
+    EXPECT_EQ(allTables(), tablesBefore);
+    EXPECT_EQ(datastore::readCategoryList(QStringLiteral("民族")), listsBefore);
+    EXPECT_EQ(readFile(datastore::iniPath()), iniBefore);
+    // The diaries and address books are the backup's: the later ones are gone, the deleted one is back.
+    EXPECT_EQ(QDir(data.file("记事本")).entryList(QDir::Files), QStringList { QStringLiteral("一.edb") });
+    EXPECT_EQ(QDir(data.file("通讯录")).entryList(QDir::Files), QStringList { QStringLiteral("一.edb") });
+    // The address-book copies are not touched; no scratch folder is left.
+    EXPECT_EQ(QDir(data.file("通讯录备份")).entryList(QDir::Files),
+        (QStringList { QStringLiteral("一.edb"), QStringLiteral("二.edb") }));
+    for (const QString& name : QDir(data.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        EXPECT_FALSE(name.startsWith(QLatin1Char('.'))) << name.toStdString();
+}
+
+TEST_F(Backup, ASecondBackupReplacesTheFirstAndMergesTheFolders)
+{
+    fillData(QStringLiteral("一"));
+    ASSERT_TRUE(backupThroughWindow(QStringLiteral("d")));
+    QFile::remove(data.file("记事本/一.edb"));
+    fillData(QStringLiteral("二"));
+    ASSERT_TRUE(backupThroughWindow(QStringLiteral("d")));
+
+    EXPECT_EQ(rows(drives.backupOfD() + QStringLiteral("/数据库")), rows(datastore::dataPath(datastore::memberTable)));
+    EXPECT_EQ(rows(drives.backupOfD() + QStringLiteral("/dlmm")), rows(datastore::dataPath(datastore::operatorTable)));
+    EXPECT_EQ(readFile(drives.backupOfD() + QStringLiteral("/民族设置")),
+        readFile(datastore::categoryListPath(QStringLiteral("民族"))));
+    // A diary that exists only in the first backup stays in the backup folder.
+    EXPECT_EQ(QDir(drives.backupOfD() + QStringLiteral("/记事本")).entryList(QDir::Files),
+        (QStringList { QStringLiteral("一.edb"), QStringLiteral("二.edb") }));
+}
+
+TEST_F(Backup, ARestoreRefusesABackupWithAMissingOrDamagedTableAndChangesNothing)
+{
+    struct Case
+    {
+        const char* what;
+        QString file;
+        bool remove; // else overwritten with bytes that are no table
+        QString message;
+        QString title;
+    } cases[] = {
+        { "damaged display fields", QStringLiteral("显示字段.edb"), false, QStringLiteral("数据恢复失败"),
+            QStringLiteral("错误：") },
+        { "missing bindings", QStringLiteral("报表写入.edb"), true, QStringLiteral("数据恢复失败"),
+            QStringLiteral("错误：") },
+        { "damaged last table's memo-less file", QStringLiteral("基本设置.edb"), false, QStringLiteral("数据恢复失败"),
+            QStringLiteral("错误：") },
+        { "damaged member table", QStringLiteral("数据库.edb"), false,
+            QStringLiteral("未找到‘备份数据库’可能是驱动器不对，请选择之前备份数据的驱动器"), QStringLiteral("错误") },
+    };
+    fillData(QStringLiteral("一"));
+    ASSERT_TRUE(backupThroughWindow(QStringLiteral("d")));
+    fillData(QStringLiteral("二"));
+    const auto before = snapshot(data.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDrives own;
+        ASSERT_TRUE(backup::writeBackup(own.backupOfD()));
+        const QString target = own.backupOfD() + QLatin1Char('/') + c.file;
+        if (c.remove)
+            ASSERT_TRUE(QFile::remove(target));
+        else
+            writeFile(target, QByteArray("this is no table at all, just some text", 40));
+        resetRecords();
+        restoreThroughWindow(QStringLiteral("d"));
+        ASSERT_EQ(testing_ui::shownMessages().size(), 2);
+        EXPECT_TRUE(testing_ui::shownMessages()[1].text.startsWith(c.message))
+            << testing_ui::shownMessages()[1].text.toStdString();
+        EXPECT_EQ(testing_ui::shownMessages()[1].flags, 16);
+        EXPECT_EQ(testing_ui::shownMessages()[1].title, c.title);
+        EXPECT_TRUE(snapshot(data.path()) == before);
+    }
+}
+
+TEST_F(Backup, ADriveWithoutABackupIsNamedAndNothingChanges)
+{
+    fillData(QStringLiteral("一"));
+    const auto before = snapshot(data.path());
+    restoreThroughWindow(QStringLiteral("c"));
+    EXPECT_EQ(shownTexts().value(1), QStringLiteral("未找到‘备份数据库’可能是驱动器不对，请选择之前备份数据的驱动器"));
+    EXPECT_TRUE(snapshot(data.path()) == before);
+
+    // Refusing the question stops before anything.
+    resetRecords();
+    RestoreWindow window;
+    testing_ui::setNextMessageAnswer(ui::answers::Cancel);
+    window.startRestore();
+    EXPECT_EQ(testing_ui::shownMessages().size(), 1);
+}
+
+TEST_F(Backup, ARestoreThatFailsMidwayPutsBackEverythingItReplaced)
+{
+    fillData(QStringLiteral("一"));
+    ASSERT_TRUE(backupThroughWindow(QStringLiteral("d")));
+    fillData(QStringLiteral("二"));
+    const auto before = snapshot(data.path());
+    // The swap fails at the settings file (after the tables and lists), then at the last folder.
+    for (const QString& failing :
+        { QStringLiteral("kqzt.ini"), QStringLiteral("通讯录"), QStringLiteral("dlmm.edb") }) {
+        SCOPED_TRACE(failing.toStdString());
+        QStringList swapped;
+        backup::setRestoreSwapHook([&](const QString& live) {
+            swapped << QFileInfo(live).fileName();
+            return QFileInfo(live).fileName() != failing;
+        });
+        resetRecords();
+        restoreThroughWindow(QStringLiteral("d"));
+        ASSERT_EQ(testing_ui::shownMessages().size(), 2);
+        EXPECT_TRUE(testing_ui::shownMessages()[1].text.startsWith(QStringLiteral("数据恢复失败")));
+        EXPECT_TRUE(testing_ui::shownMessages()[1].text.contains(QStringLiteral("没有改变")));
+        EXPECT_TRUE(swapped.contains(QStringLiteral("数据库.edb")));
+        EXPECT_TRUE(snapshot(data.path()) == before) << "the data directory changed";
+    }
+    backup::setRestoreSwapHook({});
+    resetRecords();
+    restoreThroughWindow(QStringLiteral("d"));
+    EXPECT_EQ(shownTexts().value(1), QStringLiteral("数据恢复成功！"));
+    EXPECT_EQ(memberCount(), 1);
+}
+
+TEST_F(Backup, ARestoreIntoAWriteProtectedListFolderPutsTheTablesBack)
+{
+    fillData(QStringLiteral("一"));
+    ASSERT_TRUE(backupThroughWindow(QStringLiteral("d")));
+    fillData(QStringLiteral("二"));
+    const auto tables = allTables();
+    const auto before = snapshot(data.path());
+    {
+        ReadOnlyFolder locked(data.file("设置"));
+        if (!locked.active())
+            GTEST_SKIP() << "the folder cannot be made read-only here";
+        resetRecords();
+        restoreThroughWindow(QStringLiteral("d"));
+        EXPECT_TRUE(shownTexts().value(1).startsWith(QStringLiteral("数据恢复失败")));
+    }
+    EXPECT_EQ(allTables(), tables);
+    EXPECT_TRUE(snapshot(data.path()) == before);
+}
+
+TEST_F(Backup, ABackupWithoutDiariesKeepsTheCurrentOnes)
+{
+    fillData(QStringLiteral("一"));
+    ASSERT_TRUE(backupThroughWindow(QStringLiteral("d")));
+    ASSERT_TRUE(QDir(drives.backupOfD() + QStringLiteral("/记事本")).removeRecursively());
+    fillData(QStringLiteral("二"));
+    resetRecords();
+    restoreThroughWindow(QStringLiteral("d"));
+    EXPECT_EQ(shownTexts().value(1), QStringLiteral("数据恢复成功！"));
+    EXPECT_EQ(QDir(data.file("记事本")).entryList(QDir::Files),
+        (QStringList { QStringLiteral("一.edb"), QStringLiteral("二.edb") }));
+    EXPECT_EQ(QDir(data.file("通讯录")).entryList(QDir::Files), QStringList { QStringLiteral("一.edb") });
+    EXPECT_EQ(memberCount(), 1);
+}
+
+TEST_F(Backup, AFailedBackupKeepsTheEarlierBackupWhole)
+{
+    fillData(QStringLiteral("一"));
+    ASSERT_TRUE(backupThroughWindow(QStringLiteral("d")));
+    const auto earlier = snapshot(drives.backupOfD());
+    fillData(QStringLiteral("二"));
+    // 查询库 is copied after 数据库, dlmm, 基本设置 and 显示字段: it no longer opens.
+    writeFile(data.file("查询库.edb"), "garbage instead of a table");
+
+    resetRecords();
+    BackupWindow window;
+    window.selectDrive(QStringLiteral("d"));
+    window.show();
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    window.startBackup();
+    ASSERT_EQ(testing_ui::shownMessages().size(), 1);
+    EXPECT_EQ(testing_ui::shownMessages()[0].text, QStringLiteral("数据备份失败"));
+    EXPECT_EQ(testing_ui::shownMessages()[0].flags, 16);
+    EXPECT_EQ(testing_ui::shownMessages()[0].title, QStringLiteral("错误："));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(snapshot(drives.backupOfD()) == earlier);
+}
+
+TEST_F(Backup, ABackupToADriveThatCannotTakeTheFolderFails)
+{
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    {
+        ReadOnlyFolder locked(drives.d());
+        if (!locked.active())
+            GTEST_SKIP() << "the folder cannot be made read-only here";
+        EXPECT_FALSE(backupToDrive(QStringLiteral("d")));
+    }
+    EXPECT_FALSE(backupToDrive(QStringLiteral("q"))); // no such drive
+    EXPECT_EQ(shownTexts(), (QStringList { QStringLiteral("数据备份失败"), QStringLiteral("数据备份失败") }));
+    EXPECT_FALSE(QFileInfo::exists(drives.backupOfD()));
+}
+
+TEST_F(Backup, InitialisationWithThePasswordEmptiesTheMembersOnly)
+{
+    fillData(QStringLiteral("一"));
+    writeFile(data.file("zszl/一-001/照片说明.txt"), "x");
+    const auto before = snapshot(data.path());
+    auto unchangedBesidesMembers = [&] {
+        auto now = snapshot(data.path());
+        auto expected = before;
+        for (auto* files : { &now, &expected }) {
+            for (auto it = files->begin(); it != files->end();)
+                it = it->first.startsWith(QStringLiteral("数据库.")) || it->first.startsWith(QStringLiteral("zszl/"))
+                    ? files->erase(it)
+                    : std::next(it);
+        }
+        return now == expected;
+    };
+
+    struct Case
+    {
+        QString password;
+        QString message;
+        int members;
+    } cases[] = {
+        { QStringLiteral("57"), QStringLiteral("密码输入错误！"), 1 },
+        { QStringLiteral("574 "), QStringLiteral("密码输入错误！"), 1 },
+        { QStringLiteral("574"), QStringLiteral("初始化完成！"), 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.password.toStdString());
+        resetRecords();
+        InitialiseWindow window;
+        auto* box = window.findChild<QLineEdit*>(QStringLiteral("编辑框1"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->echoMode(), QLineEdit::Password);
+        box->setText(c.password);
+        window.show();
+        testing_ui::setNextMessageAnswer(ui::answers::Ok);
+        window.findChild<QPushButton*>(QStringLiteral("超级按钮1"))->click();
+        EXPECT_EQ(shownTexts(), QStringList { c.message });
+        EXPECT_EQ(testing_ui::shownMessages().value(0).title, QStringLiteral("提示信息："));
+        EXPECT_FALSE(window.isVisible()); // closed in both cases
+        EXPECT_EQ(memberCount(), c.members);
+        EXPECT_EQ(QFileInfo::exists(data.file("zszl/一-001")), c.members == 1);
+        EXPECT_TRUE(QFileInfo(data.file("zszl")).isDir());
+        EXPECT_TRUE(unchangedBesidesMembers());
+    }
+    EXPECT_TRUE(QDir(data.file("zszl")).isEmpty());
+    EXPECT_EQ(operators::operatorNames().value_or(QStringList()).size(), 2);
+}

@@ -1,0 +1,158 @@
+#include "common/records/RecordTable.h"
+#include "common/ui/MessageBox.h"
+#include "common/ui/UiTesting.h"
+#include "foundation/DataStore.h"
+#include "members/ExitProcedure.h"
+#include "tests/common/ReadOnlyFolder.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace testing_ui = ui::testing;
+
+namespace {
+
+const QString exitQuestion = QStringLiteral("真的要退出吗？");
+const QString backupQuestion = QStringLiteral("需要备份吗？会员资料将备份到C盘！");
+
+// The fourteen working files, as the data store names them.
+const QStringList workingFiles { QStringLiteral("备份数据库.edb"), QStringLiteral("备份数据库.edt"),
+    QStringLiteral("cxk.edb"), QStringLiteral("lsk.edb"), QStringLiteral("lsk.edt"), QStringLiteral("姓名库.edb"),
+    QStringLiteral("生日提醒.edb"), QStringLiteral("导出库.edb"), QStringLiteral("打印库.edb"),
+    QStringLiteral("打印库.edt"), QStringLiteral("打印预备库.edb"), QStringLiteral("打印预备库.edt"),
+    QStringLiteral("排序库.edb"), QStringLiteral("排序库.edt") };
+
+class ExitProcedure : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        QDir().mkpath(driveC());
+        qputenv("MATCHDESK_DRIVES", QStringLiteral("c=%1").arg(driveC()).toUtf8());
+        for (const QString& name : workingFiles) {
+            QFile f(data.file(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+    }
+    void TearDown() override
+    {
+        qunsetenv("MATCHDESK_DRIVES");
+        WindowTest::TearDown();
+    }
+    QString driveC() const { return m_drive.path() + QStringLiteral("/c"); }
+    QString backupFolder() const { return driveC() + QStringLiteral("/鸿雁卷宗台账备份"); }
+
+    QTemporaryDir m_drive;
+};
+
+QStringList shownTexts()
+{
+    QStringList texts;
+    for (const auto& message : testing_ui::shownMessages())
+        texts << message.text;
+    return texts;
+}
+
+} // namespace
+
+TEST_F(ExitProcedure, QuestionsFollowTheSettings)
+{
+    struct Case
+    {
+        std::optional<QString> exitSetting; // nothing: the key is missing
+        std::optional<QString> backupSetting;
+        QList<int> answers;
+        QStringList questions;
+        bool ends;
+    } cases[] = {
+        // Without kqzt.ini both are asked.
+        { std::nullopt, std::nullopt, { ui::answers::Ok, ui::answers::Cancel }, { exitQuestion, backupQuestion },
+            true },
+        { QStringLiteral("否"), QStringLiteral("否"), {}, {}, true },
+        { QStringLiteral("是"), QStringLiteral("否"), { ui::answers::Ok }, { exitQuestion }, true },
+        // A blank after 是 counts as not 是.
+        { QStringLiteral("是 "), QStringLiteral("是"), { ui::answers::Cancel }, { backupQuestion }, true },
+        { QStringLiteral("是"), QStringLiteral("是"), { ui::answers::Cancel }, { exitQuestion }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exitSetting.value_or(QStringLiteral("-")).toStdString() + "/"
+            + c.backupSetting.value_or(QStringLiteral("-")).toStdString());
+        testing_ui::reset();
+        testing_ui::setUnexpectedDialogHandler(
+            [](const QString& description) { ADD_FAILURE() << "unexpected dialog: " << description.toStdString(); });
+        QFile::remove(datastore::iniPath());
+        if (c.exitSetting)
+            datastore::writeSetting(QStringLiteral("杂项"), QStringLiteral("退出提示"), *c.exitSetting);
+        if (c.backupSetting)
+            datastore::writeSetting(QStringLiteral("杂项"), QStringLiteral("备份提示"), *c.backupSetting);
+        for (int answer : c.answers)
+            testing_ui::setNextMessageAnswer(answer);
+
+        EXPECT_EQ(runExitProcedure(), c.ends);
+        EXPECT_EQ(shownTexts(), c.questions);
+        for (const auto& message : testing_ui::shownMessages()) {
+            EXPECT_EQ(message.flags, 49);
+            EXPECT_EQ(message.title, QStringLiteral("提示信息："));
+        }
+        EXPECT_EQ(testing_ui::programEndRequested(), c.ends ? std::optional<int>(0) : std::nullopt);
+        EXPECT_FALSE(QFileInfo::exists(backupFolder()));
+    }
+}
+
+TEST_F(ExitProcedure, TheWorkingFilesGoEvenWhenTheExitIsRefused)
+{
+    const QString queryTable = data.file("查询库.edb");
+    ASSERT_TRUE(QFile::exists(queryTable));
+    records::RecordTable query;
+    ASSERT_TRUE(query.open(datastore::dataPath(datastore::queryResultTable)));
+    const int rows = query.recordCount();
+    query.close();
+
+    testing_ui::setNextMessageAnswer(ui::answers::Cancel);
+    EXPECT_FALSE(runExitProcedure());
+    EXPECT_FALSE(testing_ui::programEndRequested().has_value());
+    for (const QString& name : workingFiles)
+        EXPECT_FALSE(QFile::exists(data.file(name))) << name.toStdString();
+    ASSERT_TRUE(query.open(datastore::dataPath(datastore::queryResultTable)));
+    EXPECT_EQ(query.recordCount(), rows);
+
+    // With the files already gone the next exit goes on without a word about them.
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    testing_ui::setNextMessageAnswer(ui::answers::Cancel);
+    EXPECT_TRUE(runExitProcedure());
+    EXPECT_EQ(testing_ui::programEndRequested(), std::optional<int>(0));
+}
+
+TEST_F(ExitProcedure, AcceptingTheBackupWritesItToDriveC)
+{
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    testing_ui::setNextMessageAnswer(ui::answers::Ok); // 数据备份成功！
+    EXPECT_TRUE(runExitProcedure());
+    EXPECT_EQ(shownTexts(), (QStringList { exitQuestion, backupQuestion, QStringLiteral("数据备份成功！") }));
+    EXPECT_TRUE(records::RecordTable::tableExists(backupFolder() + QStringLiteral("/数据库")));
+    EXPECT_TRUE(records::RecordTable::tableExists(backupFolder() + QStringLiteral("/dlmm")));
+    EXPECT_EQ(testing_ui::programEndRequested(), std::optional<int>(0));
+}
+
+TEST_F(ExitProcedure, AFailedBackupStillEndsTheProgram)
+{
+    ReadOnlyFolder locked(driveC());
+    if (!locked.active())
+        GTEST_SKIP() << "the folder cannot be made read-only here";
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    testing_ui::setNextMessageAnswer(ui::answers::Ok); // 数据备份失败
+    EXPECT_TRUE(runExitProcedure());
+    EXPECT_EQ(shownTexts().value(2), QStringLiteral("数据备份失败"));
+    EXPECT_EQ(testing_ui::shownMessages().value(2).flags, 16);
+    EXPECT_EQ(testing_ui::programEndRequested(), std::optional<int>(0));
+}
