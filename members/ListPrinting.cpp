@@ -47,8 +47,8 @@ bool copyInto(RecordTable& source, const records::RecordFilter& filter, const QS
     if (source.copyRecordsTo(datastore::dataPath(printTable), filter, fieldNames))
         return true;
     return fail(error,
-        QStringLiteral("不能把表 %1 复制到 %2：%3").arg(QFileInfo(source.path()).baseName(), printTable,
-            source.errorString()));
+        QStringLiteral("不能把表 %1 复制到 %2：%3")
+            .arg(QFileInfo(source.path()).baseName(), printTable, source.errorString()));
 }
 
 // The members of 数据库 whose 卡号 the list shows, for a query whose 打印预备库 is gone.
@@ -138,11 +138,12 @@ bool buildPrintTable(const PrintSource& source, const QStringList& fieldNames, Q
         return openTable(table, datastore::memberTable, error) && copyInto(table, {}, fieldNames, error);
     case PrintSource::CategoryValue:
         return openTable(table, datastore::memberTable, error)
-            && copyInto(
-                table, memberfilters::matchesSelectedCategory(table, source.fieldName, source.value), fieldNames, error);
+            && copyInto(table, memberfilters::matchesSelectedCategory(table, source.fieldName, source.value),
+                fieldNames, error);
     case PrintSource::NoMembers:
         return openTable(table, datastore::memberTable, error)
-            && copyInto(table, [](const RecordTable&) { return false; }, fieldNames, error);
+            && copyInto(
+                table, [](const RecordTable&) { return false; }, fieldNames, error);
     }
     return false;
 }
