@@ -17,6 +17,8 @@ public:
     GridWidget* grid() const { return m_grid; }
 
 private:
+    void fitColumns();
+
     GridWidget* m_grid; // 表格1
     GridDataSource* m_source; // 数据源1
     GridTableProvider* m_provider; // 数据库提供者1

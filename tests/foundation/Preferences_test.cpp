@@ -1,5 +1,6 @@
 #include "common/grid/GridDataSource.h"
 #include "common/grid/GridSheet.h"
+#include "common/grid/GridTypes.h"
 #include "common/grid/GridWidget.h"
 #include "common/records/RecordTable.h"
 #include "common/settings/IniFile.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -771,6 +773,10 @@ TEST_F(BirthdayWindow, ShowsTheReminderTable)
     EXPECT_EQ(sheet.cellText(1, 2), QStringLiteral("林晓雯"));
     EXPECT_EQ(sheet.cellText(2, 1), QStringLiteral("B0107"));
     EXPECT_EQ(sheet.cellText(2, 3), QStringLiteral("1985-06-05"));
+    // The dates are not cut off: the column is wider than the date in the grid's cell font.
+    QFont cellFont;
+    cellFont.setPixelSize(grid::defaultFontSize);
+    EXPECT_GT(sheet.columnWidth(3), QFontMetrics(cellFont).horizontalAdvance(QStringLiteral("1985-06-05")));
     EXPECT_TRUE(ui::testing::shownMessages().isEmpty());
 }
 
