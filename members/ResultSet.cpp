@@ -128,6 +128,11 @@ ListPage readResultPage(const std::function<PageRange(int recordTotal)>& choose,
         }
         listRow.cells.reserve(positions.size());
         for (int i = 0; i < positions.size(); ++i) {
+            // A column 查询库 was not built with (the display fields changed since) shows empty cells.
+            if (positions[i] < 1) {
+                listRow.cells << QString();
+                continue;
+            }
             const Value value = table.readField(positions[i]);
             if (!value.isText())
                 return damaged(fieldNames[i]);

@@ -56,7 +56,7 @@ struct PageRange
 };
 // Reads one page of 查询库, cells in the order of `fieldNames`. `choose` is told the record count and
 // answers the range. A table that cannot be opened reads as an empty page; a field that is not a text
-// stops the reading with `damaged` set.
+// stops the reading with `damaged` set; a field 查询库 does not have gives empty cells.
 ListPage readResultPage(const std::function<PageRange(int recordTotal)>& choose, const QStringList& fieldNames);
 
 } // namespace resultset

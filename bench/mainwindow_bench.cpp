@@ -1,0 +1,122 @@
+// Engine time of the main window's member list on data directories of 1 000, 10 000 and 100 000 generated
+// members: refreshMemberList's copies into 查询库 (a category value, the whole list), the birthday table
+// of the first activation, and one paged fill read from the middle of a full 查询库.
+#include "common/MemberRecord.h"
+#include "common/records/RecordTable.h"
+#include "foundation/DataStore.h"
+#include "foundation/Installer.h"
+#include "members/ListPaging.h"
+#include "members/ResultSet.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <map>
+#include <memory>
+#include <random>
+
+using records::RecordTable;
+using records::Value;
+
+namespace {
+
+const QStringList listFields = { QStringLiteral("卡号"), QStringLiteral("姓名"), QStringLiteral("性别"),
+    QStringLiteral("出生年月日"), QStringLiteral("学历"), QStringLiteral("联系电话一"), QStringLiteral("婚姻情况") };
+
+// An installed data directory with `count` generated members, made once per size; it becomes the
+// current directory.
+void useDataDirectory(int count)
+{
+    static std::map<int, std::unique_ptr<QTemporaryDir>> made;
+    auto& dir = made[count];
+    if (!dir) {
+        dir = std::make_unique<QTemporaryDir>();
+        installDataDirectory(dir->path(), nullptr);
+        QDir::setCurrent(dir->path());
+        RecordTable table;
+        table.open(datastore::dataPath(datastore::memberTable));
+        std::mt19937 rng(count);
+        const QStringList nations { QStringLiteral("汉族"), QStringLiteral("回族"), QStringLiteral("满族"),
+            QStringLiteral("蒙古族"), QStringLiteral("壮族") };
+        const QStringList education { QStringLiteral("大专"), QStringLiteral("本科"), QStringLiteral("硕士") };
+        table.beginTransaction();
+        for (int i = 0; i < count; ++i) {
+            QList<Value> v;
+            for (int p = 1; p <= 29; ++p)
+                v << Value(QString());
+            v[member::cardNumberPosition - 1] = Value(QStringLiteral("K%1").arg(i, 6, 10, QLatin1Char('0')));
+            v[member::namePosition - 1] = Value(QStringLiteral("会员%1").arg(i));
+            v[member::sexPosition - 1] = Value(rng() % 2 ? QStringLiteral("男") : QStringLiteral("女"));
+            v[member::birthDatePosition - 1] = Value(QStringLiteral("19%1-%2-%3")
+                                                         .arg(60 + rng() % 40)
+                                                         .arg(1 + rng() % 12, 2, 10, QLatin1Char('0'))
+                                                         .arg(1 + rng() % 28, 2, 10, QLatin1Char('0')));
+            v[5] = Value(nations[rng() % nations.size()]);
+            v[16] = Value(education[rng() % education.size()]);
+            v[20] = Value(QStringLiteral("139%1").arg(rng() % 100000000, 8, 10, QLatin1Char('0')));
+            v << Value::memo(QStringLiteral("父母健在")) << Value::memo(QString()) << Value(QByteArray());
+            table.addRecord(v);
+        }
+        table.commitTransaction();
+    }
+    QDir::setCurrent(dir->path());
+}
+
+void BM_RefreshCategoryValue(benchmark::State& state)
+{
+    useDataDirectory(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            resultset::copyCategoryToResult(QStringLiteral("民族"), QStringLiteral("回族"), listFields));
+}
+
+void BM_RefreshWholeList(benchmark::State& state)
+{
+    useDataDirectory(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(resultset::copyMembersToResult({}, listFields));
+}
+
+void BM_BirthdayTable(benchmark::State& state)
+{
+    useDataDirectory(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(resultset::buildBirthdayTable(5));
+}
+
+// One page of the paged list, from the middle of 查询库, as a scroll-bar drag asks it.
+void BM_PagedFill(benchmark::State& state)
+{
+    useDataDirectory(int(state.range(0)));
+    resultset::copyMembersToResult({}, listFields);
+    ListPaging paging;
+    for (auto _ : state) {
+        const resultset::ListPage page = resultset::readResultPage(
+            [&paging](int total) {
+                const int middle = ListPaging::scrollMaximum(total) / 2;
+                return resultset::PageRange { paging.pageFirstRecord(total, middle + 3), 40 };
+            },
+            listFields);
+        paging = ListPaging(); // every fill a jump
+        benchmark::DoNotOptimize(page.rows.size());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_RefreshCategoryValue)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshWholeList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BirthdayTable)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PagedFill)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
