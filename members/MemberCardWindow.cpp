@@ -110,6 +110,9 @@ MemberCardWindow::MemberCardWindow(QWidget* parent)
     layout->setContentsMargins(6, 0, 6, 6);
     layout->setMenuBar(m_toolbar);
     layout->addWidget(m_form);
+    // Every toolbar entry stays in sight, 退出 included.
+    setMinimumWidth(
+        m_toolbar->sizeHint().width() + layout->contentsMargins().left() + layout->contentsMargins().right());
 
     loadSelectedMember();
 }
