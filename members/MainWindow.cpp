@@ -8,17 +8,15 @@
 #include "common/ui/BusyCursor.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/WindowLoader.h"
+#include "foundation/BirthdayReminderWindow.h"
 #include "foundation/DataStore.h"
+#include "foundation/InterfaceStyle.h"
 #include "foundation/ProgramState.h"
+#include "members/ExitProcedure.h"
 #include "members/Launchers.h"
 #include "members/ListPaging.h"
 #include "members/MemberFilters.h"
 #include "members/ResultSet.h"
-
-#if __has_include("foundation/InterfaceStyle.h")
-#include "foundation/InterfaceStyle.h"
-#define MAINWINDOW_HAS_INTERFACE_STYLE 1
-#endif
 
 #include <QAction>
 #include <QApplication>
@@ -419,9 +417,7 @@ MainWindow::MainWindow(QWidget* parent)
     buildListColumns();
     fillMemberList();
     d->keywordBox->setFocus();
-#ifdef MAINWINDOW_HAS_INTERFACE_STYLE
     applyInterfaceStyle();
-#endif
 
     connect(d->tree, &QTreeWidget::currentItemChanged, this, [this] { d->onTreeSelectionChanged(); });
     d->updateCommandStates();
@@ -583,6 +579,8 @@ void MainWindow::Private::buildMenus()
     handlers.insert(QStringLiteral("版式台"), [] { launchers::startReportEditor(); });
     handlers.insert(QStringLiteral("计算器"), [] { launchers::openCalculator(); });
     handlers.insert(QStringLiteral("帮助主题"), [] { launchers::openHelpFile(); });
+    windowLoaders.insert(
+        QStringLiteral("BirthdayReminderWindow"), [] { ui::loadIndependent(new BirthdayReminderWindow); });
 }
 
 void MainWindow::Private::buildToolBar()
@@ -1054,9 +1052,11 @@ void MainWindow::Private::restoreTreeSelection()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // Wiring point of the exit procedure: it decides whether the window may close.
-    event->accept();
-    ui::endProgram(0);
+    // Every way out runs the exit procedure; a refused question keeps the window.
+    if (runExitProcedure())
+        event->accept();
+    else
+        event->ignore();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)

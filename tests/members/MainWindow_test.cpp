@@ -858,6 +858,40 @@ TEST_F(MainWindowTest, QueryResultGoesThroughThePrintPreparationTable)
     EXPECT_EQ(programState().listShowsQueryResult, 0);
 }
 
+TEST_F(MainWindowTest, ExitFromMenuToolbarAndTitleBarRunsTheExitProcedure)
+{
+    ASSERT_TRUE(datastore::writeSetting(QStringLiteral("杂项"), QStringLiteral("备份提示"), "否"));
+    MainWindow* w = openWindow();
+    showAllButtons(w);
+    const QList<std::function<void()>> ways = {
+        [w] { w->menuAction(QStringLiteral("退出系统"))->trigger(); },
+        [w] { w->toolbarAction(QStringLiteral("退出"))->trigger(); },
+        [w] { w->close(); },
+    };
+    for (const auto& way : ways) {
+        ui::testing::reset();
+        ui::testing::setUnexpectedDialogHandler(
+            [](const QString& description) { ADD_FAILURE() << "unexpected dialog: " << description.toStdString(); });
+        ui::testing::setNextMessageAnswer(ui::answers::Cancel);
+        way();
+        ASSERT_EQ(ui::testing::shownMessages().size(), 1);
+        EXPECT_EQ(ui::testing::shownMessages()[0].text, QStringLiteral("真的要退出吗？"));
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_FALSE(ui::testing::programEndRequested().has_value());
+    }
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    w->toolbarAction(QStringLiteral("退出"))->trigger();
+    EXPECT_EQ(ui::testing::programEndRequested(), 0);
+}
+
+TEST_F(MainWindowTest, BirthdayReminderWindowOpensBesideTheMainWindow)
+{
+    addMembers({ { "B1", "今天", "男", datetime::dateTimeToText(datetime::currentDateTime()) } });
+    ASSERT_TRUE(datastore::writeSetting(QStringLiteral("杂项"), QStringLiteral("生日提醒"), "是"));
+    openWindow();
+    EXPECT_TRUE(ui::isWindowLoaded(QStringLiteral("BirthdayReminderWindow")));
+}
+
 TEST_F(MainWindowTest, DamagedResultTableIsReportedAndEndsTheProgram)
 {
     writeDisplayFields({ QStringLiteral("卡号"), QStringLiteral("姓名") });
