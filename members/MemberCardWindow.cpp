@@ -284,5 +284,6 @@ void MemberCardWindow::openDocumentFolder()
 void openMemberCardWindow()
 {
     MemberCardWindow window(MainWindow::instance());
-    ui::loadDialog(window);
+    if (window.hasMember())
+        ui::loadDialog(window);
 }

@@ -20,6 +20,8 @@ public:
     explicit MemberCardWindow(QWidget* parent = nullptr);
 
     MemberFormFields* form() const { return m_form; }
+    // Whether the card shows a stored member (the last load found one).
+    bool hasMember() const { return m_memberLoaded; }
     // The toolbar entry of `index` (separators count), as the permission code addresses them.
     QAction* toolbarEntry(int index) const { return m_entries.value(index); }
 
@@ -57,5 +59,5 @@ private:
 };
 
 // 修改记录, 档案卡, 修改, the double click and the right button on the member list: the card of the selected
-// member as a dialog over the main window.
+// member as a dialog over the main window. Without a listed, stored member only the message shows.
 void openMemberCardWindow();

@@ -19,6 +19,7 @@
 #include <QSet>
 #include <QTest>
 #include <QToolBar>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -107,6 +108,24 @@ protected:
     std::unique_ptr<MemberCardWindow> card;
 };
 
+TEST_F(MemberCardWindowTest, OpenerShowsTheCardOnlyForAStoredMember)
+{
+    openMain();
+    main->setSelectedMemberRow(1);
+    testing_ui::expectDialog([](QWidget& dialog) { dialog.close(); });
+    openMemberCardWindow();
+    ASSERT_EQ(testing_ui::loadedWindows().size(), 1);
+    EXPECT_EQ(testing_ui::loadedWindows()[0].objectName, QStringLiteral("MemberCardWindow"));
+    EXPECT_EQ(programState().currentCardNumber, QStringLiteral("C2"));
+
+    main->memberList()->setCurrentItem(nullptr);
+    ASSERT_EQ(main->selectedMemberRow(), -1);
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    openMemberCardWindow();
+    EXPECT_EQ(lastMessage(), QStringLiteral("请先在会员列表中选择一个会员！"));
+    EXPECT_EQ(testing_ui::loadedWindows().size(), 1) << "no empty card";
+}
+
 TEST_F(MemberCardWindowTest, ShowsTheSelectedMemberWithPhotoAndHint)
 {
     openCard(2);
@@ -194,6 +213,7 @@ TEST_F(MemberCardWindowTest, AnEmptyListRefusesFirstAndLast)
     testing_ui::setNextMessageAnswer(ui::answers::Ok);
     card = std::make_unique<MemberCardWindow>(main.get());
     EXPECT_EQ(lastMessage(), QStringLiteral("请先在会员列表中选择一个会员！"));
+    EXPECT_FALSE(card->hasMember());
     for (const QString& caption : { QStringLiteral("首记录"), QStringLiteral("尾记录") }) {
         testing_ui::setNextMessageAnswer(ui::answers::Ok);
         click(caption);
@@ -217,6 +237,7 @@ TEST_F(MemberCardWindowTest, ARowNamingNoStoredMemberShowsNothingAndSavesNothing
 
     openCard(1, 1);
     EXPECT_EQ(lastMessage(), QStringLiteral("没有找到卡号为<C2>的会员档案！"));
+    EXPECT_FALSE(card->hasMember());
     for (int position = 1; position <= 31; ++position)
         EXPECT_TRUE(card->form()->fieldText(position).isEmpty()) << position;
 
