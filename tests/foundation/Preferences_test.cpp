@@ -11,6 +11,7 @@
 #include "foundation/InterfaceStyle.h"
 #include "foundation/InterfaceStyleWindow.h"
 #include "foundation/OtherSettingsWindow.h"
+#include "members/MainWindow.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
@@ -740,6 +741,59 @@ TEST_F(ApplyStyle, WithoutMainWindowNothingBreaks)
     applyInterfaceStyle(interfacestyle::StyleTargets {});
     applyInterfaceStyle();
     EXPECT_EQ(tree->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
+}
+
+// ---- the main window ------------------------------------------------------------------------------
+
+class MainWindowStyle : public WindowTest
+{
+protected:
+    void TearDown() override
+    {
+        interfacestyle::applyVisualTheme(interfacestyle::NoTheme);
+        WindowTest::TearDown();
+    }
+};
+
+TEST_F(MainWindowStyle, CreationAndStyleWindowApplyTheStyleToTheMainWindow)
+{
+    store(colours, QStringLiteral("树型框背景"), QString::number(0x00FFFF));
+    store(colours, QStringLiteral("超级查询背景"), QStringLiteral("255"));
+    store(toolbarSection, QStringLiteral("添加"), QStringLiteral("是"));
+    auto window = std::make_unique<MainWindow>();
+    ASSERT_EQ(MainWindow::instance(), window.get());
+    const interfacestyle::StyleTargets targets = interfacestyle::mainWindowTargets();
+    ASSERT_NE(targets.categoryTree, nullptr);
+    ASSERT_NE(targets.memberList, nullptr);
+    ASSERT_NE(targets.keywordPanel, nullptr);
+    ASSERT_NE(targets.keywordLabel, nullptr);
+    ASSERT_NE(targets.toolBar, nullptr);
+    ASSERT_NE(targets.menuBar, nullptr);
+
+    EXPECT_EQ(targets.categoryTree->palette().color(QPalette::Base), QColor(255, 255, 0));
+    EXPECT_EQ(targets.memberList->palette().color(QPalette::Base), QColor(Qt::white));
+    EXPECT_EQ(targets.keywordPanel->palette().color(QPalette::Window), QColor(255, 0, 0));
+    EXPECT_EQ(targets.keywordLabel->palette().color(QPalette::Window), QColor(255, 0, 0));
+    EXPECT_TRUE(window->toolbarAction(QStringLiteral("添加"))->isVisible());
+    EXPECT_FALSE(window->toolbarAction(QStringLiteral("退出"))->isVisible());
+
+    // Saving the style window applies the new style to the open main window at once.
+    InterfaceStyleWindow styleWindow;
+    styleWindow.show();
+    click(styleWindow, QStringLiteral("退出"));
+    click(styleWindow, QStringLiteral("添加"));
+    ui::testing::setNextColour(QColor(0, 0, 255));
+    click(styleWindow, QStringLiteral("颜色选择器4"));
+    ui::testing::setNextMessageAnswer(0);
+    click(styleWindow, QStringLiteral("按钮1"));
+    EXPECT_TRUE(window->toolbarAction(QStringLiteral("退出"))->isVisible());
+    EXPECT_FALSE(window->toolbarAction(QStringLiteral("添加"))->isVisible());
+    EXPECT_EQ(targets.memberList->palette().color(QPalette::Base), QColor(0, 0, 255));
+    // Colours not touched keep what the pickers read; 树型框文本 had no key and is saved black.
+    EXPECT_EQ(targets.categoryTree->palette().color(QPalette::Base), QColor(255, 255, 0));
+    EXPECT_EQ(targets.categoryTree->palette().color(QPalette::Text), QColor(Qt::black));
+    EXPECT_EQ(targets.keywordPanel->palette().color(QPalette::Window), QColor(255, 0, 0));
+    window.reset();
 }
 
 // ---- 会员生日提醒 -----------------------------------------------------------------------------------
