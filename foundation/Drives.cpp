@@ -77,7 +77,9 @@ QList<Drive> availableDrives()
         if (!volume.isValid() || !volume.isReady())
             continue;
         const QString root = withoutTrailingSlash(volume.rootPath());
-        if (root == home || isSystemMount(root))
+        // Memory and package file systems are gone at the next start or cannot be written: no backup place.
+        static const QList<QByteArray> transientTypes { "tmpfs", "devtmpfs", "ramfs", "squashfs" };
+        if (root == home || isSystemMount(root) || transientTypes.contains(volume.fileSystemType()))
             continue;
         (isRemovableMount(root) ? removable : fixed).append(root);
     }

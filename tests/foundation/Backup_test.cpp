@@ -1,4 +1,5 @@
 #include "common/records/RecordTable.h"
+#include "common/settings/InstallationSettings.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/UiTesting.h"
 #include "foundation/Backup.h"
@@ -229,12 +230,16 @@ TEST(Drives, WithoutTheEnvironmentDriveCIsTheHomeFolder)
     const QList<drives::Drive> list = drives::availableDrives();
     ASSERT_FALSE(list.isEmpty());
     EXPECT_EQ(list[0].letter, QStringLiteral("c"));
-    EXPECT_EQ(list[0].root, QDir::cleanPath(QDir::homePath()));
-    QStringList letters;
+    const QString driveC = InstallationSettings::get().driveC;
+    EXPECT_EQ(list[0].root, QDir::cleanPath(driveC.isEmpty() ? QDir::homePath() : driveC));
+    // The other drives are lettered from d on, each volume once, the system's own mounts left out.
+    QStringList roots;
     for (int i = 1; i < list.size(); ++i) {
         EXPECT_EQ(list[i].letter, QString(QLatin1Char(char('d' + i - 1))));
         EXPECT_NE(list[i].root, QStringLiteral("/"));
-        letters << list[i].letter;
+        EXPECT_FALSE(list[i].root.startsWith(QStringLiteral("/proc")));
+        EXPECT_FALSE(roots.contains(list[i].root));
+        roots << list[i].root;
     }
 }
 
