@@ -20,42 +20,55 @@ records::RecordFilter matchesSelectedCategory(
 
 namespace {
 
-// The birthday of `birth` in `year`, as a date-time at midnight.
-double birthdayIn(int year, const QDate& birth)
+// The date of a date text: the fixed form read directly (the birthday filter reads every member's),
+// anything else as toDateTime reads it.
+QDate dateOfText(const QString& text)
+{
+    if (text.size() == 10 && text[4] == QLatin1Char('-') && text[7] == QLatin1Char('-')) {
+        bool yearOk = false, monthOk = false, dayOk = false;
+        const QDate date(text.left(4).toInt(&yearOk), text.mid(5, 2).toInt(&monthOk), text.mid(8, 2).toInt(&dayOk));
+        if (yearOk && monthOk && dayOk)
+            return date;
+    }
+    const std::optional<double> value = datetime::toDateTime(text);
+    return value ? datetime::toQDateTime(*value).date() : QDate();
+}
+
+// The birthday of `birth` in `year`; 29 February is 28 February in a year without it.
+QDate birthdayIn(int year, const QDate& birth)
 {
     int day = birth.day();
     if (birth.month() == 2 && day == 29 && !QDate::isLeapYear(year))
         day = 28;
-    return datetime::fromDate(year, birth.month(), day);
+    return QDate(year, birth.month(), day);
 }
 
-bool withinDays(double difference, int daysAhead)
+bool dueOn(const QDate& birth, const QDate& today, int daysAhead)
 {
-    return difference - daysAhead <= 0.0000001 && difference >= -0.0000001;
+    if (!birth.isValid() || !today.isValid())
+        return false;
+    for (int year : { today.year(), today.year() + 1 }) {
+        const qint64 difference = today.daysTo(birthdayIn(year, birth));
+        if (difference >= 0 && difference <= daysAhead)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
 
 bool birthdayIsDue(const QString& birthDateText, double today, int daysAhead)
 {
-    const std::optional<double> birth = datetime::toDateTime(birthDateText);
-    if (!birth || std::isnan(today))
+    if (std::isnan(today))
         return false;
-    const QDate birthDate = datetime::toQDateTime(*birth).date();
-    const int year = datetime::toQDateTime(today).date().year();
-    if (!birthDate.isValid())
-        return false;
-    return withinDays(birthdayIn(year, birthDate) - today, daysAhead)
-        || withinDays(birthdayIn(year + 1, birthDate) - today, daysAhead);
+    return dueOn(dateOfText(birthDateText), datetime::toQDateTime(today).date(), daysAhead);
 }
 
 records::RecordFilter isBirthdayDue(int daysAhead)
 {
-    // Today at midnight, as its date text reads back.
-    const double today
-        = datetime::toDateTime(datetime::dateTimeToText(datetime::currentDateTime(), true)).value_or(std::nan(""));
+    const QDate today = QDate::currentDate();
     return records::RecordFilter([today, daysAhead](const records::RecordTable& members) {
-        return birthdayIsDue(members.readField(QStringLiteral("出生年月日")).text(), today, daysAhead);
+        return dueOn(dateOfText(members.readField(QStringLiteral("出生年月日")).text()), today, daysAhead);
     });
 }
 
