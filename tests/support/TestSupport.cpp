@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QPointer>
 #include <QWidget>
 
 namespace {
@@ -86,8 +87,13 @@ void WindowTest::SetUp()
 void WindowTest::TearDown()
 {
     // Windows a test left open must not leak into the next test.
+    // Only windows of their own: menus and popups go with the window that owns them.
+    QList<QPointer<QWidget>> windows;
     for (QWidget* w : QApplication::topLevelWidgets())
-        delete w;
+        if (!w->parentWidget())
+            windows << w;
+    for (const QPointer<QWidget>& w : windows)
+        delete w.data();
     QCoreApplication::processEvents();
     ui::testing::reset();
 }
