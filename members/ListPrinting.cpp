@@ -1,6 +1,7 @@
 #include "members/ListPrinting.h"
 
 #include "common/MemberRecord.h"
+#include "common/grid/GridPainter.h"
 #include "common/grid/GridPrinter.h"
 #include "common/grid/GridSheet.h"
 #include "common/grid/GridTableProvider.h"
@@ -17,8 +18,11 @@
 #include "members/ResultSet.h"
 
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QSet>
 #include <QTreeWidget>
+
+#include <cmath>
 
 using records::RecordTable;
 
@@ -74,6 +78,39 @@ bool copyListedMembers(const QStringList& fieldNames, QString* error)
     return copyInto(members, isListed, fieldNames, error);
 }
 
+// A rough width of a text in half-em units: one for an ASCII character, two for any other.
+int halfEms(const QString& text)
+{
+    int units = 0;
+    for (const QChar c : text)
+        units += c.unicode() < 0x80 ? 1 : 2;
+    return units;
+}
+
+// Widens the columns whose texts would not fit on one line (dates, telephone numbers, long names
+// would wrap and be cut at the row's height): each column gets the width of its widest text, measured
+// in the cells' font, and never less than the grid's default. The title row is left out; it spans
+// every column.
+void widenColumnsToTheirTexts(GridSheet& sheet)
+{
+    const QFontMetricsF metrics(GridPainter::cellFont(GridCellFormat(), QString()));
+    for (int column = 1; column <= sheet.sheetColumnCount(); ++column) {
+        QString widest;
+        int widestUnits = -1;
+        for (int row = titleRows; row <= sheet.sheetRowCount(); ++row) {
+            const QString& text = sheet.cell(row, column).text;
+            if (const int units = halfEms(text); units > widestUnits) {
+                widest = text;
+                widestUnits = units;
+            }
+        }
+        const GridCellFormat& format = sheet.cellFormat(titleRows, column);
+        const double needed = metrics.horizontalAdvance(widest) * 1.05 + 2 * format.margin + 2;
+        if (needed > sheet.columnWidth(column))
+            sheet.setColumnWidth(column, 1, int(std::ceil(needed)));
+    }
+}
+
 } // namespace
 
 void layOutListSheet(GridSheet& sheet, const QStringList& fieldNames, const QString& title)
@@ -88,6 +125,7 @@ void layOutListSheet(GridSheet& sheet, const QStringList& fieldNames, const QStr
         sheet.setCellAlignment({ 2, column, 1, 1 }, grid::TopCentre);
     }
     sheet.addCellLines({ 2, 1, sheet.sheetRowCount() - 1, columns }, grid::LineAll);
+    widenColumnsToTheirTexts(sheet);
     // A list longer than a page goes on with its title and field names on top of each page.
     sheet.setHeaderRowCount(titleRows);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QDialog>
-#include <QVector>
 
+class FieldCheckBoxGroup;
 class QCheckBox;
 class QPushButton;
 class QTreeWidget;
@@ -18,22 +18,18 @@ public:
     // shows no query result; null takes the main window's.
     explicit PrintFieldsWindow(QWidget* parent = nullptr, QTreeWidget* tree = nullptr);
 
-    // d1 to d29 (box i stands for member field i), d32 全选, 按钮1 确定, 按钮2 退出.
-    QCheckBox* fieldBox(int position) const { return m_fieldBoxes.value(position - 1); }
-    QCheckBox* selectAllBox() const { return m_selectAll; }
+    // d1 to d29 (box i stands for member field i) and d32 全选.
+    FieldCheckBoxGroup* fieldBoxes() const { return m_fields; }
     QPushButton* confirmButton() const { return m_confirm; }
     QPushButton* exitButton() const { return m_exit; }
 
     void done(int result) override;
 
 private:
-    void tickShownFields();
-    void selectAll(bool on);
     void buildPrintTable();
 
     QTreeWidget* m_tree;
-    QVector<QCheckBox*> m_fieldBoxes;
-    QCheckBox* m_selectAll; // d32
+    FieldCheckBoxGroup* m_fields;
     QPushButton* m_confirm; // 按钮1
     QPushButton* m_exit; // 按钮2
 };

@@ -34,6 +34,16 @@ inline QStringList pageTexts(const QString& pdfPath)
     return pages;
 }
 
+// The lines of text with their runs of spaces made single, blank lines left out.
+inline QStringList textLines(const QString& text)
+{
+    QStringList lines;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty())
+            lines << line.simplified();
+    return lines;
+}
+
 // The number of pictures drawn on the pages.
 inline int imageCount(const QString& pdfPath)
 {

@@ -1,0 +1,313 @@
+#include "tests/members/MemberFixture.h"
+#include "tests/members/PrintedPdf.h"
+#include "tests/support/TestSupport.h"
+
+#include "common/grid/GridPrinter.h"
+#include "common/grid/GridSheet.h"
+#include "common/ui/UiTesting.h"
+#include "common/ui/WindowLoader.h"
+#include "foundation/DataStore.h"
+#include "foundation/ProgramState.h"
+#include "members/ExitProcedure.h"
+#include "members/FieldCheckBoxGroup.h"
+#include "members/ListPrinting.h"
+#include "members/MainWindow.h"
+#include "members/PrintFieldsWindow.h"
+#include "members/ResultSet.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace testing_ui = ui::testing;
+
+namespace {
+
+const QString title = QStringLiteral("禾岫鸿雁会员登记表");
+const QString card = QStringLiteral("卡号");
+const QString name = QStringLiteral("姓名");
+const QString sex = QStringLiteral("性别");
+const QString nation = QStringLiteral("民族");
+
+QString tablePath(const QString& table)
+{
+    return datastore::dataPath(table);
+}
+
+void writeDisplayFields(const QStringList& names)
+{
+    records::RecordTable table;
+    ASSERT_TRUE(table.open(tablePath(datastore::displayFieldTable)));
+    ASSERT_TRUE(table.removeAllRecords());
+    for (const QString& n : names)
+        ASSERT_TRUE(table.addRecord({ records::Value(n) }));
+}
+
+QTreeWidgetItem* treeItem(QTreeWidget* tree, const QStringList& path)
+{
+    QTreeWidgetItem* item = tree->topLevelItem(0);
+    for (const QString& step : path) {
+        QTreeWidgetItem* next = nullptr;
+        for (int i = 0; item && i < item->childCount(); ++i)
+            if (item->child(i)->text(0) == step)
+                next = item->child(i);
+        item = next;
+    }
+    return item;
+}
+
+// Four members; the list shows 卡号, 姓名 and 民族 after 登记时间.
+class ListPrintingTest : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        programState().currentOperatorName = QStringLiteral("管理员");
+        ASSERT_TRUE(datastore::writeCategoryList(nation, { QStringLiteral("汉族"), QStringLiteral("回族") }));
+        writeMemberTable(tablePath(datastore::memberTable),
+            {
+                { { card, "A1" }, { name, "甲" }, { sex, "男" }, { nation, "汉族" }, { "登记时间", "2006-01-01" } },
+                { { card, "A2" }, { name, "乙" }, { sex, "女" }, { nation, "汉族" }, { "登记时间", "2006-01-02" } },
+                { { card, "A3" }, { name, "丙" }, { sex, "男" }, { nation, "回族" }, { "登记时间", "2006-01-03" } },
+                { { card, "A4" }, { name, "丁" }, { sex, "女" }, { nation, "回族" }, { "登记时间", "2006-01-04" } },
+            });
+        writeDisplayFields({ QStringLiteral("登记时间"), card, name, nation });
+        pdf = data.file(QStringLiteral("list.pdf"));
+        GridPrinter::setTestOutput(pdf);
+    }
+    void TearDown() override
+    {
+        GridPrinter::setTestOutput(QString());
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (!window->parentWidget())
+                window->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        WindowTest::TearDown();
+    }
+
+    MainWindow* openWindow()
+    {
+        auto* window = new MainWindow;
+        ui::loadIndependent(window);
+        QApplication::setActiveWindow(window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        QCoreApplication::processEvents();
+        return window;
+    }
+
+    // The toolbar's 打印 with the print-field window answered by `answer`.
+    void printFromToolbar(MainWindow* w, std::function<void(PrintFieldsWindow&)> answer)
+    {
+        testing_ui::expectDialog([answer](QWidget& dialog) { answer(static_cast<PrintFieldsWindow&>(dialog)); });
+        printChosenFields(w);
+    }
+    static void confirm(PrintFieldsWindow& window) { window.confirmButton()->click(); }
+
+    QString pdf;
+};
+
+TEST_F(ListPrintingTest, LayoutHasTheMergedTitleTheFieldNamesAndEveryLine)
+{
+    ASSERT_TRUE(resultset::copyMembersToResult({}, { card, name, nation }));
+    GridSheet sheet;
+    QString error;
+    ASSERT_TRUE(listprinting::buildListSheet(datastore::queryResultTable, title, sheet, &error)) << error.toStdString();
+    ASSERT_EQ(sheet.sheetRowCount(), 6);
+    ASSERT_EQ(sheet.sheetColumnCount(), 3);
+    EXPECT_EQ(sheet.mergedRanges(), QList<GridRange>({ { 1, 1, 1, 3 } }));
+    EXPECT_EQ(sheet.cellText(1, 1), title);
+    EXPECT_EQ(sheet.cellFormat(1, 1).alignment, grid::TopCentre);
+    for (int c = 1; c <= 3; ++c) {
+        EXPECT_EQ(sheet.cellText(2, c), (QStringList { card, name, nation }[c - 1]));
+        EXPECT_EQ(sheet.cellFormat(2, c).alignment, grid::TopCentre);
+    }
+    EXPECT_EQ(sheet.cellText(3, 1), QStringLiteral("A1"));
+    EXPECT_EQ(sheet.cellText(6, 3), QStringLiteral("回族"));
+    // Every edge from the top of row 2 to the bottom of the last row, none above.
+    for (int r = 2; r <= 7; ++r)
+        for (int c = 1; c <= 3; ++c)
+            EXPECT_TRUE(sheet.hasHorizontalLine(r, c)) << r << "," << c;
+    for (int r = 2; r <= 6; ++r)
+        for (int c = 1; c <= 4; ++c)
+            EXPECT_TRUE(sheet.hasVerticalLine(r, c)) << r << "," << c;
+    EXPECT_FALSE(sheet.hasHorizontalLine(1, 1));
+    EXPECT_FALSE(sheet.hasVerticalLine(1, 1));
+}
+
+TEST_F(ListPrintingTest, MenuPrintShowsEveryRecordOfTheResultTableWithTheListsColumns)
+{
+    MainWindow* w = openWindow();
+    w->categoryTree()->setCurrentItem(treeItem(w->categoryTree(), {}));
+    w->refreshMemberList();
+    const int previews = GridPrinter::previewCount();
+    printMemberList(w);
+    EXPECT_EQ(GridPrinter::previewCount(), previews + 1);
+    const QStringList lines = printedpdf::textLines(printedpdf::pdfText(pdf));
+    ASSERT_GE(lines.size(), 6) << printedpdf::pdfText(pdf).toStdString();
+    EXPECT_EQ(lines[0], title);
+    EXPECT_EQ(lines[1], QStringLiteral("登记时间 卡号 姓名 民族"));
+    EXPECT_EQ(lines[2], QStringLiteral("2006-01-01 A1 甲 汉族"));
+    EXPECT_EQ(lines[5], QStringLiteral("2006-01-04 A4 丁 回族"));
+}
+
+TEST_F(ListPrintingTest, EmptyListPrintsTheTitleAndTheFieldNamesOnly)
+{
+    ASSERT_TRUE(resultset::copyMembersToResult(
+        [](const records::RecordTable&) { return false; }, { QStringLiteral("登记时间"), card, name, nation }));
+    printMemberList();
+    EXPECT_EQ(printedpdf::textLines(printedpdf::pdfText(pdf)),
+        QStringList({ title, QStringLiteral("登记时间 卡号 姓名 民族") }));
+}
+
+TEST_F(ListPrintingTest, ToolbarPrintTakesTheMembersTheListShows)
+{
+    MainWindow* w = openWindow();
+    QTreeWidget* tree = w->categoryTree();
+    const auto allMembers = [](const records::RecordTable&) { return true; };
+    const auto cardA3orA4
+        = [](const records::RecordTable& t) { return t.readField(card).text() >= QStringLiteral("A3"); };
+    struct Case
+    {
+        const char* description;
+        std::function<void()> select;
+        QStringList cards;
+    };
+    const QList<Case> cases = {
+        { "value 男",
+            [&] {
+                tree->setCurrentItem(treeItem(tree, { sex, QStringLiteral("男") }));
+            },
+            { "A1", "A3" } },
+        { "value 汉族",
+            [&] {
+                tree->setCurrentItem(treeItem(tree, { nation, QStringLiteral("汉族") }));
+            },
+            { "A1", "A2" } },
+        { "root", [&] { tree->setCurrentItem(treeItem(tree, {})); }, { "A1", "A2", "A3", "A4" } },
+        { "category node", [&] { tree->setCurrentItem(treeItem(tree, { nation })); }, {} },
+        // A query wins over the item the tree still shows.
+        { "query", [&] { ASSERT_TRUE(w->showQueryResult(cardA3orA4, QStringLiteral("组合查询"))); }, { "A3", "A4" } },
+        { "query after a refused exit",
+            [&] {
+                ASSERT_TRUE(w->showQueryResult(cardA3orA4, QStringLiteral("组合查询")));
+                for (const QString& file : exitTemporaryFiles())
+                    QFile::remove(datastore::dataPath(file));
+                ASSERT_FALSE(records::RecordTable::tableExists(tablePath(resultset::printPreparationTable)));
+            },
+            { "A3", "A4" } },
+        { "value after a query",
+            [&] {
+                tree->setCurrentItem(treeItem(tree, { sex, QStringLiteral("女") }));
+            },
+            { "A2", "A4" } },
+    };
+    Q_UNUSED(allMembers);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        c.select();
+        QFile::remove(pdf);
+        const int previews = GridPrinter::previewCount();
+        printFromToolbar(w, confirm);
+        EXPECT_EQ(GridPrinter::previewCount(), previews + 1);
+        EXPECT_EQ(programState().printFieldsChosen, 0);
+        EXPECT_EQ(
+            programState().chosenPrintFieldNames, QStringList({ QStringLiteral("登记时间"), card, name, nation }));
+        EXPECT_EQ(columnOf(tablePath(listprinting::printTable), card), c.cards);
+        const QStringList lines = printedpdf::textLines(printedpdf::pdfText(pdf));
+        ASSERT_EQ(lines.size(), 2 + c.cards.size()) << printedpdf::pdfText(pdf).toStdString();
+        EXPECT_EQ(lines[0], title);
+        EXPECT_EQ(lines[1], QStringLiteral("登记时间 卡号 姓名 民族"));
+        for (int i = 0; i < c.cards.size(); ++i)
+            EXPECT_TRUE(lines[2 + i].contains(c.cards[i]));
+    }
+}
+
+TEST_F(ListPrintingTest, FieldWindowStartsFromTheListsColumnsAndPrintsTheTickedFields)
+{
+    MainWindow* w = openWindow();
+    w->categoryTree()->setCurrentItem(treeItem(w->categoryTree(), {}));
+    QStringList ticked, afterClear;
+    printFromToolbar(w, [&](PrintFieldsWindow& window) {
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("选择打印字段"));
+        FieldCheckBoxGroup* boxes = window.fieldBoxes();
+        ticked = boxes->tickedFieldNames();
+        boxes->selectAllBox()->click();
+        boxes->selectAllBox()->click();
+        afterClear = boxes->tickedFieldNames();
+        boxes->box(member::sexPosition)->click();
+        confirm(window);
+    });
+    EXPECT_EQ(ticked, QStringList({ QStringLiteral("登记时间"), card, name, nation }));
+    EXPECT_EQ(afterClear, QStringList({ card, name }));
+    EXPECT_EQ(programState().chosenPrintFieldNames, QStringList({ card, name, sex }));
+    const QStringList lines = printedpdf::textLines(printedpdf::pdfText(pdf));
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[1], QStringLiteral("卡号 姓名 性别"));
+    EXPECT_EQ(lines[3], QStringLiteral("A2 乙 女"));
+}
+
+TEST_F(ListPrintingTest, LeavingTheFieldWindowPrintsNothing)
+{
+    MainWindow* w = openWindow();
+    const int previews = GridPrinter::previewCount();
+    const QList<std::function<void(PrintFieldsWindow&)>> ways = {
+        [](PrintFieldsWindow& window) { window.exitButton()->click(); },
+        [](PrintFieldsWindow& window) { window.close(); },
+    };
+    for (const auto& leave : ways) {
+        programState().printFieldsChosen = 1; // as a confirmed window left it
+        printFromToolbar(w, leave);
+        EXPECT_EQ(programState().printFieldsChosen, 0);
+    }
+    EXPECT_EQ(GridPrinter::previewCount(), previews);
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_FALSE(records::RecordTable::tableExists(tablePath(listprinting::printTable)));
+}
+
+TEST_F(ListPrintingTest, QueryWhoseTablesAreGoneSaysWhyNothingPrints)
+{
+    MainWindow* w = openWindow();
+    ASSERT_TRUE(w->showQueryResult([](const records::RecordTable&) { return true; }, QStringLiteral("组合查询")));
+    ASSERT_TRUE(records::RecordTable::removeTableFiles(tablePath(resultset::printPreparationTable)));
+    ASSERT_TRUE(records::RecordTable::removeTableFiles(tablePath(datastore::queryResultTable)));
+    testing_ui::setNextMessageAnswer(0);
+    printFromToolbar(w, confirm);
+    const auto messages = testing_ui::shownMessages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("不能准备要打印的会员：")))
+        << messages[0].text.toStdString();
+    EXPECT_TRUE(messages[0].text.contains(datastore::queryResultTable));
+    EXPECT_EQ(programState().printFieldsChosen, 0);
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(ListPrintingTest, LongListRepeatsTheTitleAndFieldNamesOnEveryPage)
+{
+    QList<MemberFields> members;
+    for (int i = 1; i <= 300; ++i)
+        members << MemberFields { { card, QStringLiteral("K%1").arg(i, 4, 10, QLatin1Char('0')) },
+            { name, QStringLiteral("会员%1").arg(i) } };
+    writeMemberTable(tablePath(datastore::memberTable), members);
+    ASSERT_TRUE(resultset::copyMembersToResult({}, { card, name }));
+    printMemberList();
+    const QStringList pages = printedpdf::pageTexts(pdf);
+    ASSERT_GT(pages.size(), 2);
+    QStringList printedCards;
+    for (const QString& page : pages) {
+        const QStringList lines = printedpdf::textLines(page);
+        ASSERT_GE(lines.size(), 3);
+        EXPECT_EQ(lines[0], title);
+        EXPECT_EQ(lines[1], QStringLiteral("卡号 姓名"));
+        for (int i = 2; i < lines.size(); ++i)
+            printedCards << lines[i].section(QLatin1Char(' '), 0, 0);
+    }
+    ASSERT_EQ(printedCards.size(), 300);
+    EXPECT_EQ(printedCards.first(), QStringLiteral("K0001"));
+    EXPECT_EQ(printedCards.last(), QStringLiteral("K0300"));
+}
+
+} // namespace
