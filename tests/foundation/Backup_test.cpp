@@ -2,6 +2,7 @@
 #include "common/settings/InstallationSettings.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/UiTesting.h"
+#include "common/ui/WindowLoader.h"
 #include "foundation/Backup.h"
 #include "foundation/BackupWindow.h"
 #include "foundation/DataStore.h"
@@ -10,15 +11,20 @@
 #include "foundation/Operators.h"
 #include "foundation/ProgramState.h"
 #include "foundation/RestoreWindow.h"
+#include "members/MainWindow.h"
 #include "tests/common/ReadOnlyFolder.h"
 #include "tests/support/TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -523,4 +529,43 @@ TEST_F(Backup, InitialisationWithThePasswordEmptiesTheMembersOnly)
     }
     EXPECT_TRUE(QDir(data.file("zszl")).isEmpty());
     EXPECT_EQ(operators::operatorNames().value_or(QStringList()).size(), 2);
+}
+
+TEST_F(Backup, TheMainWindowsListEmptiesAtOnceAfterAnInitialisationAndARestoreRenewsItsCount)
+{
+    addMember(QStringLiteral("A1"), QStringLiteral("甲"));
+    addMember(QStringLiteral("A2"), QStringLiteral("乙"));
+    auto* main = new MainWindow;
+    ui::loadIndependent(main);
+    QApplication::setActiveWindow(main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    QCoreApplication::processEvents();
+    QTreeWidget* tree = main->categoryTree();
+    ASSERT_GT(tree->topLevelItemCount(), 0);
+    tree->setCurrentItem(nullptr);
+    tree->setCurrentItem(tree->topLevelItem(0)); // 全部会员
+    ASSERT_EQ(main->memberListRowCount(), 2);
+    const QString countOfTwo = main->countLabel()->text();
+    ASSERT_TRUE(backupThroughWindow(QStringLiteral("d")));
+
+    resetRecords();
+    InitialiseWindow initialise;
+    initialise.findChild<QLineEdit*>(QStringLiteral("编辑框1"))->setText(QStringLiteral("574"));
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    initialise.confirm();
+    EXPECT_EQ(shownTexts(), QStringList { QStringLiteral("初始化完成！") });
+    EXPECT_EQ(main->memberListRowCount(), 0);
+    EXPECT_NE(main->countLabel()->text(), countOfTwo);
+
+    // The restore renews the tree and the count from the restored result table; the rows wait for the next
+    // selection.
+    resetRecords();
+    restoreThroughWindow(QStringLiteral("d"));
+    EXPECT_EQ(shownTexts().value(1), QStringLiteral("数据恢复成功！"));
+    EXPECT_EQ(main->countLabel()->text(), countOfTwo);
+    EXPECT_EQ(main->memberListRowCount(), 0);
+    EXPECT_EQ(memberCount(), 2);
+
+    // Closing would run the exit procedure: the window is only deleted.
+    delete main;
 }
