@@ -27,6 +27,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -181,17 +182,6 @@ protected:
     {
         WindowTest::SetUp();
         programState().currentOperatorName = administrator;
-    }
-
-    void TearDown() override
-    {
-        // The menus are top-level widgets owned by the window: delete only the windows without an owner.
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (!window->parentWidget())
-                window->deleteLater();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        WindowTest::TearDown();
     }
 
     // Opens the window as the login does and lets its first activation run.
@@ -729,6 +719,23 @@ TEST_F(MainWindowTest, ListPagesAboveFiveHundredRecords)
     QTest::keyClick(list, Qt::Key_Up);
     EXPECT_EQ(w->memberListCellText(0, 0), cardOf(1));
     EXPECT_EQ(bar->value(), 1);
+}
+
+TEST_F(MainWindowTest, ColumnsWiderThanTheListLeaveRoomForTheHorizontalScrollBar)
+{
+    addNumberedMembers(800);
+    writeDisplayFields(member::fieldNames().mid(0, 29));
+    MainWindow* w = openWindow();
+    w->refreshMemberList();
+    QTreeWidget* list = w->memberList();
+    QScrollBar* bar = scrollBar(w);
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_TRUE(list->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(bar->height(), list->height() - list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list));
+    const int rows = w->memberListRowCount();
+    EXPECT_FALSE(list->verticalScrollBar()->isVisible());
+    EXPECT_LE(list->visualItemRect(list->topLevelItem(rows - 1)).bottom(), list->viewport()->height());
+    EXPECT_EQ(w->memberListCellText(0, 1), cardOf(1));
 }
 
 TEST_F(MainWindowTest, FiveHundredRecordsAreAllRowsWithoutPaging)
