@@ -61,7 +61,7 @@ std::optional<QString> readText(const records::RecordTable& table, int position,
 
 records::RecordFilter keywordCondition(const QString& keyword, QString* damage)
 {
-    return [keyword, damage](const records::RecordTable& table) {
+    records::RecordFilter filter = [keyword, damage](const records::RecordTable& table) {
         for (int position = 1; position <= lastSearchedField; ++position) {
             const records::Value v = table.readField(position);
             if (!v.isText()) {
@@ -73,6 +73,10 @@ records::RecordFilter keywordCondition(const QString& keyword, QString* damage)
         }
         return false;
     };
+    QList<int> searched;
+    for (int position = 1; position <= lastSearchedField; ++position)
+        searched << position;
+    return filter.setContainsHint(searched, keyword);
 }
 
 records::RecordFilter nameCondition(const QString& typed, QString* damage)

@@ -701,6 +701,30 @@ public:
         const bool pushed = eq >= 1 && eq <= fields.size() && fields[eq - 1].type == FieldType::Text;
         if (pushed)
             where << QStringLiteral("r.%1 = ?").arg(column(eq));
+        // A search over several text fields: only records where one of them holds the text reach the test.
+        QStringList contains;
+        if (!filter.containsText().isEmpty()) {
+            for (int p : filter.containsPositions()) {
+                if (p < 1 || p > fields.size()
+                    || (fields[p - 1].type != FieldType::Text && fields[p - 1].type != FieldType::Memo)) {
+                    contains.clear();
+                    break;
+                }
+                contains << QStringLiteral("instr(%1.%2, ?%3) > 0")
+                                .arg(isMemoFileType(fields[p - 1].type) ? QStringLiteral("mm") : QStringLiteral("r"),
+                                    column(p))
+                                .arg(pushed ? 2 : 1);
+            }
+            // A field that holds no text at all (another type) must still reach the test, which reports it.
+            for (int p : filter.containsPositions())
+                if (!contains.isEmpty())
+                    contains << QStringLiteral("typeof(%1.%2) NOT IN ('text', 'null')")
+                                    .arg(
+                                        isMemoFileType(fields[p - 1].type) ? QStringLiteral("mm") : QStringLiteral("r"),
+                                        column(p));
+            if (!contains.isEmpty())
+                where << QLatin1Char('(') + contains.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+        }
         if (!where.isEmpty())
             sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
         sql += QStringLiteral(" ORDER BY r.rid");
@@ -710,6 +734,8 @@ public:
             return failSql(QStringLiteral("读取表失败"));
         if (pushed)
             s.bindText(1, filter.equalsText());
+        if (!contains.isEmpty())
+            s.bindText(pushed ? 2 : 1, filter.containsText());
         scanStmt = s.get();
         int index = 0;
         int rc;

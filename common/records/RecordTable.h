@@ -44,6 +44,18 @@ public:
     // Field `position` (1-based) holds exactly `text`.
     static RecordFilter fieldEquals(int position, const QString& text);
 
+    // Tells the engine that a record can only match when one of the fields at `positions` (text or memo
+    // fields) contains `text`; the engine then passes only such records to the test. Makes a search
+    // over many fields fast; the test still decides.
+    RecordFilter& setContainsHint(const QList<int>& positions, const QString& text)
+    {
+        m_containsPositions = positions;
+        m_containsText = text;
+        return *this;
+    }
+    const QList<int>& containsPositions() const { return m_containsPositions; }
+    const QString& containsText() const { return m_containsText; }
+
     bool isEmpty() const { return !m_test; }
     bool operator()(const RecordTable& table) const { return m_test(table); }
     int equalsPosition() const { return m_equalsPosition; }
@@ -53,6 +65,8 @@ private:
     Test m_test;
     int m_equalsPosition = 0;
     QString m_equalsText;
+    QList<int> m_containsPositions;
+    QString m_containsText;
 };
 
 // The key routine of sortTableByKey: a text, a number or a date-time of the current record.
