@@ -169,17 +169,21 @@ void GridTableProvider::load()
                     m_sheet.setCellAlignment(column, grid::PictureFitCentred);
                 }
             }
-            for (int r = 1; r <= rows; ++r) {
-                if (!m_table.gotoRecord(r))
-                    break;
+            // One pass of the engine over all records: reading record by record would ask the table
+            // files anew for every field, which costs more than the reading itself on a long table.
+            const int saved = m_table.recordNumber();
+            m_table.countRecordsWhere([this, columns](const records::RecordTable& table) {
+                const int r = table.recordNumber();
                 for (int c = 1; c <= columns; ++c) {
-                    const Value value = m_table.readField(c);
+                    const Value value = table.readField(c);
                     if (value.isBytes())
                         m_sheet.setCellPicture(r, c, value.bytes());
                     else
                         m_sheet.setCellText(r, c, valueText(value));
                 }
-            }
+                return false;
+            });
+            m_table.gotoRecord(saved);
         }
     }
     emit m_sheet.sheetReplaced();
