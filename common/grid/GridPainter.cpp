@@ -3,10 +3,12 @@
 #include "common/grid/GridLayout.h"
 #include "common/grid/GridSheet.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -148,6 +150,8 @@ void GridPainter::paintBlock(QPainter& p, const GridSheet& sheet, const GridLayo
         return -1;
     };
 
+    QFont currentFont;
+    std::optional<QFontMetricsF> metrics;
     auto paintCell = [&](const GridRange& span) {
         const GridCell& cell = sheet.cell(span.row, span.column);
         const GridCellFormat& f = cell.format;
@@ -170,9 +174,22 @@ void GridPainter::paintBlock(QPainter& p, const GridSheet& sheet, const GridLayo
         }
         if (cell.text.isEmpty())
             return;
-        p.setFont(cellFont(f, options.defaultFontFamily));
+        const QFont font = cellFont(f, options.defaultFontFamily);
+        if (font != currentFont) {
+            p.setFont(font);
+            currentFont = font;
+            metrics.emplace(p.fontMetrics());
+        }
         p.setPen(grid::colourFromBgr(f.textColour));
-        p.drawText(inner, int(textAlignment(f.alignment)) | Qt::TextWordWrap, displayText(cell.text, f));
+        const QString text = displayText(cell.text, f);
+        // A text that fits on one line is drawn without a clip of its own: a clip per cell makes the
+        // printer (a PDF above all) save and restore its state around every cell. Its line may reach
+        // into the margins above and below, but not out of the cell.
+        int flags = int(textAlignment(f.alignment)) | Qt::TextWordWrap;
+        if (!text.contains(QLatin1Char('\n')) && metrics->height() <= rect.height()
+            && metrics->horizontalAdvance(text) <= inner.width())
+            flags = int(textAlignment(f.alignment)) | Qt::TextDontClip | Qt::TextSingleLine;
+        p.drawText(inner, flags, text);
     };
 
     for (int r = block.row; r <= block.lastRow(); ++r)
@@ -188,14 +205,13 @@ void GridPainter::paintBlock(QPainter& p, const GridSheet& sheet, const GridLayo
     QColor faint = options.lineColour;
     faint.setAlpha(90);
     QPen dashed(faint, 0, Qt::DashLine);
+    // Collected and drawn together: one stroke for all the lines of a pen instead of one per edge.
+    QList<QLineF> solidLines, dashedLines;
     auto edge = [&](bool line, const QPointF& a, const QPointF& b) {
-        if (line) {
-            p.setPen(solid);
-            p.drawLine(a, b);
-        } else if (options.emptyGridLines) {
-            p.setPen(dashed);
-            p.drawLine(a, b);
-        }
+        if (line)
+            solidLines.append(QLineF(a, b));
+        else if (options.emptyGridLines)
+            dashedLines.append(QLineF(a, b));
     };
     for (int r = block.row; r <= block.lastRow() + 1; ++r) {
         for (int c = block.column; c <= block.lastColumn(); ++c) {
@@ -217,7 +233,13 @@ void GridPainter::paintBlock(QPainter& p, const GridSheet& sheet, const GridLayo
             edge(sheet.hasVerticalLine(r, c), QPointF(x, rect.top()), QPointF(x, rect.bottom()));
         }
     }
+    if (!dashedLines.isEmpty()) {
+        p.setPen(dashed);
+        p.drawLines(dashedLines);
+    }
     p.setPen(solid);
+    if (!solidLines.isEmpty())
+        p.drawLines(solidLines);
     for (int r = block.row; r <= block.lastRow(); ++r)
         for (int c = block.column; c <= block.lastColumn(); ++c)
             if (mergeAt(r, c) < 0 && (sheet.cellFormat(r, c).lines & grid::LineDiagonalsAndCross))
