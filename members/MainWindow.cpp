@@ -12,6 +12,7 @@
 #include "foundation/DataStore.h"
 #include "foundation/InterfaceStyle.h"
 #include "foundation/ProgramState.h"
+#include "members/CommandWiring.h"
 #include "members/ExitProcedure.h"
 #include "members/Launchers.h"
 #include "members/ListPaging.h"
@@ -417,6 +418,7 @@ MainWindow::MainWindow(QWidget* parent)
     buildListColumns();
     fillMemberList();
     d->keywordBox->setFocus();
+    wireMainWindowCommands(this);
     applyInterfaceStyle();
 
     connect(d->tree, &QTreeWidget::currentItemChanged, this, [this] { d->onTreeSelectionChanged(); });

@@ -6,6 +6,7 @@
 #include "common/ui/MessageBox.h"
 #include "common/ui/WindowLoader.h"
 #include "foundation/ProgramState.h"
+#include "members/CardPrinting.h"
 #include "members/MainWindow.h"
 #include "members/MemberFormFields.h"
 #include "members/MemberRecords.h"
@@ -73,8 +74,8 @@ MemberCardWindow::MemberCardWindow(QWidget* parent)
     for (const auto& button : buttons)
         m_entries << (button.caption.isEmpty() ? m_toolbar->addSeparator()
                                                : m_toolbar->addAction(s->standardIcon(button.icon), button.caption));
-    // The card print and the custom reports are not part of this window yet.
-    for (const QString& caption : { previewCaption, printCaption, reportCaption }) {
+    // The custom reports are not part of this window yet.
+    for (const QString& caption : { reportCaption }) {
         for (QAction* entry : std::as_const(m_entries)) {
             if (entry->text() == caption)
                 entry->setEnabled(false);
@@ -160,6 +161,10 @@ void MemberCardWindow::toolbarClicked(QAction* action)
         nextMember();
     else if (caption == lastCaption)
         lastMember();
+    else if (caption == previewCaption)
+        printMemberCard(programState().currentCardNumber, true, this);
+    else if (caption == printCaption)
+        printMemberCard(programState().currentCardNumber, false, this);
     else if (caption == saveCaption)
         saveChanges();
     else if (caption == exitCaption)

@@ -1,6 +1,11 @@
 #include "tests/members/MemberFixtures.h"
 #include "tests/support/TestSupport.h"
 
+#include "common/grid/GridPrinter.h"
+#include "foundation/DataStore.h"
+
+#include <QProcess>
+
 #include "common/settings/InstallationSettings.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/UiTesting.h"
@@ -394,11 +399,8 @@ TEST_F(MemberCardWindowTest, PermissionCodeWithholdsSavingAndTheFolderButton)
         EXPECT_EQ(entry(QStringLiteral("保存修改"))->isEnabled(), c.save) << c.code.toStdString();
         EXPECT_EQ(card->findChild<QPushButton*>(QStringLiteral("按钮400"))->isVisible(), c.folder)
             << c.code.toStdString();
-        // The card outputs are not built yet; with "否" they stay disabled once they are.
-        if (!c.output) {
-            EXPECT_FALSE(card->toolbarEntry(6)->isEnabled());
-            EXPECT_FALSE(card->toolbarEntry(7)->isEnabled());
-        }
+        EXPECT_EQ(entry(QStringLiteral("预览卡片"))->isEnabled(), c.output) << c.code.toStdString();
+        EXPECT_EQ(entry(QStringLiteral("打印卡片"))->isEnabled(), c.output) << c.code.toStdString();
         for (const QString& caption : { QStringLiteral("首记录"), QStringLiteral("上一记录"),
                  QStringLiteral("下一记录"), QStringLiteral("尾记录"), QStringLiteral("退出") })
             EXPECT_TRUE(entry(caption)->isEnabled()) << c.code.toStdString() << caption.toStdString();
@@ -527,6 +529,28 @@ TEST(MemberDocumentFolder, AFolderThatCannotBeMadeIsReported)
     EXPECT_FALSE(memberrecords::ensureMemberDocumentFolder(
         memberrecords::memberDocumentFolder(QStringLiteral("C1"), QStringLiteral("甲")), &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(MemberCardWindowTest, PreviewAndPrintOutputTheShownMember)
+{
+    const QString pdf = data.file(QStringLiteral("card.pdf"));
+    GridPrinter::setTestOutput(pdf);
+    ASSERT_TRUE(
+        datastore::writeSetting(QStringLiteral("打印选择"), QStringLiteral("备注字段选择"), QStringLiteral("否")));
+    openCard(1);
+    const int previews = GridPrinter::previewCount();
+    const int prints = GridPrinter::printCount();
+    click(QStringLiteral("预览卡片"));
+    EXPECT_EQ(GridPrinter::previewCount(), previews + 1);
+    click(QStringLiteral("打印卡片"));
+    EXPECT_EQ(GridPrinter::printCount(), prints + 1);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") });
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains(QStringLiteral("C2"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("乙")));
+    GridPrinter::setTestOutput(QString());
 }
 
 } // namespace

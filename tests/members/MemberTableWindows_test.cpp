@@ -146,7 +146,6 @@ TEST_F(MemberTableWindowTest, CardNumberAndNameFollowTheRegistrationDateColumn)
 TEST_F(MemberTableWindowTest, BatchDeleteCollectsClickedRowsAndDeletesThemTogether)
 {
     MainWindow* w = openMainWindow();
-    connectBatchDeleteFeed(w);
     clickRow(w, 0); // no batch window yet: nothing happens
     openBatchDeleteWindow();
     auto* batch = qobject_cast<BatchDeleteWindow*>(ui::findLoadedWindow(QStringLiteral("BatchDeleteWindow")));

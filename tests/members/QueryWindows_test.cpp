@@ -98,7 +98,6 @@ const QStringList everyone { QStringLiteral("A1"), QStringLiteral("A2"), QString
 TEST_F(QueryWindowTest, KeywordPanelRunsOnEnterAndOnItsButton)
 {
     MainWindow* w = openMainWindow();
-    connectKeywordPanel(w);
     ASSERT_EQ(listedCards(w), everyone);
     QTreeWidgetItem* selected = w->categoryTree()->currentItem();
     w->categoryTree()->topLevelItem(0)->setExpanded(false);
