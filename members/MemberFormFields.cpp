@@ -8,12 +8,14 @@
 #include "members/MainWindow.h"
 
 #include <QAbstractItemView>
+#include <QBuffer>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QEvent>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -45,6 +47,24 @@ bool isDatePosition(int position)
 QString controlName(const char* prefix, int position)
 {
     return QString::fromUtf8(prefix) + QString::number(position);
+}
+
+// The picture of photo bytes, decoded no larger than twice the enlarged box: a camera picture of many
+// megabytes is decoded once at that size instead of being kept whole and scaled again at every move of
+// the box. Null when the bytes hold no picture this program can show.
+QImage decodePhoto(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return {};
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize bound = enlargedPhotoSize * 2;
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > bound.width() || size.height() > bound.height()))
+        reader.setScaledSize(size.scaled(bound, Qt::KeepAspectRatio));
+    return reader.read();
 }
 
 } // namespace
@@ -237,11 +257,14 @@ QComboBox* MemberFormFields::list(int position) const
 
 void MemberFormFields::setPhoto(const QByteArray& bytes)
 {
-    m_photo = bytes;
     // The bytes are kept as they are whatever they hold; only the display needs a picture format it knows.
-    m_picture = QPixmap();
-    if (!bytes.isEmpty())
-        m_picture.loadFromData(bytes);
+    showPhoto(bytes, decodePhoto(bytes));
+}
+
+void MemberFormFields::showPhoto(const QByteArray& bytes, const QImage& picture)
+{
+    m_photo = bytes;
+    m_picture = QPixmap::fromImage(picture);
     showPhoto();
 }
 
@@ -261,7 +284,13 @@ void MemberFormFields::choosePhoto(const QString& dialogTitle)
         ui::messageBox(QStringLiteral("不能读取文件 %1：%2").arg(*path, file.errorString()), 48);
         return;
     }
-    setPhoto(bytes);
+    // A file that is no picture would be stored as a photo that never shows.
+    const QImage picture = decodePhoto(bytes);
+    if (picture.isNull()) {
+        ui::messageBox(QStringLiteral("文件 %1 不是图片，不能作为照片。").arg(*path), 48);
+        return;
+    }
+    showPhoto(bytes, picture);
 }
 
 void MemberFormFields::fillCategoryLists()

@@ -3,6 +3,7 @@
 #include "members/MemberRecords.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QPixmap>
 #include <QWidget>
@@ -44,7 +45,8 @@ public:
     // The column under the photo box where a window puts its photo buttons.
     QVBoxLayout* photoButtonArea() const { return m_photoButtons; }
     // The open-file dialog for a photo; a confirmed file's whole content becomes the photo. A cancelled
-    // dialog leaves the photo; a file that cannot be read is reported and leaves it too.
+    // dialog leaves the photo; a file that cannot be read, or that holds no picture, is reported and
+    // leaves it too.
     void choosePhoto(const QString& dialogTitle);
 
     // The first activation: the lines of each category list are appended to its drop-down list.
@@ -65,6 +67,7 @@ private:
     void addCategoryItems(bool emptyFirst);
     void placePhotoBox();
     void showPhoto();
+    void showPhoto(const QByteArray& bytes, const QImage& picture);
 
     QList<QWidget*> m_boxes; // index position - 1
     QList<QComboBox*> m_lists; // index position - 1, null where a field has none

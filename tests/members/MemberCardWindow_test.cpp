@@ -440,13 +440,15 @@ TEST_F(MemberCardWindowTest, PhotoButtonsChangeThePhotoOnlyUntilSaved)
 {
     openCard(0);
     const QString path = data.file(QStringLiteral("新照片.jpg"));
+    const QByteArray jpeg = pictureBytes("JPG");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("\xff\xd8\xff\xe0 not a whole jpeg");
+    file.write(jpeg);
     file.close();
     testing_ui::setNextFileName(path);
     card->findChild<QPushButton*>(QStringLiteral("按钮100"))->click();
-    EXPECT_EQ(card->form()->photo(), QByteArray("\xff\xd8\xff\xe0 not a whole jpeg"));
+    EXPECT_EQ(card->form()->photo(), jpeg);
+    EXPECT_EQ(messageCount(), 0);
     ASSERT_EQ(testing_ui::shownFileDialogs().size(), 1);
     EXPECT_TRUE(testing_ui::shownFileDialogs()[0].title.isEmpty());
     EXPECT_EQ(testing_ui::shownFileDialogs()[0].filter, QStringLiteral("图片(*.jpg;*.gif;*.bmp)|*.jpg;*.gif;*.bmp"));
@@ -457,6 +459,40 @@ TEST_F(MemberCardWindowTest, PhotoButtonsChangeThePhotoOnlyUntilSaved)
     testing_ui::setNextMessageAnswer(ui::answers::Ok);
     click(QStringLiteral("保存修改"));
     EXPECT_TRUE(storedMembers()[0].photo.isEmpty());
+}
+
+// A camera picture of about 10 MB is stored whole and shows in the box at either size.
+TEST_F(MemberCardWindowTest, ALargePictureIsStoredWholeAndShown)
+{
+    openCard(0);
+    card->resize(900, 700);
+    const QByteArray large = pictureBytes("BMP", QSize(1900, 1800));
+    ASSERT_GT(large.size(), 10'000'000);
+    const QString path = data.file(QStringLiteral("大照片.bmp"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(large);
+    file.close();
+    testing_ui::setNextFileName(path);
+    card->findChild<QPushButton*>(QStringLiteral("按钮100"))->click();
+    EXPECT_EQ(messageCount(), 0);
+    EXPECT_EQ(card->form()->photo(), large);
+
+    QLabel* photo = card->form()->photoBox();
+    for (int i = 0; i < 2; ++i) {
+        QTest::qWait(20);
+        const QPixmap shown = photo->pixmap();
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_LE(shown.width(), photo->contentsRect().width());
+        EXPECT_LE(shown.height(), photo->contentsRect().height());
+        // The picture keeps its proportions (1900 by 1800) at either size.
+        EXPECT_NEAR(double(shown.width()) / shown.height(), 1900.0 / 1800.0, 0.05);
+        QTest::mouseDClick(photo, Qt::LeftButton);
+    }
+
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    click(QStringLiteral("保存修改"));
+    EXPECT_EQ(storedMembers()[0].photo, large);
 }
 
 TEST_F(MemberCardWindowTest, MemberPhotoOpensTheDocumentFolderCreatingIt)

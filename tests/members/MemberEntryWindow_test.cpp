@@ -193,7 +193,8 @@ TEST_F(MemberEntryWindowTest, AnOverlongFieldIsReportedAndTheFormKept)
 
 TEST_F(MemberEntryWindowTest, PhotoButtonsReadTheChosenFileWholeAndClear)
 {
-    const QByteArray bytes = QByteArray("BM") + QByteArray(300, '\x7f') + QByteArray(1, '\0') + "tail";
+    // A picture with bytes behind it that no viewer needs: stored all the same, unchanged.
+    const QByteArray bytes = pictureBytes("BMP") + QByteArray(1, '\0') + "tail";
     QFile file(data.file(QStringLiteral("照片.bmp")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
@@ -224,6 +225,23 @@ TEST_F(MemberEntryWindowTest, PhotoButtonsReadTheChosenFileWholeAndClear)
     add->click();
     EXPECT_EQ(window->form()->photo(), bytes) << "an unreadable file leaves the photo";
     EXPECT_EQ(testing_ui::shownMessages().size(), 1);
+
+    // A file that holds no picture, whatever its name says, is refused with a message.
+    for (const QByteArray& notAPicture :
+        { QByteArray("BM") + QByteArray(300, '\x7f'), QByteArray("\xff\xd8\xff\xe0 not a whole jpeg"), QByteArray() }) {
+        QFile fake(data.file(QStringLiteral("假照片.jpg")));
+        ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
+        fake.write(notAPicture);
+        fake.close();
+        const int seen = int(testing_ui::shownMessages().size());
+        testing_ui::setNextFileName(fake.fileName());
+        testing_ui::setNextMessageAnswer(ui::answers::Ok);
+        add->click();
+        EXPECT_EQ(window->form()->photo(), bytes) << notAPicture.toStdString();
+        ASSERT_EQ(testing_ui::shownMessages().size(), seen + 1);
+        EXPECT_EQ(testing_ui::shownMessages().last().text,
+            QStringLiteral("文件 %1 不是图片，不能作为照片。").arg(fake.fileName()));
+    }
 
     type(2, QStringLiteral("P1"));
     type(3, QStringLiteral("孙八"));

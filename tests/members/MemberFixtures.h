@@ -5,7 +5,9 @@
 #include "foundation/DataStore.h"
 #include "members/MemberRecords.h"
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +31,20 @@ inline memberrecords::MemberValues sampleMember(
     values.texts[member::familyMembersPosition - 1] = cardNumber + QStringLiteral("-30\n第二行");
     values.photo = photo;
     return values;
+}
+
+// A picture file's bytes: `size` pixels of a gradient saved in `format` ("BMP", "JPG", "PNG").
+inline QByteArray pictureBytes(const char* format, QSize size = QSize(60, 80))
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, 95);
+    return bytes;
 }
 
 inline void addStoredMember(const memberrecords::MemberValues& values)
