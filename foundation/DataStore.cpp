@@ -8,6 +8,8 @@
 
 #include <QDir>
 
+#include <sodium.h>
+
 namespace datastore {
 
 using records::FieldDefinitions;
@@ -138,7 +140,18 @@ bool operatorPasswordMatches(const RecordTable& dlmm, const QString& password, Q
             *error = QStringLiteral("表“dlmm”的字段“mm”不是字节集，表可能已损坏。");
         return false;
     }
-    return cipher::verifyPassword(v.bytes(), password);
+    // Every password is stored as an argon2id hash string: bytes that do not parse as one are a damaged
+    // field, not a wrong password, and are reported as such.
+    const QByteArray stored = v.bytes();
+    if (stored.isEmpty() || stored.contains('\0') || stored.size() >= int(crypto_pwhash_STRBYTES)
+        || crypto_pwhash_str_needs_rehash(
+               stored.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE)
+            == -1) {
+        if (error)
+            *error = QStringLiteral("表“dlmm”的字段“mm”不是密码摘要，表可能已损坏。");
+        return false;
+    }
+    return cipher::verifyPassword(stored, password);
 }
 
 bool writeOperatorPassword(RecordTable& dlmm, const QString& password)

@@ -390,6 +390,12 @@ TEST_F(Login, DamagedTablesAreReportedAndEndTheProgram)
         { "mm as text", datastore::operatorTable,
             { { "yhm", FieldType::Text, 20 }, { "mm", FieldType::Text, 20 }, { "qx", FieldType::Text, 20 } },
             { Value(administrator), Value(initialPassword()), Value(QStringLiteral("是")) } },
+        { "mm bytes but no password hash", datastore::operatorTable,
+            { { "yhm", FieldType::Text, 20 }, { "mm", FieldType::Bytes, 0 }, { "qx", FieldType::Bytes, 0 } },
+            { Value(administrator), Value(QByteArray("$argon2id$v=19$damaged")), Value(QByteArray("y")) } },
+        { "mm empty bytes", datastore::operatorTable,
+            { { "yhm", FieldType::Text, 20 }, { "mm", FieldType::Bytes, 0 }, { "qx", FieldType::Bytes, 0 } },
+            { Value(administrator), Value(QByteArray()), Value(QByteArray("y")) } },
         { "yhm as a number", datastore::operatorTable,
             { { "yhm", FieldType::Integer, 0 }, { "mm", FieldType::Bytes, 0 }, { "qx", FieldType::Bytes, 0 } },
             { Value::integer(7), Value(cipher::hashPassword(initialPassword())), Value(QByteArray("y")) } },
@@ -435,13 +441,12 @@ TEST_F(Login, DamagedPasswordOfAnotherOperatorIsReportedAtItsLogin)
     ui::testing::setNextMessageAnswer(0);
     tryLogin(login, QStringLiteral("no hash"));
     EXPECT_FALSE(ui::isWindowLoaded(QStringLiteral("MainWindow")));
+    // Bytes that are no password hash are a damaged field, not a wrong password: reported, and the end.
     const auto shown = ui::testing::shownMessages();
     ASSERT_EQ(shown.size(), 1);
-    // Either refused like a wrong password or reported as damaged, never a login.
-    if (shown[0].flags == 16)
-        EXPECT_EQ(ui::testing::programEndRequested(), 1);
-    else
-        EXPECT_EQ(shown[0].text, QStringLiteral("密码输入错误！"));
+    EXPECT_EQ(shown[0].flags, 16);
+    EXPECT_NE(shown[0].text, QStringLiteral("密码输入错误！"));
+    EXPECT_EQ(ui::testing::programEndRequested(), 1);
 }
 
 namespace {
