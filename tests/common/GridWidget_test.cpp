@@ -117,6 +117,8 @@ TEST_F(GridWidgetTest, PasswordCellEditsHidden)
     QTest::keyClick(&grid, Qt::Key_F2);
     ASSERT_NE(editor(), nullptr);
     EXPECT_EQ(editor()->echoMode(), QLineEdit::Password);
+    editor()->setText(QStringLiteral("密码1"));
+    EXPECT_EQ(editor()->displayText(), QStringLiteral("***"));
 }
 
 TEST_F(GridWidgetTest, MouseAndKeysSelectABlock)
