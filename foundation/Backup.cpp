@@ -14,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace backup {
 
@@ -27,9 +28,9 @@ const QString diaryFolder = QStringLiteral("记事本");
 const QString addressBookFolder = QStringLiteral("通讯录");
 const QString iniFileName = QStringLiteral("kqzt.ini");
 
-std::function<bool(const QString&)>& swapHook()
+std::function<SwapHookAnswer(const QString&)>& swapHook()
 {
-    static std::function<bool(const QString&)> hook;
+    static std::function<SwapHookAnswer(const QString&)> hook;
     return hook;
 }
 
@@ -147,75 +148,125 @@ struct OpenedTables
     }
 };
 
-// One rename of a restore's swap, kept to be undone.
-struct Move
+// The restore's swap. Before the first rename a journal naming every item to replace is written into the
+// scratch folder; each live item is then moved aside into old/ and its new copy moved from new/ into place.
+// When the swap is complete the journal is renamed to the done marker. A restore killed during the swap
+// (power cut, crash) thus leaves a scratch folder that tells how to put the old files back: the next restore,
+// or the opening of the restore window, rolls it back instead of deleting the only copy of the old data.
+const QString journalName = QStringLiteral("交换日志");
+const QString doneMarkerName = QStringLiteral("交换完成");
+const QString journalSwapPhase = QStringLiteral("交换");
+
+// One item of the swap: a file or a folder of the data directory, by its path relative to it.
+struct SwapItem
 {
-    QString from;
-    QString to;
+    QString relative;
+    bool hadLive = false; // the data directory held the item before the swap
+    bool hadFresh = false; // the restore brings a new copy of it
 };
 
-// The renames of a restore: each replaced item is moved aside into `oldFolder`, then its new copy from
-// `newFolder` moved into place. A failure undoes every rename done so far, newest first.
-class Swap
+struct ScratchFolders
 {
-public:
-    Swap(QString liveFolder, QString newFolder, QString oldFolder)
-        : m_live(std::move(liveFolder))
-        , m_new(std::move(newFolder))
-        , m_old(std::move(oldFolder))
-    {
-    }
-
-    // Puts the new copy of `relative` in place of the live one. Without a new copy the live item is only
-    // moved aside (a memo file the restored table does not have, a left-over journal).
-    bool replace(const QString& relative, QString* error)
-    {
-        const QString live = m_live + QLatin1Char('/') + relative;
-        const QString fresh = m_new + QLatin1Char('/') + relative;
-        const QString aside = m_old + QLatin1Char('/') + relative;
-        if (exists(live)) {
-            if (!QDir().mkpath(QFileInfo(aside).path()))
-                return fail(error, QStringLiteral("无法建立文件夹 %1。").arg(QFileInfo(aside).path()));
-            if (!move(live, aside, live, error))
-                return false;
-        }
-        if (exists(fresh) && !move(fresh, live, live, error))
-            return false;
-        return true;
-    }
-
-    // Undoes every rename; false when one could not be undone (the old files then stay in the old folder).
-    bool undo(QString* error)
-    {
-        bool whole = true;
-        for (auto it = m_done.crbegin(); it != m_done.crend(); ++it) {
-            QString problem;
-            if (!renameOver(it->to, it->from, &problem)) {
-                whole = false;
-                if (error)
-                    *error = problem;
-            }
-        }
-        m_done.clear();
-        return whole;
-    }
-
-private:
-    bool move(const QString& from, const QString& to, const QString& live, QString* error)
-    {
-        if (swapHook() && !swapHook()(live))
-            return fail(error, QStringLiteral("无法替换 %1。").arg(live));
-        if (!renameOver(from, to, error))
-            return false;
-        m_done.append({ from, to });
-        return true;
-    }
-
-    QString m_live;
-    QString m_new;
-    QString m_old;
-    QList<Move> m_done;
+    QString live; // the data directory
+    QString scratch;
+    QString fresh() const { return scratch + QStringLiteral("/new"); }
+    QString aside() const { return scratch + QStringLiteral("/old"); }
+    QString journal() const { return scratch + QLatin1Char('/') + journalName; }
+    QString doneMarker() const { return scratch + QLatin1Char('/') + doneMarkerName; }
+    QString livePath(const QString& relative) const { return live + QLatin1Char('/') + relative; }
+    QString freshPath(const QString& relative) const { return fresh() + QLatin1Char('/') + relative; }
+    QString asidePath(const QString& relative) const { return aside() + QLatin1Char('/') + relative; }
 };
+
+ScratchFolders restoreScratch()
+{
+    const QString live = datastore::dataDirectory();
+    return { live, live + QLatin1Char('/') + restoreScratchName };
+}
+
+bool writeJournal(const ScratchFolders& folders, const QList<SwapItem>& items, QString* error)
+{
+    QStringList lines { journalSwapPhase };
+    for (const SwapItem& item : items)
+        lines << QStringLiteral("%1%2\t%3")
+                     .arg(item.hadLive ? QLatin1Char('1') : QLatin1Char('0'))
+                     .arg(item.hadFresh ? QLatin1Char('1') : QLatin1Char('0'))
+                     .arg(item.relative);
+    return textfile::writeLines(folders.journal(), lines, error);
+}
+
+std::optional<QList<SwapItem>> readJournal(const ScratchFolders& folders, QString* error)
+{
+    const textfile::ReadResult read = textfile::readLines(folders.journal());
+    if (!read.ok || read.hadInvalidBytes || read.lines.value(0) != journalSwapPhase) {
+        fail(error, QStringLiteral("无法读取数据恢复的交换日志 %1。").arg(folders.journal()));
+        return std::nullopt;
+    }
+    QList<SwapItem> items;
+    for (qsizetype i = 1; i < read.lines.size(); ++i) {
+        const QString& line = read.lines.at(i);
+        const QString relative = line.mid(3);
+        const bool wellFormed = line.size() > 3 && line.at(2) == QLatin1Char('\t')
+            && !relative.contains(QLatin1String("..")) && !relative.startsWith(QLatin1Char('/'));
+        if (!wellFormed) {
+            fail(error, QStringLiteral("数据恢复的交换日志 %1 已损坏。").arg(folders.journal()));
+            return std::nullopt;
+        }
+        items.append({ relative, line.at(0) == QLatin1Char('1'), line.at(1) == QLatin1Char('1') });
+    }
+    return items;
+}
+
+// Puts back what the swap of `items` replaced, from the journal's knowledge only, so that it also works
+// after a restore that was killed at any point of its swap. Each step is a rename and can be repeated: a
+// rollback that is itself interrupted is finished by the next one.
+bool rollBack(const ScratchFolders& folders, const QList<SwapItem>& items, QString* error)
+{
+    bool whole = true;
+    for (auto it = items.crbegin(); it != items.crend(); ++it) {
+        const QString live = folders.livePath(it->relative);
+        const QString fresh = folders.freshPath(it->relative);
+        const QString aside = folders.asidePath(it->relative);
+        QString problem;
+        bool ok = true;
+        if (exists(aside)) {
+            // The old item was moved aside; whatever stands in its place is the new copy.
+            if (exists(live))
+                ok = exists(fresh) ? removeEntirely(live) : renameOver(live, fresh, &problem);
+            ok = ok && renameOver(aside, live, &problem);
+        } else if (!it->hadLive && it->hadFresh && exists(live) && !exists(fresh)) {
+            // Nothing stood there before: the item is the new copy moved in.
+            ok = renameOver(live, fresh, &problem);
+        }
+        if (!ok) {
+            whole = false;
+            if (error)
+                *error = problem.isEmpty() ? QStringLiteral("无法复原 %1。").arg(live) : problem;
+        }
+    }
+    return whole;
+}
+
+// True when a folder holds a file anywhere inside it (empty sub-folders do not count).
+bool holdsFiles(const QString& folder)
+{
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    return it.hasNext();
+}
+
+// Removes the scratch folder of a finished or rolled-back restore. The old copies go first and the journal
+// or marker last, so an interruption here still leaves a scratch folder that explains itself.
+void dropScratch(const ScratchFolders& folders)
+{
+    QDir(folders.aside()).removeRecursively();
+    QDir(folders.fresh()).removeRecursively();
+    QDir(folders.scratch).removeRecursively();
+}
+
+SwapHookAnswer askSwapHook(const QString& path)
+{
+    return swapHook() ? swapHook()(path) : SwapHookAnswer::Go;
+}
 
 } // namespace
 
@@ -292,6 +343,41 @@ bool writeBackup(const QString& backupFolder, QString* error)
     return true;
 }
 
+RecoveryResult recoverInterruptedRestore(QString* error)
+{
+    const ScratchFolders folders = restoreScratch();
+    if (!exists(folders.scratch))
+        return RecoveryResult::NothingLeft;
+    if (exists(folders.doneMarker())) {
+        // The swap was complete: the data directory is the restored one, only the old copies are left.
+        dropScratch(folders);
+        return RecoveryResult::Cleared;
+    }
+    if (!exists(folders.journal())) {
+        // Killed while copying: nothing of the data directory had been moved yet. Old files without a
+        // journal are never deleted: nothing would tell where they belong.
+        if (holdsFiles(folders.aside())) {
+            fail(error,
+                QStringLiteral("文件夹 %1 中保存着一次未完成的数据恢复之前的文件，请先检查并处理该文件夹。")
+                    .arg(folders.scratch));
+            return RecoveryResult::Failed;
+        }
+        dropScratch(folders);
+        return RecoveryResult::Cleared;
+    }
+    const std::optional<QList<SwapItem>> items = readJournal(folders, error);
+    if (!items)
+        return RecoveryResult::Failed;
+    QString problem;
+    if (!rollBack(folders, *items, &problem)) {
+        fail(error,
+            QStringLiteral("%1\n有些文件未能复原，原来的文件保存在文件夹 %2 中。").arg(problem, folders.aside()));
+        return RecoveryResult::Failed;
+    }
+    dropScratch(folders);
+    return RecoveryResult::RolledBack;
+}
+
 RestoreResult restoreBackup(const QString& backupFolder, QString* error)
 {
     OpenedTables tables;
@@ -310,20 +396,22 @@ RestoreResult restoreBackup(const QString& backupFolder, QString* error)
         }
     }
 
+    // A scratch folder left by an earlier restore is rolled back or cleared first, never simply deleted.
+    if (recoverInterruptedRestore(error) == RecoveryResult::Failed)
+        return RestoreResult::Failed;
+
     // Everything is copied into a scratch folder inside the data directory first: the copies read every
     // record of the backup, and the swap below is then renames within one file system.
-    const QString dataFolder = datastore::dataDirectory();
-    const QString scratch = dataFolder + QLatin1Char('/') + restoreScratchName;
-    const QString fresh = scratch + QStringLiteral("/new");
-    const QString aside = scratch + QStringLiteral("/old");
-    if (!makeFreshFolder(scratch, error) || !QDir().mkpath(fresh) || !QDir().mkpath(aside)) {
+    const ScratchFolders folders = restoreScratch();
+    const QString fresh = folders.fresh();
+    if (!makeFreshFolder(folders.scratch, error) || !QDir().mkpath(fresh) || !QDir().mkpath(folders.aside())) {
         if (error && error->isEmpty())
-            *error = QStringLiteral("无法建立文件夹 %1。").arg(scratch);
-        QDir(scratch).removeRecursively();
+            *error = QStringLiteral("无法建立文件夹 %1。").arg(folders.scratch);
+        dropScratch(folders);
         return RestoreResult::Failed;
     }
     auto failAndDrop = [&](const QString& problem) {
-        QDir(scratch).removeRecursively();
+        dropScratch(folders);
         fail(error, problem);
         return RestoreResult::Failed;
     };
@@ -365,21 +453,61 @@ RestoreResult restoreBackup(const QString& backupFolder, QString* error)
         replaced << folder;
     }
 
-    Swap swap(dataFolder, fresh, aside);
+    QList<SwapItem> items;
     for (const QString& relative : replaced) {
-        if (swap.replace(relative, &problem))
-            continue;
+        const SwapItem item { relative, exists(folders.livePath(relative)), exists(folders.freshPath(relative)) };
+        if (item.hadLive || item.hadFresh)
+            items.append(item);
+    }
+    if (!writeJournal(folders, items, &problem))
+        return failAndDrop(problem);
+
+    // Without rollback: the test hook's simulated kill leaves everything as a killed program would.
+    bool stopped = false;
+    auto rename = [&](const QString& from, const QString& to, const QString& hookPath) {
+        switch (askSwapHook(hookPath)) {
+        case SwapHookAnswer::Go:
+            return renameOver(from, to, &problem);
+        case SwapHookAnswer::Fail:
+            return fail(&problem, QStringLiteral("无法替换 %1。").arg(hookPath));
+        case SwapHookAnswer::Stop:
+            stopped = true;
+            return false;
+        }
+        return false;
+    };
+    bool swapped = true;
+    for (const SwapItem& item : items) {
+        const QString live = folders.livePath(item.relative);
+        const QString aside = folders.asidePath(item.relative);
+        if (item.hadLive && !(QDir().mkpath(QFileInfo(aside).path()) && rename(live, aside, live))) {
+            swapped = false;
+            break;
+        }
+        if (item.hadFresh && !rename(folders.freshPath(item.relative), live, live)) {
+            swapped = false;
+            break;
+        }
+    }
+    // The marker says the swap is whole; from then on only the old copies are left to remove.
+    swapped = swapped && rename(folders.journal(), folders.doneMarker(), folders.doneMarker());
+    if (stopped) {
+        fail(error, QStringLiteral("数据恢复在交换文件时中断。"));
+        return RestoreResult::FailedPartly;
+    }
+    if (!swapped) {
         QString undoProblem;
-        if (!swap.undo(&undoProblem)) {
-            // The data that could not be put back stays in the scratch folder, never deleted.
+        if (!rollBack(folders, items, &undoProblem)) {
+            // The data that could not be put back stays in the scratch folder with its journal, never deleted;
+            // the next restore or the next opening of the restore window tries again.
             fail(error,
                 QStringLiteral("%1\n有些文件未能复原，原来的文件保存在文件夹 %2 中：%3")
-                    .arg(problem, aside, undoProblem));
+                    .arg(problem, folders.aside(), undoProblem));
             return RestoreResult::FailedPartly;
         }
         return failAndDrop(problem);
     }
-    QDir(scratch).removeRecursively();
+    dropScratch(folders);
     return RestoreResult::Restored;
 }
 
@@ -400,7 +528,7 @@ bool emptyMemberData(QString* error)
     return true;
 }
 
-void setRestoreSwapHook(std::function<bool(const QString& livePath)> hook)
+void setRestoreSwapHook(std::function<SwapHookAnswer(const QString& path)> hook)
 {
     swapHook() = std::move(hook);
 }

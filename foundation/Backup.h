@@ -28,14 +28,28 @@ enum class RestoreResult {
 // Replaces the data directory's seven tables, the category lists and kqzt.ini the backup holds, and 记事本
 // and 通讯录 when the backup holds them. Every backup table must open, and everything is first copied into
 // a scratch folder inside the data directory; only then are the files swapped in by renames, and a failed
-// rename puts back everything swapped so far. So the data directory is either restored or unchanged.
+// rename puts back everything swapped so far. So the data directory is either restored or unchanged. A
+// journal written before the swap lets recoverInterruptedRestore put the old files back after a restore
+// that was killed during its swap.
 RestoreResult restoreBackup(const QString& backupFolder, QString* error = nullptr);
+
+enum class RecoveryResult {
+    NothingLeft, // no earlier restore left anything
+    Cleared, // an earlier restore left its scratch folder before or after its swap: removed, no data changed
+    RolledBack, // an earlier restore was killed during its swap: the data directory is as before it
+    Failed, // the old files could not all be put back; the error names the folder that keeps them
+};
+// Deals with the scratch folder of a restore that did not finish. restoreBackup runs it first; the restore
+// window runs it when it opens.
+RecoveryResult recoverInterruptedRestore(QString* error = nullptr);
 
 // Removes every record of 数据库 and recreates the folder zszl empty.
 bool emptyMemberData(QString* error = nullptr);
 
-// Test hook: asked before each rename of the restore's swap with the path being replaced; answering false
-// makes that rename fail. An empty hook removes it.
-void setRestoreSwapHook(std::function<bool(const QString& livePath)> hook);
+// Test hook: asked before each rename of the restore's swap with the path being replaced (and last with the
+// done marker). Fail makes that rename fail (the restore then rolls back); Stop ends the restore there
+// without any rollback or cleaning, as if the program had been killed. An empty hook removes it.
+enum class SwapHookAnswer { Go, Fail, Stop };
+void setRestoreSwapHook(std::function<SwapHookAnswer(const QString& path)> hook);
 
 } // namespace backup

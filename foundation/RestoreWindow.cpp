@@ -51,6 +51,26 @@ RestoreWindow::RestoreWindow(QWidget* parent)
 
     connect(m_start, &QPushButton::clicked, this, &RestoreWindow::startRestore);
     connect(m_exit, &QPushButton::clicked, this, &QDialog::reject);
+
+    recoverInterruptedRestore();
+}
+
+void RestoreWindow::recoverInterruptedRestore()
+{
+    QString error;
+    switch (backup::recoverInterruptedRestore(&error)) {
+    case backup::RecoveryResult::NothingLeft:
+    case backup::RecoveryResult::Cleared:
+        return;
+    case backup::RecoveryResult::RolledBack:
+        ui::messageBox(QStringLiteral("上次的数据恢复没有完成，当前系统中的数据已复原为那次恢复之前的数据。"), 64,
+            QStringLiteral("提示信息："));
+        return;
+    case backup::RecoveryResult::Failed:
+        ui::messageBox(
+            QStringLiteral("上次的数据恢复没有完成，有些数据未能复原。\n%1").arg(error), 16, QStringLiteral("错误："));
+        return;
+    }
 }
 
 void RestoreWindow::startRestore()

@@ -7,7 +7,8 @@ class QComboBox;
 class QPushButton;
 
 // 数据恢复: replaces the data directory's tables, lists, settings, diaries and address books by the backup
-// on the chosen drive. The window stays open after a restore.
+// on the chosen drive. The window stays open after a restore. Opening it first puts back the data of a restore
+// that was killed during its swap.
 class RestoreWindow : public QDialog
 {
     Q_OBJECT
@@ -20,6 +21,8 @@ public:
     void selectDrive(const QString& letter);
 
 private:
+    void recoverInterruptedRestore();
+
     QComboBox* m_drives; // 驱动器框1
     QPushButton* m_start; // 超级按钮1
     QPushButton* m_exit; // 超级按钮2

@@ -30,6 +30,8 @@
 
 #include <map>
 
+#include <sys/mount.h>
+
 using records::RecordTable;
 using records::Value;
 namespace testing_ui = ui::testing;
@@ -186,6 +188,47 @@ void fillData(const QString& tag)
     ASSERT_TRUE(datastore::writeSetting(QStringLiteral("杂项"), QStringLiteral("生日提醒"), tag));
     writeFile(datastore::dataPath(QStringLiteral("记事本/") + tag + QStringLiteral(".edb")), tag.toUtf8());
     writeFile(datastore::dataPath(QStringLiteral("通讯录/") + tag + QStringLiteral(".edb")), tag.toUtf8());
+}
+
+// A folder turned into a small file system of its own (a size-limited tmpfs) while the object lives.
+class SizeLimitedFolder
+{
+public:
+    SizeLimitedFolder(const QString& path, qint64 bytes)
+        : m_path(QFile::encodeName(path))
+    {
+        const QByteArray options = "size=" + QByteArray::number(bytes);
+        m_active = ::mount("tmpfs", m_path.constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~SizeLimitedFolder()
+    {
+        if (m_active)
+            ::umount2(m_path.constData(), MNT_DETACH);
+    }
+    SizeLimitedFolder(const SizeLimitedFolder&) = delete;
+    SizeLimitedFolder& operator=(const SizeLimitedFolder&) = delete;
+    bool active() const { return m_active; }
+
+private:
+    QByteArray m_path;
+    bool m_active = false;
+};
+
+qint64 totalSize(const std::map<QString, QByteArray>& files)
+{
+    qint64 size = 0;
+    for (const auto& [name, bytes] : files)
+        size += bytes.size();
+    return size;
+}
+
+// Writes into `path` until the file system is full.
+void fillUp(const QString& path)
+{
+    QFile filler(path);
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    const QByteArray chunk(64 * 1024, 'x');
+    while (filler.write(chunk) == chunk.size() && filler.flush()) { }
 }
 
 class Backup : public WindowTest
@@ -392,7 +435,7 @@ TEST_F(Backup, ARestoreThatFailsMidwayPutsBackEverythingItReplaced)
         QStringList swapped;
         backup::setRestoreSwapHook([&](const QString& live) {
             swapped << QFileInfo(live).fileName();
-            return QFileInfo(live).fileName() != failing;
+            return QFileInfo(live).fileName() != failing ? backup::SwapHookAnswer::Go : backup::SwapHookAnswer::Fail;
         });
         resetRecords();
         restoreThroughWindow(QStringLiteral("d"));
@@ -407,6 +450,122 @@ TEST_F(Backup, ARestoreThatFailsMidwayPutsBackEverythingItReplaced)
     restoreThroughWindow(QStringLiteral("d"));
     EXPECT_EQ(shownTexts().value(1), QStringLiteral("数据恢复成功！"));
     EXPECT_EQ(memberCount(), 1);
+}
+
+TEST_F(Backup, ARestoreKilledAnywhereInItsSwapIsRolledBackWhenTheRestoreWindowOpens)
+{
+    fillData(QStringLiteral("一"));
+    ASSERT_TRUE(backupThroughWindow(QStringLiteral("d")));
+    fillData(QStringLiteral("二"));
+    const auto before = snapshot(data.path());
+    const QString scratch = data.file(".恢复中");
+
+    // The restore is killed before its first rename, then before its second, and so on, until one kill
+    // point lies beyond the last rename and the restore goes through.
+    QStringList killedAt;
+    for (int killAt = 1;; ++killAt) {
+        int renames = 0;
+        backup::setRestoreSwapHook([&](const QString& path) {
+            if (++renames < killAt)
+                return backup::SwapHookAnswer::Go;
+            killedAt << QFileInfo(path).fileName();
+            return backup::SwapHookAnswer::Stop;
+        });
+        QString error;
+        const backup::RestoreResult result = backup::restoreBackup(drives.backupOfD(), &error);
+        backup::setRestoreSwapHook({});
+        if (result == backup::RestoreResult::Restored) {
+            EXPECT_EQ(memberCount(), 1);
+            EXPECT_FALSE(QFileInfo::exists(scratch));
+            break;
+        }
+        SCOPED_TRACE(killedAt.last().toStdString());
+        ASSERT_EQ(result, backup::RestoreResult::FailedPartly) << error.toStdString();
+        ASSERT_TRUE(QFileInfo(scratch).isDir()) << "the killed restore left no scratch folder";
+
+        resetRecords();
+        testing_ui::setNextMessageAnswer(ui::answers::Ok);
+        RestoreWindow window;
+        ASSERT_EQ(testing_ui::shownMessages().size(), 1);
+        EXPECT_EQ(testing_ui::shownMessages()[0].flags, 64);
+        EXPECT_TRUE(testing_ui::shownMessages()[0].text.contains(QStringLiteral("复原")));
+        EXPECT_TRUE(snapshot(data.path()) == before) << "the data directory was not rolled back";
+        EXPECT_FALSE(QFileInfo::exists(scratch));
+        ASSERT_LT(killAt, 200) << "the restore never went through";
+    }
+    // The kill points lay between the two renames of a table, among the lists, at the folders and at the mark
+    // of the finished swap.
+    EXPECT_GE(killedAt.count(QStringLiteral("数据库.edb")), 2);
+    EXPECT_TRUE(killedAt.contains(QStringLiteral("民族设置")));
+    EXPECT_GE(killedAt.count(QStringLiteral("记事本")), 2);
+    EXPECT_TRUE(killedAt.contains(QStringLiteral("通讯录")));
+}
+
+TEST_F(Backup, ARestoreKilledDuringItsSwapIsRolledBackByTheNextRestore)
+{
+    fillData(QStringLiteral("一"));
+    ASSERT_TRUE(backupThroughWindow(QStringLiteral("d")));
+    fillData(QStringLiteral("二"));
+    const auto before = snapshot(data.path());
+    // Killed with the tables swapped, the lists half done.
+    backup::setRestoreSwapHook([](const QString& path) {
+        return QFileInfo(path).fileName() == QStringLiteral("学历设置") ? backup::SwapHookAnswer::Stop
+                                                                        : backup::SwapHookAnswer::Go;
+    });
+    ASSERT_EQ(backup::restoreBackup(drives.backupOfD()), backup::RestoreResult::FailedPartly);
+    backup::setRestoreSwapHook({});
+    ASSERT_EQ(memberCount(), 1);
+
+    // A restore refused at its backup first leaves the scratch folder alone ...
+    TestDrives empty;
+    EXPECT_EQ(backup::restoreBackup(empty.backupOfD()), backup::RestoreResult::NoBackup);
+    EXPECT_TRUE(QFileInfo(data.file(".恢复中")).isDir());
+    // ... and the next real one puts the old data back before it replaces it again.
+    const QString backupFolder = drives.backupOfD();
+    backup::setRestoreSwapHook([](const QString&) { return backup::SwapHookAnswer::Fail; });
+    EXPECT_EQ(backup::restoreBackup(backupFolder), backup::RestoreResult::Failed);
+    backup::setRestoreSwapHook({});
+    EXPECT_TRUE(snapshot(data.path()) == before);
+    EXPECT_EQ(backup::restoreBackup(backupFolder), backup::RestoreResult::Restored);
+    EXPECT_EQ(memberCount(), 1);
+}
+
+TEST_F(Backup, AScratchFolderWithoutAJournalIsDeletedOnlyWhenItHoldsNoOldFiles)
+{
+    fillData(QStringLiteral("一"));
+    ASSERT_TRUE(backupThroughWindow(QStringLiteral("d")));
+    fillData(QStringLiteral("二"));
+    const auto before = snapshot(data.path());
+
+    // Killed while copying: only new copies, cleared without a word.
+    writeFile(data.file(".恢复中/new/数据库.edb"), "half a copy");
+    QDir().mkpath(data.file(".恢复中/old/设置"));
+    resetRecords();
+    {
+        RestoreWindow window;
+        EXPECT_TRUE(testing_ui::shownMessages().isEmpty());
+    }
+    EXPECT_FALSE(QFileInfo::exists(data.file(".恢复中")));
+    EXPECT_TRUE(snapshot(data.path()) == before);
+
+    // Old files that no journal accounts for are kept, reported, and stop a restore.
+    writeFile(data.file(".恢复中/old/kqzt.ini"), "the only copy");
+    const auto withOldFiles = snapshot(data.path());
+    resetRecords();
+    {
+        testing_ui::setNextMessageAnswer(ui::answers::Ok);
+        RestoreWindow window;
+        ASSERT_EQ(testing_ui::shownMessages().size(), 1);
+        EXPECT_EQ(testing_ui::shownMessages()[0].flags, 16);
+        EXPECT_TRUE(testing_ui::shownMessages()[0].text.contains(data.file(".恢复中")));
+        resetRecords();
+        window.selectDrive(QStringLiteral("d"));
+        testing_ui::setNextMessageAnswer(ui::answers::Ok);
+        testing_ui::setNextMessageAnswer(ui::answers::Ok);
+        window.startRestore();
+        EXPECT_TRUE(shownTexts().value(1).startsWith(QStringLiteral("数据恢复失败")));
+    }
+    EXPECT_TRUE(snapshot(data.path()) == withOldFiles);
 }
 
 TEST_F(Backup, ARestoreIntoAWriteProtectedListFolderPutsTheTablesBack)
@@ -479,6 +638,35 @@ TEST_F(Backup, ABackupToADriveThatCannotTakeTheFolderFails)
     EXPECT_FALSE(backupToDrive(QStringLiteral("q"))); // no such drive
     EXPECT_EQ(shownTexts(), (QStringList { QStringLiteral("数据备份失败"), QStringLiteral("数据备份失败") }));
     EXPECT_FALSE(QFileInfo::exists(drives.backupOfD()));
+}
+
+TEST_F(Backup, ABackupToAFullDriveFailsAndLosesNothing)
+{
+    fillData(QStringLiteral("一"));
+    const QString probe = drives.c() + QStringLiteral("/probe");
+    ASSERT_TRUE(backup::writeBackup(probe));
+    const qint64 backupSize = totalSize(snapshot(probe));
+    SizeLimitedFolder small(drives.d(), 3 * backupSize + 1024 * 1024);
+    if (!small.active())
+        GTEST_SKIP() << "a size-limited file system cannot be mounted here (mounting needs the superuser)";
+
+    ASSERT_TRUE(backupThroughWindow(QStringLiteral("d")));
+    const auto earlier = snapshot(drives.backupOfD());
+    fillUp(drives.d() + QStringLiteral("/filler"));
+    fillData(QStringLiteral("二"));
+    const auto dataBefore = snapshot(data.path());
+
+    resetRecords();
+    EXPECT_FALSE(backupThroughWindow(QStringLiteral("d")));
+    EXPECT_EQ(shownTexts(), QStringList { QStringLiteral("数据备份失败") });
+    EXPECT_TRUE(snapshot(drives.backupOfD()) == earlier) << "the earlier backup changed";
+    EXPECT_TRUE(snapshot(data.path()) == dataBefore);
+
+    // The full drive still gives back the earlier backup.
+    resetRecords();
+    restoreThroughWindow(QStringLiteral("d"));
+    EXPECT_EQ(shownTexts().value(1), QStringLiteral("数据恢复成功！"));
+    EXPECT_EQ(memberCount(), 1);
 }
 
 TEST_F(Backup, InitialisationWithThePasswordEmptiesTheMembersOnly)
