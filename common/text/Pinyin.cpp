@@ -130,6 +130,12 @@ const QHash<char32_t, QStringList>& polyphonicReadings()
             { "囤", "tun dun" },
             { "栎", "li yue" },
             { "洗", "xi xian" },
+            { "祭", "ji zhai" },
+            { "乜", "mie nie" },
+            { "隽", "juan jun" },
+            { "炅", "jiong gui" },
+            { "娜", "na nuo" },
+            { "伽", "jia qie ga" },
         };
         QHash<char32_t, QStringList> t;
         for (const auto& [character, readings] : rows)
@@ -166,7 +172,7 @@ const QHash<QString, QStringList>& surnameTable()
             { "黑", "he" },
             { "宓", "fu mi" },
             { "郇", "xun huan" },
-            { "能", "nai" },
+            { "能", "nai neng" },
             { "费", "fei bi" },
             { "单", "shan" },
             { "曾", "zeng" },
@@ -176,6 +182,12 @@ const QHash<QString, QStringList>& surnameTable()
             { "查", "zha" },
             { "翟", "zhai di" },
             { "秘", "bi" },
+            { "薄", "bo" },
+            { "祭", "zhai" },
+            { "颉", "xie" },
+            { "洗", "xian" },
+            { "乜", "nie" },
+            { "炅", "gui" },
         };
         QHash<QString, QStringList> t;
         for (const auto& [surname, readings] : rows)
