@@ -307,7 +307,7 @@ void applyToolbarVisibility(QToolBar* toolBar)
         if (!button)
             continue;
         button->setVisible(true);
-        const bool disabled = !button->isEnabled();
+        const bool disabled = !button->isEnabled() && !button->property(commandWithoutWindowProperty).toBool();
         const bool shown = datastore::settingIsYes(toolbarSection, key.caption, QStringLiteral("否"));
         button->setVisible(shown);
         if (!shown && !disabled && !button->isChecked())

@@ -25,17 +25,19 @@ const QString toolbarSection = QStringLiteral("工具条显示");
 const QString themeKey = QStringLiteral("XP风格");
 const QString menuSchemeKey = QStringLiteral("菜单配色");
 
+// Each colour with the default the main window shows while its key is missing: black text on white.
 struct ColourKey
 {
     QString key;
     QString caption;
+    QString defaultValue;
 };
 const ColourKey colourKeys[] = {
-    { QStringLiteral("树型框文本"), QStringLiteral("树型框文本颜色") },
-    { QStringLiteral("树型框背景"), QStringLiteral("树型框背景颜色") },
-    { QStringLiteral("列表框文本"), QStringLiteral("列表框文本颜色") },
-    { QStringLiteral("列表框背景"), QStringLiteral("列表框背景颜色") },
-    { QStringLiteral("超级查询背景"), QStringLiteral("超级查询背景色") },
+    { QStringLiteral("树型框文本"), QStringLiteral("树型框文本颜色"), QStringLiteral("0") },
+    { QStringLiteral("树型框背景"), QStringLiteral("树型框背景颜色"), QStringLiteral("16777215") },
+    { QStringLiteral("列表框文本"), QStringLiteral("列表框文本颜色"), QStringLiteral("0") },
+    { QStringLiteral("列表框背景"), QStringLiteral("列表框背景颜色"), QStringLiteral("16777215") },
+    { QStringLiteral("超级查询背景"), QStringLiteral("超级查询背景色"), QStringLiteral("16777215") },
 };
 
 // Checks the button of `code` alone; a code without a button leaves the group with none checked.
@@ -143,11 +145,11 @@ void InterfaceStyleWindow::load()
 {
     checkCode(m_themes, storedCode(themeKey, QStringLiteral("0")));
     checkCode(m_menuSchemes, storedCode(menuSchemeKey, QStringLiteral("1")));
-    // Read with the default black, unlike the main window's white backgrounds: without kqzt.ini the
-    // pickers show black, and saving unchanged stores black.
+    // A missing key opens with the colour the main window shows for it, so that saving without a change
+    // keeps the white backgrounds instead of turning them black.
     for (int i = 0; i < 5; ++i)
         m_colours[i]->setColour(interfacestyle::colourNumber(
-            datastore::readSetting(colourSection, colourKeys[i].key, QStringLiteral("0"))));
+            datastore::readSetting(colourSection, colourKeys[i].key, colourKeys[i].defaultValue)));
     for (QCheckBox* box : std::as_const(m_toolbarBoxes))
         box->setChecked(datastore::settingIsYes(toolbarSection, box->objectName(), QStringLiteral("否")));
 }

@@ -1106,8 +1106,13 @@ void MainWindow::Private::runCommand(const QString& command)
 
 void MainWindow::Private::updateCommandStates()
 {
-    for (auto it = commandOfAction.constBegin(); it != commandOfAction.constEnd(); ++it)
-        it.key()->setEnabled(handlers.contains(it.value()) && !withheld.contains(it.key()));
+    for (auto it = commandOfAction.constBegin(); it != commandOfAction.constEnd(); ++it) {
+        const bool wired = handlers.contains(it.value());
+        const bool permitted = !withheld.contains(it.key());
+        it.key()->setEnabled(wired && permitted);
+        // Disabled for want of its window alone, the button does not count as disabled by the style.
+        it.key()->setProperty(interfacestyle::commandWithoutWindowProperty, !wired && permitted);
+    }
 }
 
 bool MainWindow::Private::runWindow(const QString& windowName)

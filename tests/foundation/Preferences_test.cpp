@@ -346,8 +346,8 @@ TEST_F(StyleWindow, DefaultsWithoutSettingsFileAndSavingThemUnchanged)
 {
     auto w = open();
     EXPECT_EQ(checkedRadios(*w), (QStringList { QStringLiteral("无风格"), QStringLiteral("蓝色") }));
-    // Black in every picker, although the main window shows white backgrounds without the file.
-    EXPECT_EQ(pickerColours(*w), (QList<int> { 0, 0, 0, 0, 0 }));
+    // The colours the main window shows without the file: black text on white.
+    EXPECT_EQ(pickerColours(*w), (QList<int> { 0, 0xFFFFFF, 0, 0xFFFFFF, 0xFFFFFF }));
     for (QCheckBox* box : toolbarBoxes(*w))
         EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
 
@@ -358,8 +358,11 @@ TEST_F(StyleWindow, DefaultsWithoutSettingsFileAndSavingThemUnchanged)
     EXPECT_EQ(w->result(), QDialog::Accepted);
     EXPECT_EQ(setting(misc, QStringLiteral("XP风格")), QStringLiteral("0"));
     EXPECT_EQ(setting(misc, QStringLiteral("菜单配色")), QStringLiteral("1"));
-    for (const char* key : { "树型框文本", "树型框背景", "列表框文本", "列表框背景", "超级查询背景" })
+    for (const char* key : { "树型框文本", "列表框文本" })
         EXPECT_EQ(setting(colours, QString::fromUtf8(key)), QStringLiteral("0")) << key;
+    // Saving unchanged keeps the backgrounds white.
+    for (const char* key : { "树型框背景", "列表框背景", "超级查询背景" })
+        EXPECT_EQ(setting(colours, QString::fromUtf8(key)), QStringLiteral("16777215")) << key;
     for (const auto& key : interfacestyle::toolbarKeys())
         EXPECT_EQ(setting(toolbarSection, key.caption), QStringLiteral("否"));
 }
@@ -398,13 +401,13 @@ TEST_F(StyleWindow, OpeningShowsStoredColoursAndToolbarButtons)
     store(colours, QStringLiteral("树型框背景"), QStringLiteral("16777215"));
     store(colours, QStringLiteral("列表框文本"), QStringLiteral("65280"));
     store(colours, QStringLiteral("列表框背景"), QStringLiteral("蓝")); // no number: black
-    // 超级查询背景 missing: black
+    // 超级查询背景 missing: white, as the main window shows it
     store(toolbarSection, QStringLiteral("添加"), QStringLiteral("是"));
     store(toolbarSection, QStringLiteral("退出"), QStringLiteral("是"));
     store(toolbarSection, QStringLiteral("打印"), QStringLiteral("是 "));
     store(toolbarSection, QStringLiteral("报表"), QStringLiteral("否"));
     auto w = open();
-    EXPECT_EQ(pickerColours(*w), (QList<int> { 255, 0xFFFFFF, 0xFF00, 0, 0 }));
+    EXPECT_EQ(pickerColours(*w), (QList<int> { 255, 0xFFFFFF, 0xFF00, 0, 0xFFFFFF }));
     QStringList shown;
     for (QCheckBox* box : toolbarBoxes(*w))
         if (box->isChecked())
@@ -429,7 +432,7 @@ TEST_F(StyleWindow, SavingStoresChoices)
     EXPECT_EQ(setting(misc, QStringLiteral("XP风格")), QStringLiteral("3"));
     EXPECT_EQ(setting(misc, QStringLiteral("菜单配色")), QStringLiteral("4"));
     EXPECT_EQ(setting(colours, QStringLiteral("树型框背景")), QString::number(0x563412));
-    EXPECT_EQ(setting(colours, QStringLiteral("列表框背景")), QStringLiteral("0"));
+    EXPECT_EQ(setting(colours, QStringLiteral("列表框背景")), QStringLiteral("16777215"));
     for (const auto& key : interfacestyle::toolbarKeys()) {
         const bool on = key.caption == QStringLiteral("档案卡") || key.caption == QStringLiteral("照相机");
         EXPECT_EQ(setting(toolbarSection, key.caption), on ? QStringLiteral("是") : QStringLiteral("否"));
@@ -486,7 +489,7 @@ TEST_F(StyleWindow, FifteenButtonsStopAtTheFifteenth)
 
     // The theme and colours of the first steps are stored.
     EXPECT_EQ(setting(misc, QStringLiteral("XP风格")), QStringLiteral("1"));
-    EXPECT_EQ(setting(colours, QStringLiteral("超级查询背景")), QStringLiteral("0"));
+    EXPECT_EQ(setting(colours, QStringLiteral("超级查询背景")), QStringLiteral("16777215"));
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(setting(toolbarSection, boxes[i]->objectName()),
             boxes[i]->isChecked() ? QStringLiteral("是") : QStringLiteral("否"))
@@ -793,6 +796,56 @@ TEST_F(MainWindowStyle, CreationAndStyleWindowApplyTheStyleToTheMainWindow)
     EXPECT_EQ(targets.categoryTree->palette().color(QPalette::Base), QColor(255, 255, 0));
     EXPECT_EQ(targets.categoryTree->palette().color(QPalette::Text), QColor(Qt::black));
     EXPECT_EQ(targets.keywordPanel->palette().color(QPalette::Window), QColor(255, 0, 0));
+    window.reset();
+}
+
+TEST_F(MainWindowStyle, WithoutSettingsFileSavingUnchangedKeepsWhiteAndOnlyTheOuterSeparators)
+{
+    QFile::remove(datastore::iniPath());
+    auto window = std::make_unique<MainWindow>();
+    window->show();
+    const interfacestyle::StyleTargets targets = interfacestyle::mainWindowTargets();
+    const auto visibleEntries = [&] {
+        QList<int> shown;
+        const QList<QAction*> actions = targets.toolBar->actions();
+        for (int i = 0; i < actions.size(); ++i)
+            if (actions[i]->isVisible())
+                shown << i;
+        return shown;
+    };
+    // Buttons whose windows are not there yet (统计, 通讯录, …) are hidden like the rest and keep no
+    // separator standing.
+    EXPECT_EQ(visibleEntries(), (QList<int> { 0, 25 }));
+
+    InterfaceStyleWindow styleWindow;
+    styleWindow.show();
+    ui::testing::setNextMessageAnswer(0);
+    click(styleWindow, QStringLiteral("按钮1"));
+    ASSERT_EQ(styleWindow.result(), QDialog::Accepted);
+    const auto centre = [](QWidget* w) {
+        const QImage picture = w->grab().toImage();
+        return picture.pixelColor(picture.width() / 2, picture.height() * 3 / 4);
+    };
+    auto* tree = static_cast<QTreeWidget*>(targets.categoryTree);
+    auto* list = static_cast<QTreeWidget*>(targets.memberList);
+    EXPECT_EQ(centre(tree->viewport()), QColor(Qt::white));
+    EXPECT_EQ(centre(list->viewport()), QColor(Qt::white));
+    EXPECT_EQ(targets.keywordPanel->palette().color(QPalette::Window), QColor(Qt::white));
+    EXPECT_EQ(targets.keywordLabel->palette().color(QPalette::Window), QColor(Qt::white));
+    EXPECT_EQ(visibleEntries(), (QList<int> { 0, 25 }));
+    window.reset();
+}
+
+TEST_F(MainWindowStyle, OneShownButtonKeepsOnlyItsOwnSeparators)
+{
+    store(toolbarSection, QStringLiteral("添加"), QStringLiteral("是"));
+    auto window = std::make_unique<MainWindow>();
+    QList<int> shown;
+    const QList<QAction*> actions = window->mainToolBar()->actions();
+    for (int i = 0; i < actions.size(); ++i)
+        if (actions[i]->isVisible())
+            shown << i;
+    EXPECT_EQ(shown, (QList<int> { 0, 1, 4, 25 }));
     window.reset();
 }
 
