@@ -10,9 +10,11 @@
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -317,6 +319,21 @@ TEST_F(QueryWindowTest, CombinedPanelDateRangeAndClosing)
     control<QRadioButton>(panel, "单选框2")->setChecked(true);
     EXPECT_TRUE(panel->runCombinedQuery());
     EXPECT_EQ(listedCards(w), everyone);
+
+    // A date picked in either picker goes into its box in the stored date form; equal bounds take that day.
+    for (const char* picker : { "日期框1", "日期框2" }) {
+        QMenu* menu = control<QToolButton>(panel, picker)->menu();
+        ASSERT_TRUE(menu) << picker;
+        auto* calendar = menu->findChild<QCalendarWidget*>();
+        ASSERT_TRUE(calendar) << picker;
+        emit calendar->clicked(QDate(2006, 5, 20));
+    }
+    EXPECT_EQ(from->text(), QStringLiteral("2006-05-20"));
+    EXPECT_EQ(to->text(), QStringLiteral("2006-05-20"));
+    control<QRadioButton>(panel, "单选框1")->setChecked(true);
+    choose(panel->valueList(0), 0); // 男
+    EXPECT_TRUE(panel->runCombinedQuery());
+    EXPECT_EQ(listedCards(w), QStringList { QStringLiteral("A2") });
 
     // Closing gives the list back to the tree's selection.
     panel->close();
