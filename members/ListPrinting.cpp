@@ -19,6 +19,7 @@
 
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QSet>
 #include <QTreeWidget>
 
@@ -78,14 +79,31 @@ bool copyListedMembers(const QStringList& fieldNames, QString* error)
     return copyInto(members, isListed, fieldNames, error);
 }
 
-// A rough width of a text in half-em units: one for an ASCII character, two for any other.
-int halfEms(const QString& text)
+// The width of a text as the sum of its characters' widths, each character measured once: close enough
+// to pick a column's widest text among thousands without laying out every one of them.
+class CharacterWidths
 {
-    int units = 0;
-    for (const QChar c : text)
-        units += c.unicode() < 0x80 ? 1 : 2;
-    return units;
-}
+public:
+    explicit CharacterWidths(const QFontMetricsF& metrics)
+        : m_metrics(metrics)
+    {
+    }
+    qreal width(const QString& text)
+    {
+        qreal sum = 0;
+        for (const QChar c : text) {
+            auto it = m_widths.constFind(c.unicode());
+            if (it == m_widths.constEnd())
+                it = m_widths.insert(c.unicode(), m_metrics.horizontalAdvance(c));
+            sum += *it;
+        }
+        return sum;
+    }
+
+private:
+    const QFontMetricsF& m_metrics;
+    QHash<char16_t, qreal> m_widths;
+};
 
 // Widens the columns whose texts would not fit on one line (dates, telephone numbers, long names
 // would wrap and be cut at the row's height): each column gets the width of its widest text, measured
@@ -94,18 +112,19 @@ int halfEms(const QString& text)
 void widenColumnsToTheirTexts(GridSheet& sheet)
 {
     const QFontMetricsF metrics(GridPainter::cellFont(GridCellFormat(), QString()));
+    CharacterWidths widths(metrics);
     for (int column = 1; column <= sheet.sheetColumnCount(); ++column) {
         QString widest;
-        int widestUnits = -1;
+        qreal widestWidth = -1;
         for (int row = titleRows; row <= sheet.sheetRowCount(); ++row) {
             const QString& text = sheet.cell(row, column).text;
-            if (const int units = halfEms(text); units > widestUnits) {
+            if (const qreal w = widths.width(text); w > widestWidth) {
                 widest = text;
-                widestUnits = units;
+                widestWidth = w;
             }
         }
         const GridCellFormat& format = sheet.cellFormat(titleRows, column);
-        const double needed = metrics.horizontalAdvance(widest) * 1.05 + 2 * format.margin + 2;
+        const double needed = std::max(widestWidth, metrics.horizontalAdvance(widest)) * 1.05 + 2 * format.margin + 2;
         if (needed > sheet.columnWidth(column))
             sheet.setColumnWidth(column, 1, int(std::ceil(needed)));
     }

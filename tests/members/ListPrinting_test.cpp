@@ -2,6 +2,7 @@
 #include "tests/members/PrintedPdf.h"
 #include "tests/support/TestSupport.h"
 
+#include "common/grid/GridPainter.h"
 #include "common/grid/GridPrinter.h"
 #include "common/grid/GridSheet.h"
 #include "common/ui/UiTesting.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -136,6 +138,30 @@ TEST_F(ListPrintingTest, LayoutHasTheMergedTitleTheFieldNamesAndEveryLine)
             EXPECT_TRUE(sheet.hasVerticalLine(r, c)) << r << "," << c;
     EXPECT_FALSE(sheet.hasHorizontalLine(1, 1));
     EXPECT_FALSE(sheet.hasVerticalLine(1, 1));
+}
+
+// Every text fits its column on one line, also where a field name and a value count alike in characters
+// but the value's digits run wider than the name's Chinese characters.
+TEST_F(ListPrintingTest, ColumnsAreWideEnoughForTheirWidestText)
+{
+    const QStringList names = { QStringLiteral("出生年月日"), QStringLiteral("联系电话一"), card };
+    const QList<QStringList> rows = {
+        { QStringLiteral("1978-05-12"), QStringLiteral("010-62345678"), QStringLiteral("A1") },
+        { QStringLiteral("生日"), QStringLiteral("无"), QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWW") },
+    };
+    GridSheet sheet(int(rows.size()), int(names.size()));
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < names.size(); ++c)
+            sheet.setCellText(r + 1, c + 1, rows[r][c]);
+    listprinting::layOutListSheet(sheet, names, title);
+    const QFontMetricsF metrics(GridPainter::cellFont(GridCellFormat(), QString()));
+    for (int c = 1; c <= names.size(); ++c) {
+        for (int r = 2; r <= sheet.sheetRowCount(); ++r) {
+            const QString text = sheet.cellText(r, c);
+            EXPECT_GE(sheet.columnWidth(c), metrics.horizontalAdvance(text) + 2 * sheet.cellFormat(r, c).margin)
+                << text.toStdString();
+        }
+    }
 }
 
 TEST_F(ListPrintingTest, MenuPrintShowsEveryRecordOfTheResultTableWithTheListsColumns)
