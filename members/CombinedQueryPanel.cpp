@@ -59,10 +59,13 @@ QToolButton* makeDatePicker(QWidget* parent, QLineEdit* target, const QString& n
     action->setDefaultWidget(calendar);
     menu->addAction(action);
     button->setMenu(menu);
-    QObject::connect(calendar, &QCalendarWidget::clicked, button, [target, menu](const QDate& date) {
+    // Picked by a click or, from the keyboard, by Enter on the calendar.
+    const auto pick = [target, menu](const QDate& date) {
         target->setText(datetime::dateTimeToText(datetime::fromDate(date.year(), date.month(), date.day())));
         menu->close();
-    });
+    };
+    QObject::connect(calendar, &QCalendarWidget::clicked, button, pick);
+    QObject::connect(calendar, &QCalendarWidget::activated, button, pick);
     return button;
 }
 

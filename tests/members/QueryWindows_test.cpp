@@ -9,6 +9,7 @@
 #include "tests/members/MemberFixture.h"
 #include "tests/support/TestSupport.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -320,14 +321,17 @@ TEST_F(QueryWindowTest, CombinedPanelDateRangeAndClosing)
     EXPECT_TRUE(panel->runCombinedQuery());
     EXPECT_EQ(listedCards(w), everyone);
 
-    // A date picked in either picker goes into its box in the stored date form; equal bounds take that day.
-    for (const char* picker : { "日期框1", "日期框2" }) {
+    // A date picked in either picker, by a click or by Enter, goes into its box in the stored date form;
+    // equal bounds take that day.
+    const auto calendarOf = [panel](const char* picker) {
         QMenu* menu = control<QToolButton>(panel, picker)->menu();
-        ASSERT_TRUE(menu) << picker;
-        auto* calendar = menu->findChild<QCalendarWidget*>();
-        ASSERT_TRUE(calendar) << picker;
-        emit calendar->clicked(QDate(2006, 5, 20));
-    }
+        return menu ? menu->findChild<QCalendarWidget*>() : nullptr;
+    };
+    ASSERT_TRUE(calendarOf("日期框1"));
+    ASSERT_TRUE(calendarOf("日期框2"));
+    emit calendarOf("日期框1")->clicked(QDate(2006, 5, 20));
+    calendarOf("日期框2")->setSelectedDate(QDate(2006, 5, 20));
+    QTest::keyClick(calendarOf("日期框2")->findChild<QAbstractItemView*>(), Qt::Key_Return);
     EXPECT_EQ(from->text(), QStringLiteral("2006-05-20"));
     EXPECT_EQ(to->text(), QStringLiteral("2006-05-20"));
     control<QRadioButton>(panel, "单选框1")->setChecked(true);
