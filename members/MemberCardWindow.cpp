@@ -268,6 +268,16 @@ void MemberCardWindow::saveChanges()
     }
     refreshMemberList();
     current = cardNumber;
+    // The refilled list has no current row; the saved member's row becomes current again, so that the
+    // browsing goes on from it rather than from the top.
+    if (MainWindow* list = MainWindow::instance()) {
+        for (int row = 0; row < list->memberListRowCount(); ++row) {
+            if (list->memberListCellText(row, list->cardNumberColumn()) == cardNumber) {
+                list->setSelectedMemberRow(row);
+                break;
+            }
+        }
+    }
 }
 
 void MemberCardWindow::openDocumentFolder()

@@ -295,6 +295,22 @@ TEST_F(MemberCardWindowTest, ChangedCardNumberIsSavedListedAndBecomesCurrent)
     EXPECT_EQ(storedMembers().size(), 3);
 }
 
+// The save refreshes the list; the browsing goes on from the saved member's row.
+TEST_F(MemberCardWindowTest, NavigationAfterASaveGoesOnFromTheSavedMember)
+{
+    openCard(1);
+    card->form()->setFieldText(2, QStringLiteral("C2-新"));
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    click(QStringLiteral("保存修改"));
+    EXPECT_EQ(main->selectedMemberRow(), 1);
+    click(QStringLiteral("下一记录"));
+    EXPECT_EQ(programState().currentCardNumber, QStringLiteral("C3"));
+    click(QStringLiteral("上一记录"));
+    click(QStringLiteral("上一记录"));
+    EXPECT_EQ(programState().currentCardNumber, QStringLiteral("C1"));
+    EXPECT_EQ(messageCount(), 1);
+}
+
 // The duplicate test compares both the number without its spaces and the text that will be stored.
 TEST_F(MemberCardWindowTest, SaveRefusesACardNumberAnotherMemberHolds)
 {
