@@ -4,6 +4,7 @@
 #include "common/text/TextFile.h"
 #include "foundation/DataStore.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -217,6 +218,42 @@ std::optional<QList<SwapItem>> readJournal(const ScratchFolders& folders, QStrin
     return items;
 }
 
+// The newest modification time of a file or of the files inside a folder. A folder's own time is left out:
+// moving a folder to another parent rewrites its ".." entry, which some file systems count as a change.
+QDateTime newestChange(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isDir() || info.isSymLink())
+        return info.lastModified();
+    QDateTime newest;
+    QDirIterator it(path, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QDateTime changed = it.fileInfo().lastModified();
+        if (!newest.isValid() || changed > newest)
+            newest = changed;
+    }
+    return newest;
+}
+
+// The first new copy that was moved into the data directory and has been changed since the journal was
+// written, that is worked on after the restore was killed; empty when there is none. Rolling back would
+// throw that work away.
+QString changedSinceTheSwap(const ScratchFolders& folders, const QList<SwapItem>& items)
+{
+    const QDateTime journalTime = QFileInfo(folders.journal()).lastModified();
+    for (const SwapItem& item : items) {
+        const QString live = folders.livePath(item.relative);
+        const bool liveIsNewCopy = exists(live)
+            && (exists(folders.asidePath(item.relative))
+                || (!item.hadLive && item.hadFresh && !exists(folders.freshPath(item.relative))));
+        const QDateTime changed = liveIsNewCopy ? newestChange(live) : QDateTime();
+        if (changed.isValid() && changed > journalTime)
+            return live;
+    }
+    return {};
+}
+
 // Puts back what the swap of `items` replaced, from the journal's knowledge only, so that it also works
 // after a restore that was killed at any point of its swap. Each step is a rename and can be repeated: a
 // rollback that is itself interrupted is finished by the next one.
@@ -368,6 +405,13 @@ RecoveryResult recoverInterruptedRestore(QString* error)
     const std::optional<QList<SwapItem>> items = readJournal(folders, error);
     if (!items)
         return RecoveryResult::Failed;
+    const QString changed = changedSinceTheSwap(folders, *items);
+    if (!changed.isEmpty()) {
+        fail(error,
+            QStringLiteral("%1 在那次未完成的数据恢复之后又被修改过，不能自动复原。原来的文件保存在文件夹 %2 中。")
+                .arg(changed, folders.aside()));
+        return RecoveryResult::Failed;
+    }
     QString problem;
     if (!rollBack(folders, *items, &problem)) {
         fail(error,

@@ -530,6 +530,32 @@ TEST_F(Backup, ARestoreKilledDuringItsSwapIsRolledBackByTheNextRestore)
     EXPECT_EQ(memberCount(), 1);
 }
 
+TEST_F(Backup, WorkDoneOnAHalfRestoredDataDirectoryIsNeverRolledBackAway)
+{
+    fillData(QStringLiteral("一"));
+    ASSERT_TRUE(backupThroughWindow(QStringLiteral("d")));
+    fillData(QStringLiteral("二"));
+    backup::setRestoreSwapHook([](const QString& path) {
+        return QFileInfo(path).fileName() == QStringLiteral("kqzt.ini") ? backup::SwapHookAnswer::Stop
+                                                                        : backup::SwapHookAnswer::Go;
+    });
+    ASSERT_EQ(backup::restoreBackup(drives.backupOfD()), backup::RestoreResult::FailedPartly);
+    backup::setRestoreSwapHook({});
+    // The program is used on the half-restored data before the restore window is opened again.
+    QTest::qWait(20);
+    addMember(QStringLiteral("新-001"), QStringLiteral("新会员"));
+    const auto afterTheWork = snapshot(data.path());
+
+    resetRecords();
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    RestoreWindow window;
+    ASSERT_EQ(testing_ui::shownMessages().size(), 1);
+    EXPECT_EQ(testing_ui::shownMessages()[0].flags, 16);
+    EXPECT_TRUE(testing_ui::shownMessages()[0].text.contains(QStringLiteral("/数据库.ed")));
+    EXPECT_TRUE(snapshot(data.path()) == afterTheWork);
+    EXPECT_EQ(memberCount(), 2);
+}
+
 TEST_F(Backup, AScratchFolderWithoutAJournalIsDeletedOnlyWhenItHoldsNoOldFiles)
 {
     fillData(QStringLiteral("一"));
