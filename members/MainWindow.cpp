@@ -80,7 +80,48 @@ struct ToolbarEntry
     QString command; // the menu command it runs
     QStyle::StandardPixmap icon;
     QString themeIcon;
+    // Drawn here where the style has no fitting picture; used when the desktop theme lacks the icon.
+    QIcon (*drawnIcon)() = nullptr;
 };
+
+// A pocket calculator: the fallback picture of 计算器.
+QIcon calculatorIcon()
+{
+    QPixmap pixmap(24, 24);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QColor(0x3a, 0x3f, 0x47));
+    painter.setBrush(QColor(0x5b, 0x63, 0x70));
+    painter.drawRoundedRect(QRectF(4.5, 1.5, 15, 21), 2, 2);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0xc8, 0xe6, 0xc9));
+    painter.drawRect(QRectF(6.5, 3.5, 11, 5));
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            painter.setBrush(column == 2 && row == 2 ? QColor(0xf0, 0x9a, 0x36) : QColor(0xee, 0xee, 0xee));
+            painter.drawRect(QRectF(6.5 + column * 4, 10.5 + row * 4, 3, 3));
+        }
+    }
+    return QIcon(pixmap);
+}
+
+// A sheet with a ruled table: the fallback picture of 报表, the report editor.
+QIcon reportIcon()
+{
+    QPixmap pixmap(24, 24);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(QColor(0x6b, 0x72, 0x7c));
+    painter.setBrush(Qt::white);
+    painter.drawRect(QRectF(3.5, 1.5, 17, 21));
+    painter.fillRect(QRectF(4, 2, 16, 4), QColor(0x3c, 0x7d, 0xc8));
+    painter.setPen(QColor(0x9a, 0xa4, 0xb0));
+    for (int y = 10; y <= 19; y += 3)
+        painter.drawLine(QPointF(5.5, y + 0.5), QPointF(18.5, y + 0.5));
+    painter.drawLine(QPointF(10.5, 8), QPointF(10.5, 20));
+    return QIcon(pixmap);
+}
 const QList<ToolbarEntry>& toolbarEntries()
 {
     static const QList<ToolbarEntry> entries = {
@@ -111,9 +152,9 @@ const QList<ToolbarEntry>& toolbarEntries()
             QStringLiteral("document-print") },
         {},
         { QStringLiteral("报表"), QStringLiteral("打开版式台"), QStringLiteral("版式台"), QStyle::SP_DesktopIcon,
-            QStringLiteral("x-office-document") },
+            QStringLiteral("x-office-document"), reportIcon },
         { QStringLiteral("计算器"), QStringLiteral("打开系统计算器"), QStringLiteral("计算器"),
-            QStyle::SP_TitleBarMenuButton, QStringLiteral("accessories-calculator") },
+            QStyle::SP_TitleBarMenuButton, QStringLiteral("accessories-calculator"), calculatorIcon },
         { QStringLiteral("通讯录"), {}, QStringLiteral("通讯录"), QStyle::SP_DirHomeIcon,
             QStringLiteral("x-office-address-book") },
         { QStringLiteral("日记本"), {}, QStringLiteral("日记本"), QStyle::SP_FileIcon,
@@ -600,8 +641,10 @@ void MainWindow::Private::buildToolBar()
             toolBar->addSeparator();
             continue;
         }
-        QAction* action = toolBar->addAction(
-            QIcon::fromTheme(entry.themeIcon, q->style()->standardIcon(entry.icon)), entry.caption);
+        QAction* action
+            = toolBar->addAction(QIcon::fromTheme(entry.themeIcon,
+                                     entry.drawnIcon ? entry.drawnIcon() : q->style()->standardIcon(entry.icon)),
+                entry.caption);
         if (!entry.hint.isEmpty())
             action->setToolTip(entry.hint);
         commandOfAction.insert(action, entry.command);
