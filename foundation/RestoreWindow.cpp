@@ -57,6 +57,11 @@ RestoreWindow::RestoreWindow(QWidget* parent)
 
 void RestoreWindow::recoverInterruptedRestore()
 {
+    recoverAndReportInterruptedRestore();
+}
+
+void recoverAndReportInterruptedRestore()
+{
     QString error;
     switch (backup::recoverInterruptedRestore(&error)) {
     case backup::RecoveryResult::NothingLeft:

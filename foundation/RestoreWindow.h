@@ -27,3 +27,7 @@ private:
     QPushButton* m_start; // 超级按钮1
     QPushButton* m_exit; // 超级按钮2
 };
+
+// Puts back the data directory after a restore that was killed during its swap, and says so; the start-up
+// and the restore window run it.
+void recoverAndReportInterruptedRestore();

@@ -4,6 +4,7 @@
 #include "foundation/Installer.h"
 #include "foundation/LoginWindow.h"
 #include "foundation/ProgramState.h"
+#include "foundation/RestoreWindow.h"
 #include "tools/LunarCalendar.h"
 
 #include <QApplication>
@@ -54,6 +55,9 @@ int main(int argc, char** argv)
     initCalendarTables();
     setLunarMessageShower(
         [](const QString& text, int flags, const QString& title) { ui::messageBox(text, flags, title); });
+
+    // A restore killed during its swap must not leave the program working on half-restored data.
+    recoverAndReportInterruptedRestore();
 
     auto* login = new LoginWindow;
     if (!login->create()) {
