@@ -787,6 +787,8 @@ void MainWindow::fillMemberList()
             return resultset::PageRange { d->pageFirstRecord, d->rowsPerPage };
         },
         programState().displayFieldNames);
+    // A 查询库 that cannot be opened counts as empty, not as the size it had at the previous fill.
+    d->recordTotal = page.recordTotal;
     d->showPage(page);
 
     const bool showScrollBar = ListPaging::isPaged(d->recordTotal) && d->recordTotal > d->rowsPerPage;

@@ -461,6 +461,7 @@ TEST_F(MainWindowTest, MenusAndToolbarHoldEveryEntryInOrder)
     EXPECT_EQ(itemsOf(menus[0]->menu()),
         (QStringList { "添加记录", "修改记录", "删除记录", "批量删除记录", "-", "记录排序", "档案卡", "-", "打印列表",
             "-", "退出系统" }));
+    EXPECT_EQ(itemsOf(menus[1]->menu()), (QStringList { "按姓名模糊查询", "按关键字超级查询", "组合查询" }));
     EXPECT_EQ(itemsOf(menus[2]->menu()),
         (QStringList { "民族设置", "国籍设置", "健康状况设置", "所学专业设置", "职务设置", "学历设置", "职称设置",
             "婚姻情况设置", "住房情况设置", "子女情况设置", "月收入设置", "年薪设置", "-", "密码设置", "操作员管理",
@@ -721,6 +722,38 @@ TEST_F(MainWindowTest, ListPagesAboveFiveHundredRecords)
     EXPECT_EQ(bar->value(), 1);
 }
 
+TEST_F(MainWindowTest, AboveThirtyTwoThousandRecordsPositionsStandForProportionalRecords)
+{
+    addNumberedMembers(32001);
+    MainWindow* w = openWindow();
+    w->refreshMemberList();
+    QScrollBar* bar = scrollBar(w);
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->maximum(), 10000);
+    const int rows = w->memberListRowCount();
+    EXPECT_LT(rows, 200); // one page, however large 查询库 is
+    struct Step
+    {
+        std::function<void()> move;
+        int first;
+    };
+    // 32001 / 10000 × 5000 = 16000.5, truncated; steps of 1 and 10 move by records, a jump is proportional.
+    const QList<Step> steps = {
+        { [bar] { bar->setValue(5000); }, 16000 },
+        { [bar] { bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); }, 16001 },
+        { [bar] { bar->triggerAction(QAbstractSlider::SliderPageStepAdd); }, 16011 },
+        { [bar] { bar->triggerAction(QAbstractSlider::SliderPageStepSub); }, 16001 },
+        { [bar] { bar->setValue(5003); }, 16010 },
+        { [bar] { bar->setValue(10000); }, 32001 },
+        { [bar] { bar->setValue(1); }, 1 },
+    };
+    for (const Step& step : steps) {
+        step.move();
+        EXPECT_EQ(w->memberListCellText(0, 0), cardOf(step.first)) << step.first;
+    }
+    EXPECT_EQ(w->countLabel()->text(), QStringLiteral("人数：32001人"));
+}
+
 TEST_F(MainWindowTest, ColumnsWiderThanTheListLeaveRoomForTheHorizontalScrollBar)
 {
     addNumberedMembers(800);
@@ -897,6 +930,21 @@ TEST_F(MainWindowTest, BirthdayReminderWindowOpensBesideTheMainWindow)
     ASSERT_TRUE(datastore::writeSetting(QStringLiteral("杂项"), QStringLiteral("生日提醒"), "是"));
     openWindow();
     EXPECT_TRUE(ui::isWindowLoaded(QStringLiteral("BirthdayReminderWindow")));
+}
+
+TEST_F(MainWindowTest, ResultTableGoneShowsAnEmptyListWithoutScrollBar)
+{
+    addNumberedMembers(700);
+    MainWindow* w = openWindow();
+    w->refreshMemberList();
+    ASSERT_TRUE(scrollBar(w)->isVisible());
+    ASSERT_TRUE(RecordTable::removeTableFiles(datastore::dataPath(datastore::queryResultTable)));
+    w->fillMemberList();
+    EXPECT_EQ(w->memberListRowCount(), 0);
+    EXPECT_FALSE(scrollBar(w)->isVisible());
+    // The arrow keys page no more.
+    QTest::keyClick(w->memberList(), Qt::Key_Down);
+    EXPECT_EQ(w->memberListRowCount(), 0);
 }
 
 TEST_F(MainWindowTest, DamagedResultTableIsReportedAndEndsTheProgram)
