@@ -353,6 +353,7 @@ public:
     void invalidateCache() const { cachedValid = false; }
     void closeDb()
     {
+        forgetAddStatements();
         if (db && inTransaction)
             exec(db, QStringLiteral("ROLLBACK"), nullptr);
         inTransaction = false;
@@ -397,6 +398,10 @@ public:
         }
         if (rc != SQLITE_DONE || loaded.isEmpty())
             return fail(QStringLiteral("表文件已损坏（字段定义）：%1").arg(edbPath(path)));
+        if (loaded.size() != fields.size()
+            || !std::equal(loaded.begin(), loaded.end(), fields.begin(),
+                [](const auto& a, const auto& b) { return a.name == b.name && a.type == b.type && a.size == b.size; }))
+            forgetAddStatements();
         fields = loaded;
         return true;
     }
@@ -665,6 +670,14 @@ public:
     {
         Statement m(db, "SELECT coalesce(max(rid), 0) + 1 FROM main.records");
         return m.step() == SQLITE_ROW ? m.columnInt64(0) : 1;
+    }
+
+    // The statements of addRecord, kept while the layout stays (many records are added one by one).
+    std::unique_ptr<Statement> addMain, addMemo;
+    void forgetAddStatements()
+    {
+        addMain.reset();
+        addMemo.reset();
     }
 
     std::unique_ptr<Statement> memoInsertStatement() const
@@ -1171,13 +1184,16 @@ bool RecordTable::addRecord(const QList<Value>& values)
     if (!d->begin())
         return false;
     qint64 rid = d->nextRid();
-    Statement insMain(d->db, d->insertSql(false));
-    std::unique_ptr<Statement> insMemo = d->memoInsertStatement();
-    if (!d->insertRow(insMain, insMemo.get(), rid, false, row))
+    if (!d->addMain) {
+        d->addMain = std::make_unique<Statement>(d->db, d->insertSql(false));
+        d->addMemo = d->memoInsertStatement();
+    }
+    const bool inserted = d->insertRow(*d->addMain, d->addMemo.get(), rid, false, row);
+    d->addMain->reset();
+    if (d->addMemo)
+        d->addMemo->reset();
+    if (!inserted)
         return d->rollback(d->error);
-    insMain.finalize();
-    if (insMemo)
-        insMemo->finalize();
     if (!d->commit())
         return false;
     d->rids << rid;
