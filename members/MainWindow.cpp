@@ -965,19 +965,20 @@ void MainWindow::refreshMemberList()
     d->setTreeItemBold(index, true);
 }
 
-bool MainWindow::showQueryResult(const records::RecordFilter& filter, const QString& caption)
+bool MainWindow::showQueryResult(const records::RecordFilter& filter, const QString& caption, QString* error)
 {
     ProgramState& state = programState();
     const ui::BusyCursor busy;
-    QString error;
-    const bool copied = resultset::copyQueryResult(filter, state.displayFieldNames, &error);
+    // A failed copy must not look like a result: the list keeps what it showed.
+    if (!resultset::copyQueryResult(filter, state.displayFieldNames, error))
+        return false;
     if (const std::optional<int> count = resultset::resultCount()) {
         d->filterLabel->setText(QLatin1Char('<') + caption + QLatin1Char('>'));
         d->countLabel->setText(countText(*count));
     }
     fillMemberList();
     state.listShowsQueryResult = 1;
-    return copied;
+    return true;
 }
 
 void MainWindow::Private::onSplitterDragged(int before, int after)

@@ -43,8 +43,9 @@ public:
     // Re-runs the tree's current selection into 查询库 and refills the list.
     void refreshMemberList();
     // Shows a query result: 数据库 into 打印预备库 by `filter`, that into 查询库 with the display fields,
-    // the labels "<caption>" and the count, the list refilled, listShowsQueryResult := 1.
-    bool showQueryResult(const records::RecordFilter& filter, const QString& caption);
+    // the labels "<caption>" and the count, the list refilled, listShowsQueryResult := 1. When a copy fails
+    // the labels, the list and the flag stay as they were and `error` says why.
+    bool showQueryResult(const records::RecordFilter& filter, const QString& caption, QString* error = nullptr);
 
     // Controls other windows read and write directly.
     QTreeWidget* categoryTree() const; // 树型框1

@@ -24,6 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include "common/ui/MessageBox.h"
+
+#include <QDir>
+
 namespace {
 
 const QString card = QStringLiteral("卡号");
@@ -126,6 +130,26 @@ TEST_F(QueryWindowTest, KeywordPanelRunsOnEnterAndOnItsButton)
     QTest::keyClick(w->keywordBox(), Qt::Key_Enter);
     EXPECT_TRUE(listedCards(w).isEmpty());
     EXPECT_EQ(w->countLabel()->text(), QStringLiteral("人数：0人"));
+}
+
+TEST_F(QueryWindowTest, AFailedQueryCopySaysSoAndKeepsTheList)
+{
+    MainWindow* w = openMainWindow();
+    const QString label = w->filterLabel()->text();
+    const QString count = w->countLabel()->text();
+    // A folder in the place of 打印预备库 makes the query's copy fail.
+    ASSERT_TRUE(QDir().mkdir(data.file(QStringLiteral("打印预备库.edb"))));
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    w->keywordBox()->insert(QStringLiteral("围棋"));
+    QTest::keyClick(w->keywordBox(), Qt::Key_Return);
+    const auto shown = ui::testing::shownMessages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("查询失败："))) << shown[0].text.toStdString();
+    EXPECT_EQ(shown[0].flags, 16);
+    EXPECT_EQ(listedCards(w), everyone);
+    EXPECT_EQ(w->filterLabel()->text(), label);
+    EXPECT_EQ(w->countLabel()->text(), count);
+    EXPECT_EQ(programState().listShowsQueryResult, 0);
 }
 
 TEST_F(QueryWindowTest, KeywordAndNameWindowsRunOnTheirButtonOnlyAndClose)
