@@ -1752,7 +1752,8 @@ bool RecordTable::isRecordDeleted() const
     return d->cached[d->fields.size()].logical();
 }
 
-bool RecordTable::purgeDeletedRecords()
+// Deletes the records of `where` ("" for all) from both files in one transaction.
+static bool deleteStoredRecords(RecordTable::Private* d, const QString& where, const QString& failure)
 {
     if (!d->db)
         return d->fail(QStringLiteral("表没有打开"));
@@ -1762,11 +1763,18 @@ bool RecordTable::purgeDeletedRecords()
     bool ok = true;
     if (d->withMemo)
         ok = exec(d->db,
-            QStringLiteral("DELETE FROM m.memo WHERE rid IN (SELECT rid FROM main.records WHERE del <> 0)"), &err);
+            where.isEmpty()
+                ? QStringLiteral("DELETE FROM m.memo")
+                : QStringLiteral("DELETE FROM m.memo WHERE rid IN (SELECT rid FROM main.records WHERE %1)").arg(where),
+            &err);
     reportProgress(0);
-    ok = ok && exec(d->db, QStringLiteral("DELETE FROM main.records WHERE del <> 0"), &err);
+    ok = ok
+        && exec(d->db,
+            QStringLiteral("DELETE FROM main.records")
+                + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where),
+            &err);
     if (!ok)
-        return d->rollback(QStringLiteral("删除记录失败：") + err);
+        return d->rollback(failure + err);
     if (!d->commit())
         return false;
     d->loadRids();
@@ -1774,25 +1782,14 @@ bool RecordTable::purgeDeletedRecords()
     return true;
 }
 
+bool RecordTable::purgeDeletedRecords()
+{
+    return deleteStoredRecords(d.get(), QStringLiteral("del <> 0"), QStringLiteral("删除记录失败："));
+}
+
 bool RecordTable::removeAllRecords()
 {
-    if (!d->db)
-        return d->fail(QStringLiteral("表没有打开"));
-    if (!d->begin())
-        return false;
-    QString err;
-    bool ok = true;
-    if (d->withMemo)
-        ok = exec(d->db, QStringLiteral("DELETE FROM m.memo"), &err);
-    reportProgress(0);
-    ok = ok && exec(d->db, QStringLiteral("DELETE FROM main.records"), &err);
-    if (!ok)
-        return d->rollback(QStringLiteral("清空表失败：") + err);
-    if (!d->commit())
-        return false;
-    d->rids.clear();
-    d->pos = 1;
-    return true;
+    return deleteStoredRecords(d.get(), QString(), QStringLiteral("清空表失败："));
 }
 
 // ---- TableSession
