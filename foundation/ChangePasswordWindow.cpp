@@ -1,9 +1,8 @@
 #include "foundation/ChangePasswordWindow.h"
 
-#include "common/ui/Application.h"
 #include "common/ui/ButtonIcons.h"
 #include "common/ui/MessageBox.h"
-#include "foundation/Operators.h"
+#include "foundation/OperatorWindowSupport.h"
 #include "foundation/ProgramState.h"
 
 #include <QGridLayout>
@@ -13,8 +12,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <limits>
 
 namespace {
 
@@ -42,24 +39,9 @@ QPixmap keyPicture()
 
 QLineEdit* passwordBox(const QString& name, QWidget* parent)
 {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
-    box->setEchoMode(QLineEdit::Password);
-    box->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
-    box->setMaxLength(std::numeric_limits<int>::max());
+    QLineEdit* box = operators::newPasswordBox(name, parent);
     box->setMinimumWidth(160);
     return box;
-}
-
-void reportFailure(const operators::Failure& failure)
-{
-    if (failure.damaged) {
-        ui::messageBox(
-            QStringLiteral("数据文件已损坏，程序将结束。\n%1").arg(failure.text), 16, QStringLiteral("错误"));
-        ui::endProgram(1);
-    } else {
-        ui::messageBox(failure.text, 16, QStringLiteral("错误："));
-    }
 }
 
 } // namespace
@@ -124,13 +106,13 @@ void ChangePasswordWindow::confirm()
     operators::Failure failure;
     const std::optional<bool> oldMatches = operators::passwordMatches(name, m_oldPassword->text(), &failure);
     if (!oldMatches) {
-        reportFailure(failure);
+        operators::reportFailure(failure);
         return;
     }
     const bool repeatedMatches = m_repeatedPassword->text() == m_newPassword->text();
     if (*oldMatches && repeatedMatches) {
         if (!operators::writePassword(name, m_newPassword->text(), &failure)) {
-            reportFailure(failure);
+            operators::reportFailure(failure);
             return;
         }
         ui::messageBox(QStringLiteral("恭喜,密码修改成功！"), 64, infoTitle);

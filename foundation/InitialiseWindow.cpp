@@ -1,11 +1,10 @@
 #include "foundation/InitialiseWindow.h"
 
-#include "common/ui/Application.h"
 #include "common/ui/BusyCursor.h"
 #include "common/ui/ButtonIcons.h"
 #include "common/ui/MessageBox.h"
 #include "foundation/Backup.h"
-#include "foundation/Operators.h"
+#include "foundation/OperatorWindowSupport.h"
 #include "foundation/ProgramState.h"
 #include "members/MainWindow.h"
 
@@ -14,8 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <limits>
 
 namespace {
 
@@ -31,11 +28,7 @@ InitialiseWindow::InitialiseWindow(QWidget* parent)
 
     auto* label = new QLabel(QStringLiteral("请输入密码："), this);
     label->setObjectName(QStringLiteral("标签1"));
-    m_password = new QLineEdit(this);
-    m_password->setObjectName(QStringLiteral("编辑框1"));
-    m_password->setEchoMode(QLineEdit::Password);
-    m_password->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
-    m_password->setMaxLength(std::numeric_limits<int>::max());
+    m_password = operators::newPasswordBox(QStringLiteral("编辑框1"), this);
     m_password->setMinimumWidth(160);
     label->setBuddy(m_password);
 
@@ -75,9 +68,7 @@ void InitialiseWindow::confirm()
         = operators::passwordMatches(programState().currentOperatorName, m_password->text(), &failure);
     if (!matches) {
         busy.restore();
-        ui::messageBox(
-            QStringLiteral("数据文件已损坏，程序将结束。\n%1").arg(failure.text), 16, QStringLiteral("错误"));
-        ui::endProgram(1);
+        operators::reportDamage(failure.text);
         reject();
         return;
     }

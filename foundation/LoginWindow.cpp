@@ -8,6 +8,7 @@
 #include "common/ui/MessageBox.h"
 #include "common/ui/WindowLoader.h"
 #include "foundation/DataStore.h"
+#include "foundation/OperatorWindowSupport.h"
 #include "foundation/ProgramState.h"
 #include "foundation/SplashWindow.h"
 #include "members/MainWindow.h"
@@ -24,8 +25,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <limits>
 
 namespace {
 
@@ -70,24 +69,6 @@ QWidget* banner(QWidget* parent)
     return area;
 }
 
-// Whether the first record of dlmm (the administrator) still has the installed password.
-std::optional<bool> administratorHasInitialPassword(const records::RecordTable& dlmm, QString* error)
-{
-    QString mismatch;
-    const bool initial
-        = datastore::operatorPasswordMatches(dlmm, InstallationSettings::get().initialAdministratorPassword, &mismatch);
-    if (!initial && !mismatch.isEmpty()) {
-        *error = mismatch;
-        return std::nullopt;
-    }
-    return initial;
-}
-
-QString operatorTableError(const records::RecordTable& dlmm)
-{
-    return QStringLiteral("无法打开操作员表 dlmm：%1").arg(dlmm.errorString());
-}
-
 } // namespace
 
 LoginWindow::LoginWindow(QWidget* parent)
@@ -114,11 +95,7 @@ LoginWindow::LoginWindow(QWidget* parent)
 
     auto* passwordLabel = new QLabel(QStringLiteral("密码："), this);
     passwordLabel->setObjectName(QStringLiteral("标签1"));
-    m_password = new QLineEdit(this);
-    m_password->setObjectName(QStringLiteral("编辑框1"));
-    m_password->setEchoMode(QLineEdit::Password);
-    m_password->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
-    m_password->setMaxLength(std::numeric_limits<int>::max());
+    m_password = operators::newPasswordBox(QStringLiteral("编辑框1"), this);
 
     m_hint = new QLabel(
         QStringLiteral("管理员初始密码：") + InstallationSettings::get().initialAdministratorPassword, this);
@@ -169,7 +146,7 @@ bool LoginWindow::create(int splashMilliseconds)
     {
         SplashWindow splash;
         if (!splash.create(&error))
-            return reportDamage(error);
+            return operators::reportDamage(error);
         m_splash = &splash;
         m_splashTimer->start(splashMilliseconds);
         ui::loadDialog(splash);
@@ -178,26 +155,23 @@ bool LoginWindow::create(int splashMilliseconds)
 
     const std::optional<QString> unitName = datastore::readUnitName(&error);
     if (!unitName)
-        return reportDamage(error);
+        return operators::reportDamage(error);
     setWindowTitle(*unitName);
 
-    records::RecordTable dlmm;
-    if (!dlmm.open(datastore::dataPath(datastore::operatorTable)))
-        return reportDamage(operatorTableError(dlmm));
-    // An operator table without its administrator has no password to compare: the hint stays.
-    if (dlmm.firstRecord()) {
-        const std::optional<bool> initial = administratorHasInitialPassword(dlmm, &error);
+    operators::Failure failure;
+    const std::optional<QStringList> names = operators::operatorNames(&failure);
+    if (!names)
+        return operators::reportDamage(failure.text);
+    // An operator table without its administrator has no password to compare: the hint stays. No record
+    // comes before the administrator's, so his name finds his record.
+    if (!names->isEmpty()) {
+        const std::optional<bool> initial = operators::passwordMatches(
+            names->first(), InstallationSettings::get().initialAdministratorPassword, &failure);
         if (!initial)
-            return reportDamage(error);
+            return operators::reportDamage(failure.text);
         m_hint->setVisible(*initial);
     }
-    for (bool more = dlmm.firstRecord(); more && !dlmm.isAfterLastRecord(); more = dlmm.skipRecords(1)) {
-        const records::Value name = dlmm.readField(datastore::operatorNameField);
-        if (!name.isText())
-            return reportDamage(QStringLiteral("操作员表 dlmm 第 %1 条记录的 yhm 不是文本。").arg(dlmm.recordNumber()));
-        m_operators->addItem(name.text());
-    }
-    dlmm.close();
+    m_operators->addItems(*names);
 
     // A remembered position beyond the list (operators were deleted since) selects nothing.
     const double remembered = text::toNumber(datastore::readSetting(miscSection, lastOperatorKey, QStringLiteral("0")));
@@ -215,7 +189,7 @@ void LoginWindow::logIn()
     {
         records::RecordTable settings;
         if (!settings.open(datastore::dataPath(datastore::basicSettingsTable))) {
-            reportDamage(QStringLiteral("无法打开基本设置表：%1").arg(settings.errorString()));
+            operators::reportDamage(QStringLiteral("无法打开基本设置表：%1").arg(settings.errorString()));
             return;
         }
         if (settings.recordCount() == 0 && !settings.addRecord()) {
@@ -231,23 +205,13 @@ void LoginWindow::logIn()
 
     bool matches = false;
     if (position >= 0) {
-        records::RecordTable dlmm;
-        if (!dlmm.open(datastore::dataPath(datastore::operatorTable))) {
-            reportDamage(operatorTableError(dlmm));
+        operators::Failure failure;
+        const std::optional<bool> found = operators::passwordMatches(name, m_password->text(), &failure);
+        if (!found) {
+            operators::reportDamage(failure.text);
             return;
         }
-        const records::RecordFilter hasName = [&name](const records::RecordTable& table) {
-            const records::Value value = table.readField(datastore::operatorNameField);
-            return value.isText() && value.text() == name;
-        };
-        if (dlmm.firstRecord() && dlmm.findRecord(hasName)) {
-            QString error;
-            matches = datastore::operatorPasswordMatches(dlmm, m_password->text(), &error);
-            if (!matches && !error.isEmpty()) {
-                reportDamage(error);
-                return;
-            }
-        }
+        matches = *found;
     }
 
     if (!matches) {
@@ -276,11 +240,4 @@ void LoginWindow::closeSplash()
     m_splashTimer->stop();
     if (m_splash)
         m_splash->accept();
-}
-
-bool LoginWindow::reportDamage(const QString& error)
-{
-    ui::messageBox(QStringLiteral("数据文件已损坏，程序将结束。\n%1").arg(error), 16, QStringLiteral("错误"));
-    ui::endProgram(1);
-    return false;
 }

@@ -31,7 +31,6 @@ protected:
 
 private:
     void closeSplash();
-    bool reportDamage(const QString& error);
 
     QLabel* m_hint; // 标签2
     QComboBox* m_operators; // 组合框1

@@ -1,9 +1,8 @@
 #include "foundation/OperatorAccountsWindow.h"
 
-#include "common/ui/Application.h"
 #include "common/ui/ButtonIcons.h"
 #include "common/ui/MessageBox.h"
-#include "foundation/Operators.h"
+#include "foundation/OperatorWindowSupport.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,22 +12,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <limits>
-
 namespace {
 
 const QString infoTitle = QStringLiteral("提示信息：");
-
-void reportFailure(const operators::Failure& failure)
-{
-    if (failure.damaged) {
-        ui::messageBox(
-            QStringLiteral("数据文件已损坏，程序将结束。\n%1").arg(failure.text), 16, QStringLiteral("错误"));
-        ui::endProgram(1);
-    } else {
-        ui::messageBox(failure.text, 16, QStringLiteral("错误："));
-    }
-}
 
 } // namespace
 
@@ -49,11 +35,7 @@ OperatorAccountsWindow::OperatorAccountsWindow(QWidget* parent)
     nameLabel->setBuddy(m_name);
     auto* passwordLabel = new QLabel(QStringLiteral("密码："), this);
     passwordLabel->setObjectName(QStringLiteral("标签2"));
-    m_password = new QLineEdit(this);
-    m_password->setObjectName(QStringLiteral("编辑框2"));
-    m_password->setEchoMode(QLineEdit::Password);
-    m_password->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
-    m_password->setMaxLength(std::numeric_limits<int>::max());
+    m_password = operators::newPasswordBox(QStringLiteral("编辑框2"), this);
     passwordLabel->setBuddy(m_password);
 
     m_add = new QPushButton(QStringLiteral("添加"), this);
@@ -96,14 +78,8 @@ bool OperatorAccountsWindow::create()
 {
     m_delete->setIcon(ui::buttonIcon(ui::ButtonIcon::Delete));
     m_exit->setIcon(ui::buttonIcon(ui::ButtonIcon::Exit));
-    operators::Failure failure;
-    const std::optional<QStringList> names = operators::operatorNames(&failure);
-    if (!names) {
-        reportFailure(failure);
+    if (!operators::fillOperatorList(m_list))
         return false;
-    }
-    m_list->clear();
-    m_list->addItems(*names);
     m_name->setFocus();
     return true;
 }
@@ -131,7 +107,7 @@ void OperatorAccountsWindow::addOperator()
     }
     operators::Failure failure;
     if (!operators::addOperator(name, m_password->text(), &failure)) {
-        reportFailure(failure);
+        operators::reportFailure(failure);
         return;
     }
     m_list->addItem(name);
@@ -158,7 +134,7 @@ void OperatorAccountsWindow::deleteOperator()
         return;
     operators::Failure failure;
     if (!operators::deleteOperator(m_list->item(position)->text(), &failure)) {
-        reportFailure(failure);
+        operators::reportFailure(failure);
         return;
     }
     delete m_list->takeItem(position);

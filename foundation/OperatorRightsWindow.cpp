@@ -1,9 +1,8 @@
 #include "foundation/OperatorRightsWindow.h"
 
-#include "common/ui/Application.h"
 #include "common/ui/ButtonIcons.h"
 #include "common/ui/MessageBox.h"
-#include "foundation/Operators.h"
+#include "foundation/OperatorWindowSupport.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -16,17 +15,6 @@
 namespace {
 
 const QString infoTitle = QStringLiteral("提示信息：");
-
-void reportFailure(const operators::Failure& failure)
-{
-    if (failure.damaged) {
-        ui::messageBox(
-            QStringLiteral("数据文件已损坏，程序将结束。\n%1").arg(failure.text), 16, QStringLiteral("错误"));
-        ui::endProgram(1);
-    } else {
-        ui::messageBox(failure.text, 16, QStringLiteral("错误："));
-    }
-}
 
 } // namespace
 
@@ -91,14 +79,8 @@ bool OperatorRightsWindow::create()
 {
     m_save->setIcon(ui::buttonIcon(ui::ButtonIcon::Confirm));
     m_exit->setIcon(ui::buttonIcon(ui::ButtonIcon::Exit));
-    operators::Failure failure;
-    const std::optional<QStringList> names = operators::operatorNames(&failure);
-    if (!names) {
-        reportFailure(failure);
+    if (!operators::fillOperatorList(m_list))
         return false;
-    }
-    m_list->clear();
-    m_list->addItems(*names);
     // Selecting the administrator on opening shows the level the design checks; his stored code is not read.
     if (m_list->count() > 0)
         m_list->setCurrentRow(0);
@@ -117,7 +99,7 @@ void OperatorRightsWindow::showSelectedLevel()
     operators::Failure failure;
     const std::optional<QString> code = operators::permissionCode(item->text(), &failure);
     if (!code) {
-        reportFailure(failure);
+        operators::reportFailure(failure);
         return;
     }
     // A text that is none of the three codes leaves the choice as it was.
@@ -141,7 +123,7 @@ void OperatorRightsWindow::saveLevel()
         return;
     operators::Failure failure;
     if (!operators::writePermissionCode(m_list->item(position)->text(), m_chosenCode, &failure)) {
-        reportFailure(failure);
+        operators::reportFailure(failure);
         return;
     }
     ui::messageBox(QStringLiteral("已经保存设置！"), 64, infoTitle);

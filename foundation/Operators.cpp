@@ -28,6 +28,11 @@ bool openOperators(RecordTable& dlmm, Failure* failure)
     return fail(failure, true, QStringLiteral("无法打开操作员表 dlmm：%1").arg(dlmm.errorString()));
 }
 
+bool nameNotText(Failure* failure, const RecordTable& dlmm)
+{
+    return fail(failure, true, QStringLiteral("操作员表 dlmm 第 %1 条记录的 yhm 不是文本。").arg(dlmm.recordNumber()));
+}
+
 // Moves to the first record whose yhm is exactly `name`. Nothing when a yhm is no text (a damaged table).
 std::optional<bool> findOperator(RecordTable& dlmm, const QString& name, Failure* failure)
 {
@@ -42,15 +47,33 @@ std::optional<bool> findOperator(RecordTable& dlmm, const QString& name, Failure
     };
     const bool found = dlmm.firstRecord() && dlmm.findRecord(hasName);
     if (damaged) {
-        fail(failure, true, QStringLiteral("操作员表 dlmm 第 %1 条记录的 yhm 不是文本。").arg(dlmm.recordNumber()));
+        nameNotText(failure, dlmm);
         return std::nullopt;
     }
     return found;
 }
 
-bool writeFailed(Failure* failure, const RecordTable& dlmm)
+// Opens dlmm and moves to the operator: true there, false when there is no such operator, nothing when dlmm
+// cannot be opened or is damaged.
+std::optional<bool> openAtOperator(RecordTable& dlmm, const QString& name, Failure* failure)
 {
-    return fail(failure, false, QStringLiteral("无法写入操作员表 dlmm：%1").arg(dlmm.errorString()));
+    if (!openOperators(dlmm, failure))
+        return std::nullopt;
+    return findOperator(dlmm, name, failure);
+}
+
+// As openAtOperator for a change to his record: an operator who is no longer there is a failure too.
+bool openAtExistingOperator(RecordTable& dlmm, const QString& name, Failure* failure)
+{
+    const std::optional<bool> found = openAtOperator(dlmm, name, failure);
+    if (!found)
+        return false;
+    return *found || fail(failure, false, QStringLiteral("操作员“%1”已不存在。").arg(name));
+}
+
+bool writeFailed(Failure* failure, const QString& error)
+{
+    return fail(failure, false, QStringLiteral("无法写入操作员表 dlmm：%1").arg(error));
 }
 
 const QString& passwordKey()
@@ -69,7 +92,7 @@ std::optional<QStringList> operatorNames(Failure* failure)
     for (bool more = dlmm.firstRecord(); more && !dlmm.isAfterLastRecord(); more = dlmm.skipRecords(1)) {
         const Value name = dlmm.readField(datastore::operatorNameField);
         if (!name.isText()) {
-            fail(failure, true, QStringLiteral("操作员表 dlmm 第 %1 条记录的 yhm 不是文本。").arg(dlmm.recordNumber()));
+            nameNotText(failure, dlmm);
             return std::nullopt;
         }
         names << name.text();
@@ -80,9 +103,7 @@ std::optional<QStringList> operatorNames(Failure* failure)
 std::optional<bool> passwordMatches(const QString& name, const QString& password, Failure* failure)
 {
     RecordTable dlmm;
-    if (!openOperators(dlmm, failure))
-        return std::nullopt;
-    const std::optional<bool> found = findOperator(dlmm, name, failure);
+    const std::optional<bool> found = openAtOperator(dlmm, name, failure);
     if (!found || !*found)
         return found;
     QString error;
@@ -97,14 +118,9 @@ std::optional<bool> passwordMatches(const QString& name, const QString& password
 bool writePassword(const QString& name, const QString& password, Failure* failure)
 {
     RecordTable dlmm;
-    if (!openOperators(dlmm, failure))
+    if (!openAtExistingOperator(dlmm, name, failure))
         return false;
-    const std::optional<bool> found = findOperator(dlmm, name, failure);
-    if (!found)
-        return false;
-    if (!*found)
-        return fail(failure, false, QStringLiteral("操作员“%1”已不存在。").arg(name));
-    return datastore::writeOperatorPassword(dlmm, password) || writeFailed(failure, dlmm);
+    return datastore::writeOperatorPassword(dlmm, password) || writeFailed(failure, dlmm.errorString());
 }
 
 bool isSafeOperatorName(const QString& name)
@@ -127,14 +143,14 @@ bool addOperator(const QString& name, const QString& password, Failure* failure)
         return false;
     // The record is written whole or not at all.
     if (!dlmm.beginTransaction())
-        return writeFailed(failure, dlmm);
+        return writeFailed(failure, dlmm.errorString());
     const bool written = dlmm.addRecord() && dlmm.writeField(datastore::operatorNameField, Value(name))
         && datastore::writeOperatorPassword(dlmm, password)
         && datastore::writeEnciphered(dlmm, datastore::operatorRightsField, browseOnly, passwordKey());
     if (!written || !dlmm.commitTransaction()) {
         const QString error = dlmm.errorString();
         dlmm.rollbackTransaction();
-        return fail(failure, false, QStringLiteral("无法写入操作员表 dlmm：%1").arg(error));
+        return writeFailed(failure, error);
     }
     return true;
 }
@@ -156,22 +172,18 @@ bool deleteOperator(const QString& name, Failure* failure)
         }
     }
     RecordTable dlmm;
-    if (!openOperators(dlmm, failure))
-        return false;
-    const std::optional<bool> found = findOperator(dlmm, name, failure);
+    const std::optional<bool> found = openAtOperator(dlmm, name, failure);
     if (!found)
         return false;
     if (!*found)
         return true;
-    return (dlmm.deleteRecords() && dlmm.purgeDeletedRecords()) || writeFailed(failure, dlmm);
+    return (dlmm.deleteRecords() && dlmm.purgeDeletedRecords()) || writeFailed(failure, dlmm.errorString());
 }
 
 std::optional<QString> permissionCode(const QString& name, Failure* failure)
 {
     RecordTable dlmm;
-    if (!openOperators(dlmm, failure))
-        return std::nullopt;
-    const std::optional<bool> found = findOperator(dlmm, name, failure);
+    const std::optional<bool> found = openAtOperator(dlmm, name, failure);
     if (!found)
         return std::nullopt;
     if (!*found)
@@ -187,15 +199,10 @@ std::optional<QString> permissionCode(const QString& name, Failure* failure)
 bool writePermissionCode(const QString& name, const QString& code, Failure* failure)
 {
     RecordTable dlmm;
-    if (!openOperators(dlmm, failure))
+    if (!openAtExistingOperator(dlmm, name, failure))
         return false;
-    const std::optional<bool> found = findOperator(dlmm, name, failure);
-    if (!found)
-        return false;
-    if (!*found)
-        return fail(failure, false, QStringLiteral("操作员“%1”已不存在。").arg(name));
     return datastore::writeEnciphered(dlmm, datastore::operatorRightsField, code, passwordKey())
-        || writeFailed(failure, dlmm);
+        || writeFailed(failure, dlmm.errorString());
 }
 
 } // namespace operators

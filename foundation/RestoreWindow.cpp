@@ -1,56 +1,18 @@
 #include "foundation/RestoreWindow.h"
 
 #include "common/ui/BusyCursor.h"
-#include "common/ui/ButtonIcons.h"
 #include "common/ui/MessageBox.h"
 #include "foundation/Backup.h"
-#include "foundation/BackupWindow.h"
 #include "foundation/CategoryTree.h"
 #include "foundation/Drives.h"
 
-#include <QComboBox>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 RestoreWindow::RestoreWindow(QWidget* parent)
-    : QDialog(parent)
+    : DrivePickWindow(QStringLiteral("RestoreWindow"), QStringLiteral("数据恢复"),
+        QStringLiteral("请选择备份数据的驱动器"), QStringLiteral("开始恢复"), parent)
 {
-    setObjectName(QStringLiteral("RestoreWindow"));
-    setWindowTitle(QStringLiteral("数据恢复"));
-
-    auto* group = new QGroupBox(QStringLiteral("请选择备份数据的驱动器"), this);
-    group->setObjectName(QStringLiteral("分组框1"));
-    m_drives = new QComboBox(group);
-    m_drives->setObjectName(QStringLiteral("驱动器框1"));
-    m_drives->setMinimumWidth(260);
-    fillDriveBox(m_drives);
-    auto* groupLayout = new QVBoxLayout(group);
-    groupLayout->addWidget(m_drives);
-
-    m_start = new QPushButton(QStringLiteral("开始恢复"), this);
-    m_start->setObjectName(QStringLiteral("超级按钮1"));
-    m_exit = new QPushButton(ui::buttonIcon(ui::ButtonIcon::Exit), QStringLiteral("退 出"), this);
-    m_exit->setObjectName(QStringLiteral("超级按钮2"));
-    for (QPushButton* button : { m_start, m_exit })
-        button->setAutoDefault(false);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_start);
-    buttons->addWidget(m_exit);
-    buttons->addStretch();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(14, 12, 14, 12);
-    layout->setSpacing(12);
-    layout->addWidget(group);
-    layout->addLayout(buttons);
-    setFixedSize(sizeHint());
-
-    connect(m_start, &QPushButton::clicked, this, &RestoreWindow::startRestore);
-    connect(m_exit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(startButton(), &QPushButton::clicked, this, &RestoreWindow::startRestore);
 
     recoverInterruptedRestore();
 }
@@ -108,14 +70,4 @@ void RestoreWindow::startRestore()
     }
     rebuildCategoryTree();
     ui::messageBox(QStringLiteral("数据恢复成功！"), 64);
-}
-
-QString RestoreWindow::selectedDrive() const
-{
-    return m_drives->currentData().toString();
-}
-
-void RestoreWindow::selectDrive(const QString& letter)
-{
-    m_drives->setCurrentIndex(m_drives->findData(letter.toLower()));
 }

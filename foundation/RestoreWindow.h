@@ -1,15 +1,11 @@
 #pragma once
 
-#include <QDialog>
-#include <QString>
-
-class QComboBox;
-class QPushButton;
+#include "foundation/DrivePickWindow.h"
 
 // 数据恢复: replaces the data directory's tables, lists, settings, diaries and address books by the backup
 // on the chosen drive. The window stays open after a restore. Opening it first puts back the data of a restore
 // that was killed during its swap.
-class RestoreWindow : public QDialog
+class RestoreWindow : public DrivePickWindow
 {
     Q_OBJECT
 public:
@@ -17,15 +13,9 @@ public:
 
     // 开始恢复
     void startRestore();
-    QString selectedDrive() const;
-    void selectDrive(const QString& letter);
 
 private:
     void recoverInterruptedRestore();
-
-    QComboBox* m_drives; // 驱动器框1
-    QPushButton* m_start; // 超级按钮1
-    QPushButton* m_exit; // 超级按钮2
 };
 
 // Puts back the data directory after a restore that was killed during its swap, and says so; the start-up
