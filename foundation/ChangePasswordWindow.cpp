@@ -6,12 +6,10 @@
 #include "foundation/ProgramState.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -63,10 +61,8 @@ ChangePasswordWindow::ChangePasswordWindow(QWidget* parent)
 
     m_confirm = new QPushButton(ui::buttonIcon(ui::ButtonIcon::Confirm), QStringLiteral("确 认"), this);
     m_confirm->setObjectName(QStringLiteral("超级按钮1"));
-    m_confirm->setAutoDefault(false);
     m_exit = new QPushButton(ui::buttonIcon(ui::ButtonIcon::Exit), QStringLiteral("退 出"), this);
     m_exit->setObjectName(QStringLiteral("超级按钮2"));
-    m_exit->setAutoDefault(false);
 
     auto* fields = new QGridLayout;
     fields->addWidget(picture, 0, 0, 3, 1, Qt::AlignTop);
@@ -82,22 +78,9 @@ ChangePasswordWindow::ChangePasswordWindow(QWidget* parent)
     }
     fields->setHorizontalSpacing(10);
     fields->setColumnStretch(2, 1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_confirm);
-    buttons->addWidget(m_exit);
-    buttons->addStretch();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 12);
-    layout->setSpacing(14);
-    layout->addLayout(fields);
-    layout->addLayout(buttons);
-    setFixedSize(sizeHint());
+    operators::layOutPasswordDialog(this, fields, m_confirm, m_exit);
 
     connect(m_confirm, &QPushButton::clicked, this, &ChangePasswordWindow::confirm);
-    connect(m_exit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void ChangePasswordWindow::confirm()

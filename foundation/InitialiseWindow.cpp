@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -36,28 +35,13 @@ InitialiseWindow::InitialiseWindow(QWidget* parent)
     m_confirm->setObjectName(QStringLiteral("超级按钮1"));
     m_exit = new QPushButton(ui::buttonIcon(ui::ButtonIcon::Exit), QStringLiteral("退 出"), this);
     m_exit->setObjectName(QStringLiteral("超级按钮2"));
-    for (QPushButton* button : { m_confirm, m_exit })
-        button->setAutoDefault(false);
 
     auto* field = new QHBoxLayout;
     field->addWidget(label);
     field->addWidget(m_password, 1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_confirm);
-    buttons->addWidget(m_exit);
-    buttons->addStretch();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 12);
-    layout->setSpacing(14);
-    layout->addLayout(field);
-    layout->addLayout(buttons);
-    setFixedSize(sizeHint());
+    operators::layOutPasswordDialog(this, field, m_confirm, m_exit);
 
     connect(m_confirm, &QPushButton::clicked, this, &InitialiseWindow::confirm);
-    connect(m_exit, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void InitialiseWindow::confirm()

@@ -3,8 +3,12 @@
 #include "common/ui/Application.h"
 #include "common/ui/MessageBox.h"
 
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include <limits>
 
@@ -46,6 +50,27 @@ QLineEdit* newPasswordBox(const QString& objectName, QWidget* parent)
     box->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
     box->setMaxLength(std::numeric_limits<int>::max());
     return box;
+}
+
+void layOutPasswordDialog(QDialog* dialog, QLayout* fields, QPushButton* confirm, QPushButton* exit)
+{
+    for (QPushButton* button : { confirm, exit })
+        button->setAutoDefault(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(confirm);
+    buttons->addWidget(exit);
+    buttons->addStretch();
+
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(16, 16, 16, 12);
+    layout->setSpacing(14);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+    dialog->setFixedSize(dialog->sizeHint());
+
+    QObject::connect(exit, &QPushButton::clicked, dialog, &QDialog::reject);
 }
 
 } // namespace operators

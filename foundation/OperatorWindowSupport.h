@@ -4,8 +4,11 @@
 
 #include <QString>
 
+class QDialog;
+class QLayout;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 class QWidget;
 
 // What the operator windows (login, password change, initialisation, accounts, rights) share.
@@ -23,5 +26,9 @@ bool fillOperatorList(QListWidget* list);
 
 // A password box: stars for the typed characters and no limit on the length.
 QLineEdit* newPasswordBox(const QString& objectName, QWidget* parent);
+
+// The frame 修改密码 and 初始化 share: their fields over a centred row of their 确 认 and 退 出 buttons (neither
+// one the default), the window's size fixed to that. 退 出 closes the window.
+void layOutPasswordDialog(QDialog* dialog, QLayout* fields, QPushButton* confirm, QPushButton* exit);
 
 } // namespace operators
