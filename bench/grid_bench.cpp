@@ -4,6 +4,8 @@
 #include "common/grid/GridSheet.h"
 #include "common/grid/GridWidget.h"
 
+#include "bench/BenchMembers.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -63,11 +65,5 @@ BENCHMARK(BM_PrintToPdf)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmembers::runBenchmarks<QApplication>(argc, argv);
 }

@@ -1,7 +1,7 @@
 // Engine time of the main window's member list on data directories of 1 000, 10 000 and 100 000 generated
 // members: refreshMemberList's copies into 查询库 (a category value, the whole list), the birthday table
 // of the first activation, and one paged fill read from the middle of a full 查询库.
-#include "common/MemberRecord.h"
+#include "bench/BenchMembers.h"
 #include "common/records/RecordTable.h"
 #include "foundation/DataStore.h"
 #include "foundation/Installer.h"
@@ -16,10 +16,8 @@
 
 #include <map>
 #include <memory>
-#include <random>
 
 using records::RecordTable;
-using records::Value;
 
 namespace {
 
@@ -38,29 +36,7 @@ void useDataDirectory(int count)
         QDir::setCurrent(dir->path());
         RecordTable table;
         table.open(datastore::dataPath(datastore::memberTable));
-        std::mt19937 rng(count);
-        const QStringList nations { QStringLiteral("汉族"), QStringLiteral("回族"), QStringLiteral("满族"),
-            QStringLiteral("蒙古族"), QStringLiteral("壮族") };
-        const QStringList education { QStringLiteral("大专"), QStringLiteral("本科"), QStringLiteral("硕士") };
-        table.beginTransaction();
-        for (int i = 0; i < count; ++i) {
-            QList<Value> v;
-            for (int p = 1; p <= 29; ++p)
-                v << Value(QString());
-            v[member::cardNumberPosition - 1] = Value(QStringLiteral("K%1").arg(i, 6, 10, QLatin1Char('0')));
-            v[member::namePosition - 1] = Value(QStringLiteral("会员%1").arg(i));
-            v[member::sexPosition - 1] = Value(rng() % 2 ? QStringLiteral("男") : QStringLiteral("女"));
-            v[member::birthDatePosition - 1] = Value(QStringLiteral("19%1-%2-%3")
-                                                         .arg(60 + rng() % 40)
-                                                         .arg(1 + rng() % 12, 2, 10, QLatin1Char('0'))
-                                                         .arg(1 + rng() % 28, 2, 10, QLatin1Char('0')));
-            v[5] = Value(nations[rng() % nations.size()]);
-            v[16] = Value(education[rng() % education.size()]);
-            v[20] = Value(QStringLiteral("139%1").arg(rng() % 100000000, 8, 10, QLatin1Char('0')));
-            v << Value::memo(QStringLiteral("父母健在")) << Value::memo(QString()) << Value(QByteArray());
-            table.addRecord(v);
-        }
-        table.commitTransaction();
+        benchmembers::addGeneratedMembers(table, count);
     }
     QDir::setCurrent(dir->path());
 }
@@ -114,9 +90,5 @@ BENCHMARK(BM_PagedFill)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMi
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmembers::runBenchmarks<QCoreApplication>(argc, argv);
 }

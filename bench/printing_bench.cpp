@@ -8,6 +8,8 @@
 #include "foundation/Installer.h"
 #include "members/ListPrinting.h"
 
+#include "bench/BenchMembers.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -110,11 +112,5 @@ BENCHMARK(BM_PrintListToPdf)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecon
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmembers::runBenchmarks<QApplication>(argc, argv);
 }

@@ -1,8 +1,8 @@
 // Engine time of the member queries on generated member tables of 1 000, 10 000 and 100 000 members: each
 // case is the whole copy of a query result (数据库 into 打印预备库 by the query's filter, that into 查询库
 // with the display fields), as the main window runs it.
+#include "bench/BenchMembers.h"
 #include "common/DateTime.h"
-#include "common/MemberRecord.h"
 #include "common/records/RecordTable.h"
 #include "members/MemberQueries.h"
 
@@ -12,10 +12,10 @@
 #include <QTemporaryDir>
 
 #include <map>
-#include <random>
 
 using namespace records;
 using namespace memberqueries;
+using benchmembers::displayFields;
 
 namespace {
 
@@ -32,61 +32,9 @@ QString memberTable(int count)
     if (auto it = made.find(count); it != made.end())
         return it->second;
     const QString path = benchDirectory() + QStringLiteral("/members_%1").arg(count);
-    RecordTable::createTable(path, member::fieldDefinitions());
-    RecordTable t;
-    t.open(path);
-    std::mt19937 rng(count);
-    const auto pick = [&rng](const QStringList& list) { return list[int(rng() % list.size())]; };
-    const QStringList surnames { QStringLiteral("张"), QStringLiteral("王"), QStringLiteral("李"), QStringLiteral("赵"),
-        QStringLiteral("刘"), QStringLiteral("陈"), QStringLiteral("杨"), QStringLiteral("单") };
-    const QStringList given { QStringLiteral("伟"), QStringLiteral("芳"), QStringLiteral("娜"), QStringLiteral("敏"),
-        QStringLiteral("静"), QStringLiteral("强"), QStringLiteral("磊"), QStringLiteral("行") };
-    const QStringList nations { QStringLiteral("汉族"), QStringLiteral("回族"), QStringLiteral("满族"),
-        QStringLiteral("蒙古族"), QStringLiteral("壮族") };
-    const QStringList education { QStringLiteral("大专"), QStringLiteral("本科"), QStringLiteral("硕士"),
-        QStringLiteral("高中") };
-    const QStringList marriage { QStringLiteral("未婚"), QStringLiteral("离异"), QStringLiteral("丧偶") };
-    const QStringList income { QStringLiteral("2000以下"), QStringLiteral("2000-5000"), QStringLiteral("5000以上") };
-    const auto dateText = [&rng](int fromYear, int years) {
-        return QStringLiteral("%1-%2-%3")
-            .arg(fromYear + int(rng() % years))
-            .arg(1 + int(rng() % 12), 2, 10, QLatin1Char('0'))
-            .arg(1 + int(rng() % 28), 2, 10, QLatin1Char('0'));
-    };
-    t.beginTransaction();
-    for (int i = 0; i < count; ++i) {
-        QList<Value> v;
-        for (int f = 1; f <= 29; ++f)
-            v << Value(QString());
-        v[0] = Value(dateText(2000, 20));
-        v[1] = Value(QStringLiteral("K%1").arg(i, 7, 10, QLatin1Char('0')));
-        v[2] = Value(pick(surnames) + pick(given) + pick(given));
-        v[3] = Value(rng() % 2 ? QStringLiteral("男") : QStringLiteral("女"));
-        v[4] = Value(dateText(1950, 50));
-        v[5] = Value(pick(nations));
-        v[6] = Value(QStringLiteral("中国"));
-        v[7] = Value(QStringLiteral("北京市海淀区"));
-        v[8] = Value(QString::number(150 + rng() % 40));
-        v[13] = Value(QStringLiteral("某某科技有限公司"));
-        v[16] = Value(pick(education));
-        v[18] = Value(QStringLiteral("北京市朝阳区建国路%1号").arg(rng() % 500));
-        v[20] = Value(QStringLiteral("138%1").arg(rng() % 100000000, 8, 10, QLatin1Char('0')));
-        v[22] = Value(pick(marriage));
-        v[27] = Value(pick(income));
-        v << Value::memo(QStringLiteral("父母健在，有一个妹妹")) << Value::memo(QStringLiteral("身体健康，性格开朗"));
-        v << Value(QByteArray());
-        t.addRecord(v);
-    }
-    t.commitTransaction();
+    benchmembers::writeGeneratedMemberTable(path, count);
     made[count] = path;
     return path;
-}
-
-const QStringList& displayFields()
-{
-    static const QStringList f { QStringLiteral("卡号"), QStringLiteral("姓名"), QStringLiteral("性别"),
-        QStringLiteral("出生年月日"), QStringLiteral("民族"), QStringLiteral("学历"), QStringLiteral("联系电话一") };
-    return f;
 }
 
 // The two copies of showing a query result.
@@ -175,9 +123,5 @@ BENCHMARK(BM_NameQueryPinyin)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmar
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchmembers::runBenchmarks<QCoreApplication>(argc, argv);
 }

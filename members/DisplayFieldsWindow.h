@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QDialog>
-#include <QStringList>
+#include "members/FieldChoiceWindow.h"
 
-class FieldCheckBoxGroup;
-class QPushButton;
+#include <QStringList>
 
 // Rewrites 显示字段 with `fieldNames` (in this order) in one write.
 bool writeDisplayFieldTable(const QStringList& fieldNames, QString* error = nullptr);
@@ -12,19 +10,13 @@ bool writeDisplayFieldTable(const QStringList& fieldNames, QString* error = null
 // "显示项目设置": the member fields shown as list columns. It opens with the shown fields ticked; 确定
 // writes the ticked fields into 显示字段, reloads displayFieldNames, rebuilds the list's columns and
 // refreshes the list. The window stays open after a save.
-class DisplayFieldsWindow : public QDialog
+class DisplayFieldsWindow : public FieldChoiceWindow
 {
     Q_OBJECT
 public:
     explicit DisplayFieldsWindow(QWidget* parent = nullptr);
 
-    FieldCheckBoxGroup* fields() const { return m_fields; }
     void saveDisplayFields();
-
-private:
-    FieldCheckBoxGroup* m_fields;
-    QPushButton* m_confirm; // 按钮1
-    QPushButton* m_exit; // 按钮2
 };
 
 // The menu item 显示项目设置 and the toolbar's 显示项: the window as a dialog.

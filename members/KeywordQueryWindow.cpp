@@ -7,12 +7,9 @@
 #include "members/MainWindow.h"
 #include "members/MemberQueries.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 bool runMemberQuery(
     const std::function<records::RecordFilter(QString* damage)>& makeFilter, const QString& caption, bool expandRoot)
@@ -59,42 +56,9 @@ void connectKeywordPanel(MainWindow* mainWindow)
 }
 
 KeywordQueryWindow::KeywordQueryWindow(QWidget* parent)
-    : QDialog(parent)
+    : TextQueryWindow(QStringLiteral("KeywordQueryWindow"), QStringLiteral("按关键字超级查询"),
+        QStringLiteral("输入要查询的关键字："), runKeywordQuery, parent)
 {
-    setObjectName(QStringLiteral("KeywordQueryWindow"));
-    setWindowTitle(QStringLiteral("按关键字超级查询"));
-    auto* label = new QLabel(QStringLiteral("输入要查询的关键字："), this);
-    label->setObjectName(QStringLiteral("标签1"));
-    m_keyword = new QLineEdit(this);
-    m_keyword->setObjectName(QStringLiteral("编辑框1"));
-    m_query = new QPushButton(QStringLiteral("查询"), this);
-    m_query->setObjectName(QStringLiteral("按钮1"));
-    m_exit = new QPushButton(QStringLiteral("退出"), this);
-    m_exit->setObjectName(QStringLiteral("按钮2"));
-    // Enter in the box runs nothing: no button of the window is a default button.
-    for (QPushButton* b : { m_query, m_exit }) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_query);
-    buttons->addWidget(m_exit);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(label);
-    layout->addWidget(m_keyword);
-    layout->addLayout(buttons);
-    setMinimumWidth(300);
-
-    connect(m_query, &QPushButton::clicked, this, &KeywordQueryWindow::query);
-    connect(m_exit, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void KeywordQueryWindow::query()
-{
-    runKeywordQuery(m_keyword->text());
-    accept();
 }
 
 void openKeywordQueryWindow()

@@ -2,13 +2,11 @@
 
 #include "common/records/RecordTable.h"
 
-#include <QDialog>
+#include "members/TextQueryWindow.h"
 
 #include <functional>
 
 class MainWindow;
-class QLineEdit;
-class QPushButton;
 
 // Shows the members a query filter takes in the main window's list (打印预备库, 查询库, the labels, the
 // list, listShowsQueryResult), with "<caption>" as the filter label. `makeFilter` is given the place where
@@ -26,18 +24,11 @@ void connectKeywordPanel(MainWindow* mainWindow);
 
 // "按关键字超级查询": a keyword box and 查询, which runs the keyword query and closes the window. Enter in the
 // box does not run it.
-class KeywordQueryWindow : public QDialog
+class KeywordQueryWindow : public TextQueryWindow
 {
     Q_OBJECT
 public:
     explicit KeywordQueryWindow(QWidget* parent = nullptr);
-
-private:
-    void query();
-
-    QLineEdit* m_keyword; // 编辑框1
-    QPushButton* m_query; // 按钮1
-    QPushButton* m_exit; // 按钮2
 };
 
 // The menu item 按关键字超级查询: the window as a dialog.

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QDialog>
-
-class QLineEdit;
-class QPushButton;
+#include "members/TextQueryWindow.h"
 
 // The name query: the members whose name (blanks removed) begins with `typed`, or whose pinyin or pinyin
 // initials `typed` spells.
@@ -11,18 +8,11 @@ bool runNameQuery(const QString& typed);
 
 // "按姓名模糊查询": a surname, a name or pinyin initials, and 查询, which runs the name query and closes the
 // window. Enter in the box does not run it.
-class NameQueryWindow : public QDialog
+class NameQueryWindow : public TextQueryWindow
 {
     Q_OBJECT
 public:
     explicit NameQueryWindow(QWidget* parent = nullptr);
-
-private:
-    void query();
-
-    QLineEdit* m_name; // 编辑框1
-    QPushButton* m_query; // 按钮1
-    QPushButton* m_exit; // 按钮2
 };
 
 // The menu item 按姓名模糊查询: the window as a dialog.

@@ -175,6 +175,21 @@ QString layoutKey(const QString& key)
     return datastore::readSetting(QStringLiteral("主窗口布局"), key, QStringLiteral("<none>"));
 }
 
+// A move of the paged list's scroll bar and the generated member the list's first row then shows.
+struct ScrollStep
+{
+    std::function<void()> move;
+    int first;
+};
+
+void expectFirstRows(MainWindow* w, const QList<ScrollStep>& steps)
+{
+    for (const ScrollStep& step : steps) {
+        step.move();
+        EXPECT_EQ(w->memberListCellText(0, 0), cardOf(step.first)) << step.first;
+    }
+}
+
 class MainWindowTest : public WindowTest
 {
 protected:
@@ -195,6 +210,19 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(window) || QApplication::activeWindow());
         QCoreApplication::processEvents();
         return window;
+    }
+
+    // Turns the birthday reminder on, `daysAhead` days ahead, opens the window as the login does and
+    // counts in `reminders` the reminder windows its first activation opens.
+    void openWithBirthdayReminder(const char* daysAhead, int* reminders)
+    {
+        ASSERT_TRUE(datastore::writeSetting(QStringLiteral("杂项"), QStringLiteral("生日提醒"), "是"));
+        ASSERT_TRUE(datastore::writeSetting(QStringLiteral("杂项"), QStringLiteral("生日提醒提前天数"), daysAhead));
+        auto* w = new MainWindow;
+        w->connectWindow(QStringLiteral("BirthdayReminderWindow"), [reminders] { ++*reminders; });
+        ui::loadIndependent(w);
+        QApplication::setActiveWindow(w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     }
 
     QScrollBar* scrollBar(MainWindow* w) { return w->findChild<QScrollBar*>(QStringLiteral("纵向滚动条1")); }
@@ -629,14 +657,8 @@ TEST_F(MainWindowTest, BirthdayReminderListsTheComingDays)
         { "B4", "昨天", "男", birthIn(-1) },
         { "B5", "无日期", "男", "不详" },
     });
-    ASSERT_TRUE(datastore::writeSetting(QStringLiteral("杂项"), QStringLiteral("生日提醒"), "是"));
-    ASSERT_TRUE(datastore::writeSetting(QStringLiteral("杂项"), QStringLiteral("生日提醒提前天数"), "5"));
-    auto* w = new MainWindow;
     int reminders = 0;
-    w->connectWindow(QStringLiteral("BirthdayReminderWindow"), [&reminders] { ++reminders; });
-    ui::loadIndependent(w);
-    QApplication::setActiveWindow(w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_NO_FATAL_FAILURE(openWithBirthdayReminder("5", &reminders));
     EXPECT_EQ(reminders, 1);
 
     RecordTable table;
@@ -654,14 +676,8 @@ TEST_F(MainWindowTest, BirthdayReminderListsTheComingDays)
 TEST_F(MainWindowTest, NoBirthdayGivesNoReminderWindow)
 {
     addMembers({ { "B1", "远", "男", "1990-01-01" } });
-    ASSERT_TRUE(datastore::writeSetting(QStringLiteral("杂项"), QStringLiteral("生日提醒"), "是"));
-    ASSERT_TRUE(datastore::writeSetting(QStringLiteral("杂项"), QStringLiteral("生日提醒提前天数"), "0"));
-    auto* w = new MainWindow;
     int reminders = 0;
-    w->connectWindow(QStringLiteral("BirthdayReminderWindow"), [&reminders] { ++reminders; });
-    ui::loadIndependent(w);
-    QApplication::setActiveWindow(w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_NO_FATAL_FAILURE(openWithBirthdayReminder("0", &reminders));
     const bool januaryFirst = QDate::currentDate().month() == 1 && QDate::currentDate().day() == 1;
     EXPECT_EQ(reminders, januaryFirst ? 1 : 0);
 }
@@ -688,22 +704,14 @@ TEST_F(MainWindowTest, ListPagesAboveFiveHundredRecords)
     EXPECT_LE(bar->geometry().left(), list->geometry().right() + 1);
     EXPECT_EQ(w->memberListCellText(0, 0), cardOf(1));
 
-    struct Step
-    {
-        std::function<void()> move;
-        int first;
-    };
-    const QList<Step> steps = {
+    const QList<ScrollStep> steps = {
         { [bar] { bar->setValue(100); }, 100 },
         { [bar] { bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); }, 101 },
         { [bar] { bar->triggerAction(QAbstractSlider::SliderPageStepAdd); }, 111 },
         { [bar] { bar->setValue(1200); }, 1200 },
         { [bar] { bar->setValue(1); }, 1 },
     };
-    for (const Step& step : steps) {
-        step.move();
-        EXPECT_EQ(w->memberListCellText(0, 0), cardOf(step.first));
-    }
+    expectFirstRows(w, steps);
     EXPECT_EQ(w->memberListRowCount(), rows);
 
     // Down on the last row scrolls one record under the selection; up on row 0 scrolls back.
@@ -732,13 +740,8 @@ TEST_F(MainWindowTest, AboveThirtyTwoThousandRecordsPositionsStandForProportiona
     EXPECT_EQ(bar->maximum(), 10000);
     const int rows = w->memberListRowCount();
     EXPECT_LT(rows, 200); // one page, however large 查询库 is
-    struct Step
-    {
-        std::function<void()> move;
-        int first;
-    };
     // 32001 / 10000 × 5000 = 16000.5, truncated; steps of 1 and 10 move by records, a jump is proportional.
-    const QList<Step> steps = {
+    const QList<ScrollStep> steps = {
         { [bar] { bar->setValue(5000); }, 16000 },
         { [bar] { bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); }, 16001 },
         { [bar] { bar->triggerAction(QAbstractSlider::SliderPageStepAdd); }, 16011 },
@@ -747,10 +750,7 @@ TEST_F(MainWindowTest, AboveThirtyTwoThousandRecordsPositionsStandForProportiona
         { [bar] { bar->setValue(10000); }, 32001 },
         { [bar] { bar->setValue(1); }, 1 },
     };
-    for (const Step& step : steps) {
-        step.move();
-        EXPECT_EQ(w->memberListCellText(0, 0), cardOf(step.first)) << step.first;
-    }
+    expectFirstRows(w, steps);
     EXPECT_EQ(w->countLabel()->text(), QStringLiteral("人数：32001人"));
 }
 

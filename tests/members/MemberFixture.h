@@ -2,10 +2,18 @@
 
 #include "common/MemberRecord.h"
 #include "common/records/RecordTable.h"
+#include "common/ui/MessageBox.h"
+#include "common/ui/UiTesting.h"
+#include "common/ui/WindowLoader.h"
+#include "foundation/ProgramState.h"
+#include "members/MainWindow.h"
+#include "tests/support/TestSupport.h"
 
+#include <QApplication>
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -55,3 +63,48 @@ inline QStringList columnOf(const QString& path, const QString& fieldName)
         values << table.readField(fieldName).text();
     return values;
 }
+
+// Windows over a small member table, opened by the administrator; the top-level windows a test leaves
+// open are deleted after it.
+class MemberWindowTest : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        programState().currentOperatorName = QStringLiteral("管理员");
+    }
+
+    void TearDown() override
+    {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->parentWidget())
+                window->deleteLater();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        WindowTest::TearDown();
+    }
+
+    // The main window as the login opens it, after its first activation (全部会员 selected).
+    MainWindow* openMainWindow()
+    {
+        auto* window = new MainWindow;
+        ui::loadIndependent(window);
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        QCoreApplication::processEvents();
+        // The installed 查询库 is empty; show every member as a click on 全部会员 would.
+        window->refreshMemberList();
+        return window;
+    }
+
+    // The texts of the messages shown so far, in order.
+    static QStringList shownTexts()
+    {
+        QStringList texts;
+        for (const auto& m : ui::testing::shownMessages())
+            texts << m.text;
+        return texts;
+    }
+};

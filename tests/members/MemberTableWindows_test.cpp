@@ -41,13 +41,12 @@ void writeDisplayFields(const QStringList& names)
     ASSERT_TRUE(writeDisplayFieldTable(names));
 }
 
-class MemberTableWindowTest : public WindowTest
+class MemberTableWindowTest : public MemberWindowTest
 {
 protected:
     void SetUp() override
     {
-        WindowTest::SetUp();
-        programState().currentOperatorName = QStringLiteral("管理员");
+        MemberWindowTest::SetUp();
         writeMemberTable(memberPath(),
             {
                 { { card, QStringLiteral("A1") }, { name, QStringLiteral("张三") },
@@ -63,42 +62,12 @@ protected:
             });
     }
 
-    void TearDown() override
-    {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (!window->parentWidget())
-                window->deleteLater();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        WindowTest::TearDown();
-    }
-
-    MainWindow* openMainWindow()
-    {
-        auto* window = new MainWindow;
-        ui::loadIndependent(window);
-        window->activateWindow();
-        QApplication::setActiveWindow(window);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-        QCoreApplication::processEvents();
-        window->refreshMemberList();
-        return window;
-    }
-
     // Clicks row `row` of the member list.
     static void clickRow(MainWindow* w, int row)
     {
         QTreeWidget* list = w->memberList();
         const QRect rect = list->visualItemRect(list->topLevelItem(row));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-    }
-
-    static QStringList shownTexts()
-    {
-        QStringList texts;
-        for (const auto& m : ui::testing::shownMessages())
-            texts << m.text;
-        return texts;
     }
 };
 
@@ -248,7 +217,7 @@ TEST_F(MemberTableWindowTest, DisplayFieldsTickTheShownFieldsAndSaveRebuildsTheC
     bool stayedOpen = false;
     ui::testing::expectDialog([&](QWidget& dialog) {
         auto* window = static_cast<DisplayFieldsWindow*>(&dialog);
-        FieldCheckBoxGroup* group = window->fields();
+        FieldCheckBoxGroup* group = window->fieldBoxes();
         tickedAtStart = group->tickedFieldNames();
         EXPECT_FALSE(group->box(2)->isEnabled());
         EXPECT_FALSE(group->box(3)->isEnabled());

@@ -36,13 +36,12 @@ const QString sex = QStringLiteral("性别");
 const QString nation = QStringLiteral("民族");
 const QString registered = QStringLiteral("登记时间");
 
-class QueryWindowTest : public WindowTest
+class QueryWindowTest : public MemberWindowTest
 {
 protected:
     void SetUp() override
     {
-        WindowTest::SetUp();
-        programState().currentOperatorName = QStringLiteral("管理员");
+        MemberWindowTest::SetUp();
         writeMemberTable(datastore::dataPath(datastore::memberTable),
             {
                 { { card, QStringLiteral("A1") }, { name, QStringLiteral("张三") }, { sex, QStringLiteral("男") },
@@ -57,44 +56,12 @@ protected:
         ASSERT_TRUE(datastore::writeCategoryList(nation, { QStringLiteral("汉族"), QStringLiteral("回族") }));
     }
 
-    void TearDown() override
-    {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (!window->parentWidget())
-                window->deleteLater();
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        WindowTest::TearDown();
-    }
-
-    // The main window as the login opens it, after its first activation (全部会员 selected).
-    MainWindow* openMainWindow()
-    {
-        auto* window = new MainWindow;
-        ui::loadIndependent(window);
-        window->activateWindow();
-        QApplication::setActiveWindow(window);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-        QCoreApplication::processEvents();
-        // The installed 查询库 is empty; show every member as a click on 全部会员 would.
-        window->refreshMemberList();
-        return window;
-    }
-
     static QStringList listedCards(MainWindow* w)
     {
         QStringList cards;
         for (int r = 0; r < w->memberListRowCount(); ++r)
             cards << w->memberListCellText(r, w->cardNumberColumn());
         return cards;
-    }
-
-    static QStringList shownTexts()
-    {
-        QStringList texts;
-        for (const auto& m : ui::testing::shownMessages())
-            texts << m.text;
-        return texts;
     }
 };
 
