@@ -172,6 +172,36 @@ bool bindValue(sqlite3_stmt* stmt, int index, const Value& v)
     return false;
 }
 
+// Inserts one record as `rid` into the record file (`main`) and, for a layout with memo fields, the memo
+// file (`memo`); `bind(statement, index, field)` binds the value of field `field` (0-based).
+template <typename Bind>
+bool insertRecord(
+    sqlite3_stmt* main, sqlite3_stmt* memo, const FieldDefinitions& fields, qint64 rid, bool deleted, const Bind& bind)
+{
+    sqlite3_reset(main);
+    sqlite3_clear_bindings(main);
+    int idx = 1;
+    sqlite3_bind_int64(main, idx++, rid);
+    sqlite3_bind_int(main, idx++, deleted ? 1 : 0);
+    for (int i = 0; i < fields.size(); ++i)
+        if (!isMemoFileType(fields[i].type))
+            bind(main, idx++, i);
+    if (sqlite3_step(main) != SQLITE_DONE)
+        return false;
+    if (memo) {
+        sqlite3_reset(memo);
+        sqlite3_clear_bindings(memo);
+        idx = 1;
+        sqlite3_bind_int64(memo, idx++, rid);
+        for (int i = 0; i < fields.size(); ++i)
+            if (isMemoFileType(fields[i].type))
+                bind(memo, idx++, i);
+        if (sqlite3_step(memo) != SQLITE_DONE)
+            return false;
+    }
+    return true;
+}
+
 // Whether a value may be stored in a field of `type`.
 bool accepts(FieldType type, const Value& v)
 {
@@ -643,25 +673,9 @@ public:
     // Writes one record's values (position-indexed, size fields.size()) as a new record with `rid`.
     bool insertRow(Statement& insMain, Statement* insMemo, qint64 rid, bool deleted, const QVector<Value>& values)
     {
-        insMain.reset();
-        int idx = 1;
-        insMain.bindInt64(idx++, rid);
-        insMain.bindInt(idx++, deleted ? 1 : 0);
-        for (int i = 0; i < fields.size(); ++i)
-            if (!isMemoFileType(fields[i].type))
-                bindValue(insMain.get(), idx++, values[i]);
-        if (insMain.step() != SQLITE_DONE)
+        if (!insertRecord(insMain.get(), insMemo ? insMemo->get() : nullptr, fields, rid, deleted,
+                [&values](sqlite3_stmt* st, int idx, int field) { bindValue(st, idx, values[field]); }))
             return failSql(QStringLiteral("写入记录失败"));
-        if (insMemo) {
-            insMemo->reset();
-            idx = 1;
-            insMemo->bindInt64(idx++, rid);
-            for (int i = 0; i < fields.size(); ++i)
-                if (isMemoFileType(fields[i].type))
-                    bindValue(insMemo->get(), idx++, values[i]);
-            if (insMemo->step() != SQLITE_DONE)
-                return failSql(QStringLiteral("写入记录失败"));
-        }
         return true;
     }
 
@@ -1394,55 +1408,15 @@ public:
         return true;
     }
 
-    bool add(bool deleted, const QVector<Value>& values, QString* error)
-    {
-        ++m_rid;
-        m_insMain->reset();
-        int idx = 1;
-        m_insMain->bindInt64(idx++, m_rid);
-        m_insMain->bindInt(idx++, deleted ? 1 : 0);
-        for (int i = 0; i < m_fields.size(); ++i)
-            if (!isMemoFileType(m_fields[i].type))
-                bindValue(m_insMain->get(), idx++, values[i]);
-        if (m_insMain->step() != SQLITE_DONE)
-            return fail(error, QStringLiteral("写入表失败：%1").arg(sqliteError(m_db)));
-        if (m_insMemo) {
-            m_insMemo->reset();
-            idx = 1;
-            m_insMemo->bindInt64(idx++, m_rid);
-            for (int i = 0; i < m_fields.size(); ++i)
-                if (isMemoFileType(m_fields[i].type))
-                    bindValue(m_insMemo->get(), idx++, values[i]);
-            if (m_insMemo->step() != SQLITE_DONE)
-                return fail(error, QStringLiteral("写入表失败：%1").arg(sqliteError(m_db)));
-        }
-        reportProgress(m_rid);
-        return true;
-    }
-
-    // The same as add(), binding the columns of a source row as they are stored (no conversion).
+    // Appends a record with the columns of a source row as they are stored (no conversion).
     bool addRaw(sqlite3_stmt* source, const QVector<int>& sourceColumns, bool deleted, QString* error)
     {
         ++m_rid;
-        m_insMain->reset();
-        int idx = 1;
-        m_insMain->bindInt64(idx++, m_rid);
-        m_insMain->bindInt(idx++, deleted ? 1 : 0);
-        for (int i = 0; i < m_fields.size(); ++i)
-            if (!isMemoFileType(m_fields[i].type))
-                sqlite3_bind_value(m_insMain->get(), idx++, sqlite3_column_value(source, sourceColumns[i]));
-        if (m_insMain->step() != SQLITE_DONE)
+        if (!insertRecord(m_insMain->get(), m_insMemo ? m_insMemo->get() : nullptr, m_fields, m_rid, deleted,
+                [&](sqlite3_stmt* st, int idx, int field) {
+                    sqlite3_bind_value(st, idx, sqlite3_column_value(source, sourceColumns[field]));
+                }))
             return fail(error, QStringLiteral("写入表失败：%1").arg(sqliteError(m_db)));
-        if (m_insMemo) {
-            m_insMemo->reset();
-            idx = 1;
-            m_insMemo->bindInt64(idx++, m_rid);
-            for (int i = 0; i < m_fields.size(); ++i)
-                if (isMemoFileType(m_fields[i].type))
-                    sqlite3_bind_value(m_insMemo->get(), idx++, sqlite3_column_value(source, sourceColumns[i]));
-            if (m_insMemo->step() != SQLITE_DONE)
-                return fail(error, QStringLiteral("写入表失败：%1").arg(sqliteError(m_db)));
-        }
         reportProgress(m_rid);
         return true;
     }
