@@ -11,24 +11,6 @@
 
 namespace {
 
-QByteArray gbk(const char* utf8Text)
-{
-    return gb18030::encode(QString::fromUtf8(utf8Text));
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 TEST(TextFile, ReadsOneValuePerLine)

@@ -35,12 +35,6 @@ using records::Value;
 
 namespace {
 
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The current directory for the duration of a check, as the programs see their data directory.
 class CurrentDirectory
 {

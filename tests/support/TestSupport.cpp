@@ -1,5 +1,6 @@
 #include "tests/support/TestSupport.h"
 
+#include "common/text/Gb18030.h"
 #include "common/ui/UiTesting.h"
 #include "foundation/Installer.h"
 #include "foundation/ProgramState.h"
@@ -67,6 +68,24 @@ ScopedDataDirectory::~ScopedDataDirectory()
 QString ScopedDataDirectory::file(const QString& name) const
 {
     return m_dir.path() + QLatin1Char('/') + name;
+}
+
+QByteArray gbk(const char* utf8Text)
+{
+    return gb18030::encode(QString::fromUtf8(utf8Text));
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString testBinaryDirectory()

@@ -21,6 +21,12 @@ private:
     QString m_previous;
 };
 
+// The GB18030 bytes of a text given in UTF-8 (the source's encoding).
+QByteArray gbk(const char* utf8Text);
+// A whole file written or read as bytes; reading a missing file gives no bytes.
+void writeBytes(const QString& path, const QByteArray& bytes);
+QByteArray readBytes(const QString& path);
+
 // The folder of the test programs (where matchdesk.conf and the helper programs are).
 QString testBinaryDirectory();
 
