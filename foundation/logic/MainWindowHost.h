@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+// What the windows of other subsystems ask of the main window: the tree's selection, the member on the
+// list's current row, and the refresh and rebuild operations. The main window implements it and registers
+// itself while it is open, so no subsystem below the member windows includes them.
+class MainWindowHost
+{
+public:
+    virtual ~MainWindowHost() = default;
+
+    // The main window while it is open, else null.
+    static MainWindowHost* instance();
+    static void setInstance(MainWindowHost* host);
+
+    // The category the tree selects: `fieldName` is the member field named by the selected item's parent
+    // and `value` the item's text; both empty when the root (all members) is selected.
+    struct TreeSelection {
+        QString fieldName;
+        QString value;
+        bool isRoot() const { return fieldName.isEmpty(); }
+    };
+    virtual TreeSelection selectedTreeCategory() const = 0;
+
+    // The 卡号 shown on the member list's current row; empty when no row is current.
+    virtual QString selectedCardNumber() const = 0;
+
+    // Re-runs the tree's current selection into 查询库 and refills the list.
+    virtual void refreshMemberList() = 0;
+    // Renews the category tree and the count label from the stored settings.
+    virtual void rebuildCategoryTree() = 0;
+    // Applies the colours, theme and toolbar choices stored in kqzt.ini.
+    virtual void applyInterfaceStyle() = 0;
+};
