@@ -4,7 +4,7 @@
 #include "common/ui/UiTesting.h"
 #include "foundation/Installer.h"
 #include "foundation/ProgramState.h"
-#include "tools/LunarCalendar.h"
+#include "tools/logic/LunarCalendar.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "tools/LunarCalendar.h"
+#include "tools/logic/LunarCalendar.h"
 
 #include "foundation/ProgramState.h"
 
