@@ -5,7 +5,7 @@
 #include "foundation/LoginWindow.h"
 #include "foundation/ProgramState.h"
 #include "foundation/RestoreWindow.h"
-#include "tools/LunarCalendar.h"
+#include "tools/logic/LunarCalendar.h"
 
 #include <QApplication>
 #include <QFile>
