@@ -1,0 +1,36 @@
+#include "reporting/logic/MemberSnapshot.h"
+
+#include "common/MemberRecord.h"
+#include "common/records/RecordTable.h"
+#include "foundation/DataStore.h"
+#include "members/MemberFilters.h"
+
+namespace membersnapshot {
+
+const QStringList& snapshotFieldNames()
+{
+    static const QStringList names = member::fieldNames().mid(0, member::familyMembersPosition - 1);
+    return names;
+}
+
+bool snapshotSelectedMembers(const MainWindowHost::TreeSelection& selection, QString* error)
+{
+    const auto fail = [error](const QString& message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    records::RecordTable members;
+    if (!members.open(datastore::dataPath(datastore::memberTable)))
+        return fail(QStringLiteral("无法打开表 %1：%2").arg(datastore::memberTable, members.errorString()));
+    // A category name's parent is the root, which names no field: the filter then takes no member.
+    const records::RecordFilter filter = selection.isRoot()
+        ? records::RecordFilter()
+        : memberfilters::matchesSelectedCategory(members, selection.fieldName, selection.value);
+    if (!members.copyRecordsTo(datastore::dataPath(snapshotTable), filter, snapshotFieldNames()))
+        return fail(QStringLiteral("不能把表 %1 复制到 %2：%3")
+                        .arg(datastore::memberTable, snapshotTable, members.errorString()));
+    return true;
+}
+
+} // namespace membersnapshot
