@@ -25,11 +25,15 @@ protected:
             {
                 { { QStringLiteral("卡号"), QStringLiteral("A1") }, { QStringLiteral("民族"), QStringLiteral("汉族") },
                     { QStringLiteral("年薪"), QStringLiteral("10万") },
-                    { QStringLiteral("家庭成员"), QStringLiteral("父母") }, { QStringLiteral("照片"), QStringLiteral("JPEG") } },
-                { { QStringLiteral("卡号"), QStringLiteral("A2") }, { QStringLiteral("民族"), QStringLiteral("回族") } },
-                { { QStringLiteral("卡号"), QStringLiteral("A3") }, { QStringLiteral("民族"), QStringLiteral("汉族") } },
+                    { QStringLiteral("家庭成员"), QStringLiteral("父母") },
+                    { QStringLiteral("照片"), QStringLiteral("JPEG") } },
+                { { QStringLiteral("卡号"), QStringLiteral("A2") },
+                    { QStringLiteral("民族"), QStringLiteral("回族") } },
+                { { QStringLiteral("卡号"), QStringLiteral("A3") },
+                    { QStringLiteral("民族"), QStringLiteral("汉族") } },
                 // Near misses of the value: the category filter compares exactly.
-                { { QStringLiteral("卡号"), QStringLiteral("A4") }, { QStringLiteral("民族"), QStringLiteral("汉族 ") } },
+                { { QStringLiteral("卡号"), QStringLiteral("A4") },
+                    { QStringLiteral("民族"), QStringLiteral("汉族 ") } },
             });
     }
 
@@ -84,11 +88,13 @@ TEST_F(MemberSnapshotTest, ReplacesAnLskOfAnotherLayoutWhole)
 {
     // The report editor keeps a table of the same name with its own fields.
     ASSERT_TRUE(RecordTable::createTable(lskPath(),
-        { { QStringLiteral("x"), records::FieldType::Memo, 0 }, { QStringLiteral("y"), records::FieldType::Text, 10 } }));
+        { { QStringLiteral("x"), records::FieldType::Memo, 0 },
+            { QStringLiteral("y"), records::FieldType::Text, 10 } }));
     {
         RecordTable other;
         ASSERT_TRUE(other.open(lskPath()));
-        ASSERT_TRUE(other.addRecord({ records::Value::memo(QStringLiteral("m")), records::Value(QStringLiteral("t")) }));
+        ASSERT_TRUE(
+            other.addRecord({ records::Value::memo(QStringLiteral("m")), records::Value(QStringLiteral("t")) }));
     }
     ASSERT_TRUE(snapshotSelectedMembers({ QStringLiteral("民族"), QStringLiteral("回族") }));
     EXPECT_EQ(columnOf(lskPath(), QStringLiteral("卡号")), QStringList { "A2" });
