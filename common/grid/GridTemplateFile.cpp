@@ -166,26 +166,29 @@ bool GridTemplateFile::decode(const QByteArray& data, GridSheet& sheet, QString*
     if (qint64(rows) * columns > MaximumCells)
         return fail(error, damaged);
 
-    GridSheet loaded;
-    {
-        const QSignalBlocker blocker(&loaded);
-        loaded.resetSheet(rows, columns);
-    }
+    // Every size is checked against the arrays the file really holds before the sheet is allocated, so a
+    // short file cannot make the reader allocate a huge sheet.
     const QCborArray heights = map[kRowHeights].toArray();
     const QCborArray widths = map[kColumnWidths].toArray();
     if (!map[kRowHeights].isArray() || !map[kColumnWidths].isArray() || heights.size() != rows
         || widths.size() != columns)
         return fail(error, damaged);
-    for (int i = 0; i < rows; ++i) {
-        if (!isInt(heights[i], 1, 1000000))
+    for (const QCborValue& h : heights)
+        if (!isInt(h, 1, 1000000))
             return fail(error, damaged);
+    for (const QCborValue& w : widths)
+        if (!isInt(w, 1, 1000000))
+            return fail(error, damaged);
+
+    GridSheet loaded;
+    {
+        const QSignalBlocker blocker(&loaded);
+        loaded.resetSheet(rows, columns);
+    }
+    for (int i = 0; i < rows; ++i)
         loaded.m_rowHeights[i] = int(heights[i].toInteger());
-    }
-    for (int i = 0; i < columns; ++i) {
-        if (!isInt(widths[i], 1, 1000000))
-            return fail(error, damaged);
+    for (int i = 0; i < columns; ++i)
         loaded.m_columnWidths[i] = int(widths[i].toInteger());
-    }
     if (!isInt(map[kHeaderRows], 0, MaximumRows) || !isInt(map[kHeaderColumns], 0, MaximumColumns))
         return fail(error, damaged);
     loaded.m_headerRows = int(map[kHeaderRows].toInteger());
@@ -232,12 +235,13 @@ bool GridTemplateFile::decode(const QByteArray& data, GridSheet& sheet, QString*
     const QCborArray print = map[kPrint].toArray();
     if (!map[kPrint].isArray())
         return fail(error, damaged);
-    QVariantList record;
-    for (const QCborValue& field : print)
-        record.append(field.isString() ? QVariant(field.toString()) : QVariant(field.toInteger()));
+    // Types first: a number that is no 64-bit integer (CBOR keeps it as a double) is never converted.
     for (const QCborValue& field : print)
         if (!field.isString() && !field.isInteger())
             return fail(error, damaged);
+    QVariantList record;
+    for (const QCborValue& field : print)
+        record.append(field.isString() ? QVariant(field.toString()) : QVariant(field.toInteger()));
     const auto settings = GridPrintSettings::fromRecord(record);
     if (!settings)
         return fail(error, damaged);

@@ -16,7 +16,7 @@ namespace {
 
 QString dataFile(const QString& name)
 {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("data/grid/") + name);
+    return QDir(QStringLiteral(TEST_SOURCE_FOLDER)).filePath(QStringLiteral("data/grid/") + name);
 }
 
 QByteArray smallPng()

@@ -1,0 +1,42 @@
+#include "tests/fuzz/FuzzTargets.h"
+
+#include "common/grid/GridSheet.h"
+#include "common/grid/GridTemplateFile.h"
+#include "common/records/RecordTable.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace fuzz {
+
+void gridTemplate(const std::uint8_t* data, std::size_t size)
+{
+    GridSheet sheet;
+    GridTemplateFile::decode(QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)), sheet);
+}
+
+bool recordTable(const std::uint8_t* data, std::size_t size)
+{
+    static QTemporaryDir folder;
+    const QString base = QDir(folder.path()).filePath(QStringLiteral("t"));
+    {
+        QFile file(base + QStringLiteral(".edb"));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        file.write(reinterpret_cast<const char*>(data), qint64(size));
+    }
+    records::RecordTable table;
+    const bool opened = table.open(base);
+    if (opened) {
+        // Walk every record and field, as a window showing the table would.
+        for (table.firstRecord(); !table.isAfterLastRecord(); table.skipRecords(1))
+            for (int f = 1; f <= table.fieldCount(); ++f)
+                table.readField(f);
+    }
+    table.close();
+    return opened;
+}
+
+} // namespace fuzz

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The readers of outside files, each as one entry point over raw bytes. The regression test runs them
+// on the inputs kept in tests/fuzz/regressions/<target>/; run_fuzz.sh builds them for libFuzzer.
+namespace fuzz {
+
+// Decodes the bytes as a grid template (.grd) into a fresh sheet.
+void gridTemplate(const std::uint8_t* data, std::size_t size);
+// Writes the bytes as a table file (name.edb) into a scratch folder, opens it and reads every field;
+// answers whether it opened.
+bool recordTable(const std::uint8_t* data, std::size_t size);
+
+} // namespace fuzz

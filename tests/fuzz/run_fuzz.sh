@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Fuzzes the readers of outside files with libFuzzer (clang, AddressSanitizer and UBSan), not in CI.
+#   tests/fuzz/run_fuzz.sh [gridTemplate|recordTable] [seconds]
+# Findings land in build-fuzz/findings/<target>/; keep a real one in tests/fuzz/regressions/ so the
+# regression test runs it from then on.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+target="${1:-gridTemplate}"
+seconds="${2:-60}"
+build="$here/build-fuzz"
+flags="-fsanitize=address,undefined -fsanitize=fuzzer-no-link -fno-omit-frame-pointer -g"
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+  -DMATCHDESK_BUILD_TESTS=OFF -DMATCHDESK_BUILD_BENCH=OFF -DMATCHDESK_FUZZ=ON >/dev/null
+cmake --build "$build" --target "fuzz_$target"
+case "$target" in
+  gridTemplate) corpus_from="$here/tests/common/data/grid $here/tests/fuzz/regressions/grid_template" ;;
+  recordTable) corpus_from="$here/tests/fuzz/regressions/record_table" ;;
+  *) echo "unknown target $target" >&2; exit 2 ;;
+esac
+corpus="$build/corpus/$target"; findings="$build/findings/$target"
+mkdir -p "$corpus" "$findings"
+for d in $corpus_from; do [ -d "$d" ] && cp -n "$d"/* "$corpus"/ 2>/dev/null || true; done
+cd "$findings"
+QT_QPA_PLATFORM=offscreen "$build/bin/fuzz_$target" -max_total_time="$seconds" -rss_limit_mb=2048 \
+  -max_len=65536 "$corpus"
