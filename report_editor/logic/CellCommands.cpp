@@ -1,0 +1,152 @@
+#include "report_editor/logic/CellCommands.h"
+
+#include "common/grid/GridSheet.h"
+
+#include <QHash>
+#include <QList>
+
+#include <opencc/opencc.h>
+
+#include <cmath>
+#include <memory>
+
+namespace cellcommands {
+
+void applyRangeOperation(GridSheet& sheet, const GridRange& range, RangeOperation operation, int value)
+{
+    switch (operation) {
+    case RangeOperation::Alignment:
+        sheet.setCellAlignment(range, value);
+        break;
+    case RangeOperation::InputType:
+        sheet.setCellInputType(range, value);
+        break;
+    case RangeOperation::CellType:
+        sheet.setCellType(range, value);
+        break;
+    case RangeOperation::AddLines:
+        sheet.addCellLines(range, value);
+        break;
+    case RangeOperation::ClearLines:
+        sheet.clearCellLines(range, value);
+        break;
+    case RangeOperation::ReadOnly:
+        sheet.setCellReadOnly(range, value != 0);
+        break;
+    case RangeOperation::PasswordInput:
+        sheet.setCellPasswordInput(range, value != 0);
+        break;
+    case RangeOperation::Clear:
+        sheet.clearCells(range);
+        break;
+    case RangeOperation::Merge:
+        sheet.mergeCells(range);
+        break;
+    }
+}
+
+int fontSizeFromPoints(double points)
+{
+    return int(std::trunc(points * 10.0 / 2.8368));
+}
+
+int fontStyleBits(bool bold, bool italic, bool underline, bool strikeOut)
+{
+    return (bold ? grid::FontBold : 0) | (italic ? grid::FontItalic : 0) | (underline ? grid::FontUnderline : 0)
+        | (strikeOut ? grid::FontStrikeOut : 0);
+}
+
+namespace {
+
+// One OpenCC converter per configuration, opened at its first use and kept: opening reads the
+// dictionaries, which costs far more than converting a sheet.
+class OpenCcConverter
+{
+public:
+    explicit OpenCcConverter(const char* config)
+        : m_handle(opencc_open(config))
+    {
+    }
+    ~OpenCcConverter()
+    {
+        if (isOpen())
+            opencc_close(m_handle);
+    }
+    bool isOpen() const { return m_handle != reinterpret_cast<opencc_t>(-1); }
+
+    // The text converted; the text itself when the converter could not be opened.
+    QString convert(const QString& text) const
+    {
+        if (!isOpen() || text.isEmpty())
+            return text;
+        const QByteArray utf8 = text.toUtf8();
+        char* converted = opencc_convert_utf8(m_handle, utf8.constData(), size_t(utf8.size()));
+        if (!converted)
+            return text;
+        const QString result = QString::fromUtf8(converted);
+        opencc_convert_utf8_free(converted);
+        return result;
+    }
+
+private:
+    opencc_t m_handle;
+};
+
+const OpenCcConverter& converter(const char* config)
+{
+    static QHash<QByteArray, std::shared_ptr<OpenCcConverter>> converters;
+    auto& c = converters[QByteArray(config)];
+    if (!c)
+        c = std::make_shared<OpenCcConverter>(config);
+    return *c;
+}
+
+} // namespace
+
+QString convertCodePage(const QString& text, Conversion direction)
+{
+    switch (direction) {
+    case Conversion::GbkToBig5:
+        return converter("s2t.json").convert(text);
+    case Conversion::Big5ToGbk:
+        return converter("t2s.json").convert(text);
+    case Conversion::GbkToSjis:
+        return converter("t2jp.json").convert(converter("s2t.json").convert(text));
+    case Conversion::SjisToGbk:
+        return converter("t2s.json").convert(converter("jp2t.json").convert(text));
+    }
+    return text;
+}
+
+int convertAllCells(GridSheet& sheet, Conversion direction)
+{
+    struct Changed
+    {
+        int row;
+        int column;
+    };
+    QList<Changed> changed;
+    {
+        // Each written cell would tell the views to lay the sheet out again; they hear of it once below.
+        const QSignalBlocker blocker(&sheet);
+        for (int r = 1; r <= sheet.sheetRowCount(); ++r) {
+            for (int c = 1; c <= sheet.sheetColumnCount(); ++c) {
+                const QString& text = sheet.cell(r, c).text;
+                if (text.isEmpty())
+                    continue;
+                const QString converted = convertCodePage(text, direction);
+                if (converted == text)
+                    continue;
+                sheet.setCellText(r, c, converted);
+                changed.append({ r, c });
+            }
+        }
+    }
+    // A sheet bound to a table writes each edited cell into its record.
+    for (const Changed& c : std::as_const(changed))
+        emit sheet.cellEdited(c.row, c.column);
+    emit sheet.sheetChanged();
+    return int(changed.size());
+}
+
+} // namespace cellcommands

@@ -1,0 +1,253 @@
+#include "report_editor/windows/EditorCellCommands.h"
+
+#include "common/grid/GridDataSource.h"
+#include "common/grid/GridSheet.h"
+#include "common/grid/GridWidget.h"
+#include "common/ui/BusyCursor.h"
+#include "common/ui/ChooserDialogs.h"
+#include "common/ui/FileDialogs.h"
+#include "common/ui/InputBox.h"
+#include "common/ui/MessageBox.h"
+#include "report_editor/windows/ColourChoiceWindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QImage>
+
+using cellcommands::RangeOperation;
+
+EditorCellCommands::EditorCellCommands(GridWidget* grid, Hooks hooks, QObject* parent)
+    : QObject(parent)
+    , m_grid(grid)
+    , m_hooks(std::move(hooks))
+{
+}
+
+void EditorCellCommands::markModified()
+{
+    if (m_hooks.markTemplateModified)
+        m_hooks.markTemplateModified();
+}
+
+bool EditorCellCommands::isTableView() const
+{
+    return m_grid->dataSource()->isBoundToTable();
+}
+
+bool EditorCellCommands::runChange(const QString& description, int recordCount, const std::function<void()>& change)
+{
+    if (!m_hooks.runTableChange) {
+        change();
+        return true;
+    }
+    return m_hooks.runTableChange(description, recordCount, change);
+}
+
+void EditorCellCommands::applyToSelection(RangeOperation operation, int value)
+{
+    markModified();
+    cellcommands::applyRangeOperation(m_grid->sheet(), m_grid->selectionRange(), operation, value);
+}
+
+void EditorCellCommands::chooseColour(const QString& prompt, bool text)
+{
+    const auto colour = ColourChoiceWindow::chooseColour(prompt, m_grid->window());
+    if (!colour)
+        return;
+    markModified();
+    if (text)
+        m_grid->sheet().setCellTextColour(m_grid->selectionRange(), *colour);
+    else
+        m_grid->sheet().setCellBackgroundColour(m_grid->selectionRange(), *colour);
+}
+
+void EditorCellCommands::chooseTextColour()
+{
+    chooseColour(QStringLiteral("请选择文本颜色:"), true);
+}
+
+void EditorCellCommands::chooseBackgroundColour()
+{
+    chooseColour(QStringLiteral("请选择背景颜色:"), false);
+}
+
+void EditorCellCommands::chooseFont()
+{
+    const GridCellFormat& current = m_grid->sheet().cellFormat(m_grid->gridCursorRow(), m_grid->gridCursorColumn());
+    QFont initial = m_grid->font();
+    if (!current.fontName.isEmpty())
+        initial.setFamily(current.fontName);
+    initial.setPointSizeF(current.fontSize * 2.8368 / 10.0);
+    const auto font = ui::chooseFont(initial, QStringLiteral("字体"));
+    if (!font)
+        return;
+    const GridRange range = m_grid->selectionRange();
+    GridSheet& sheet = m_grid->sheet();
+    sheet.setCellFontStyle(
+        range, cellcommands::fontStyleBits(font->bold(), font->italic(), font->underline(), font->strikeOut()));
+    sheet.setCellFontName(range, font->family());
+    // pointSizeF keeps half points; a font given in pixels has no point size.
+    const double points = font->pointSizeF() > 0 ? font->pointSizeF() : font->pixelSize() * 72.0 / 96.0;
+    sheet.setCellFontSize(range, cellcommands::fontSizeFromPoints(points));
+    markModified();
+}
+
+void EditorCellCommands::askMargin()
+{
+    const auto margin = ui::inputWholeNumber(
+        QStringLiteral("请输入边距(单位0.1MM):"), QStringLiteral("单元格边距设置"), QStringLiteral("9"));
+    if (!margin)
+        return;
+    markModified();
+    m_grid->sheet().setCellMargin(m_grid->selectionRange(), *margin);
+}
+
+void EditorCellCommands::askRowHeight()
+{
+    const auto height = ui::inputWholeNumber(QStringLiteral("请输入新行高（单位0.1毫米）"), QStringLiteral("新行高"));
+    if (!height || *height <= 0)
+        return;
+    m_grid->sheet().setRowHeight(m_grid->gridCursorRow(), m_grid->gridSelectionRows(), *height);
+    markModified();
+}
+
+void EditorCellCommands::askColumnWidth()
+{
+    const auto width = ui::inputWholeNumber(QStringLiteral("请输入新列宽（单位0.1毫米）"), QStringLiteral("新列宽"));
+    if (!width || *width <= 0)
+        return;
+    m_grid->sheet().setColumnWidth(m_grid->gridCursorColumn(), m_grid->gridSelectionColumns(), *width);
+    markModified();
+}
+
+void EditorCellCommands::askHeaderRowCount()
+{
+    const auto count
+        = ui::inputWholeNumber(QStringLiteral("请输入表头行数:"), QStringLiteral("表头行数设置"), QStringLiteral("0"));
+    if (!count)
+        return;
+    markModified();
+    m_grid->sheet().setHeaderRowCount(*count);
+}
+
+void EditorCellCommands::askHeaderColumnCount()
+{
+    const auto count
+        = ui::inputWholeNumber(QStringLiteral("请输入表头列数:"), QStringLiteral("表头列数设置"), QStringLiteral("0"));
+    if (!count)
+        return;
+    markModified();
+    m_grid->sheet().setHeaderColumnCount(*count);
+}
+
+void EditorCellCommands::insertRow()
+{
+    markModified();
+    GridSheet& sheet = m_grid->sheet();
+    if (!isTableView()) {
+        sheet.insertSheetRows(m_grid->gridCursorRow(), 1);
+        return;
+    }
+    // A table gets its new record at the end, whatever row the cursor is on.
+    sheet.insertSheetRows(sheet.sheetRowCount() + 1, 1);
+    m_grid->setGridCursor(sheet.sheetRowCount(), 1);
+}
+
+void EditorCellCommands::insertColumn()
+{
+    markModified();
+    m_grid->sheet().insertSheetColumns(m_grid->gridCursorColumn(), 1);
+}
+
+void EditorCellCommands::deleteRows()
+{
+    const int first = m_grid->gridCursorRow();
+    const int count = m_grid->gridSelectionRows();
+    runChange(QStringLiteral("删除行"), count, [this, first, count] {
+        markModified();
+        m_grid->sheet().deleteSheetRows(first, count);
+    });
+}
+
+void EditorCellCommands::deleteColumns()
+{
+    markModified();
+    m_grid->sheet().deleteSheetColumns(m_grid->gridCursorColumn(), m_grid->gridSelectionColumns());
+}
+
+void EditorCellCommands::splitCell()
+{
+    markModified();
+    m_grid->sheet().splitCell(m_grid->gridCursorRow(), m_grid->gridCursorColumn());
+}
+
+void EditorCellCommands::cut()
+{
+    const GridRange range = m_grid->selectionRange();
+    auto change = [this, range] {
+        markModified();
+        m_grid->copyCellsToClipboard(range);
+        m_grid->sheet().clearCells(range);
+    };
+    if (range.rowCount * range.columnCount > 1)
+        runChange(QStringLiteral("剪切"), range.rowCount, change);
+    else
+        change();
+}
+
+void EditorCellCommands::copy()
+{
+    m_grid->copyCellsToClipboard(m_grid->selectionRange());
+}
+
+void EditorCellCommands::paste()
+{
+    markModified();
+    m_grid->pasteCells();
+}
+
+void EditorCellCommands::writePictureData()
+{
+    const auto path = ui::openFileName(QStringLiteral("请输入图片文件名："),
+        QStringLiteral("JPG文件(*.jpg)|*.jpg|GIF文件(*.gif)|*.gif|BMP文件(*.bmp)|*.bmp"));
+    if (!path)
+        return;
+    QFile file(*path);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    // A file that holds no picture would show as an empty cell and be saved with the template.
+    if (bytes.isEmpty() || QImage::fromData(bytes).isNull()) {
+        ui::messageBox(
+            QStringLiteral("文件<%1>不是能读取的图片文件，单元格没有改变。").arg(QDir::toNativeSeparators(*path)),
+            ui::messageflags::Warning, QStringLiteral("错误"));
+        return;
+    }
+    markModified();
+    m_grid->sheet().setCellPicture(m_grid->gridCursorRow(), m_grid->gridCursorColumn(), bytes);
+}
+
+void EditorCellCommands::zoom(int percent)
+{
+    m_grid->setGridZoom(percent);
+}
+
+void EditorCellCommands::fitColumns()
+{
+    m_grid->fitGridColumns();
+}
+
+void EditorCellCommands::convertAllCells(cellcommands::Conversion direction)
+{
+    GridSheet& sheet = m_grid->sheet();
+    runChange(QStringLiteral("语言转换"), sheet.sheetRowCount(), [this, &sheet, direction] {
+        ui::BusyCursor busy;
+        markModified();
+        cellcommands::convertAllCells(sheet, direction);
+        // A bound table has had each changed cell written and read back; reading it anew here would
+        // end the change's transaction.
+        if (!isTableView())
+            m_grid->dataSource()->refreshDataSource();
+    });
+}

@@ -1,0 +1,237 @@
+#include "report_editor/windows/WritePositionsWindow.h"
+
+#include "common/grid/GridDataSource.h"
+#include "common/grid/GridSheet.h"
+#include "common/grid/GridTableProvider.h"
+#include "common/grid/GridWidget.h"
+#include "common/records/RecordTable.h"
+#include "common/ui/MessageBox.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int fieldNameColumn = 3;
+
+} // namespace
+
+WritePositionsWindow::WritePositionsWindow(std::function<QString()> templateFileName, QWidget* owner)
+    : QWidget(owner, Qt::Window)
+    , m_templateFileName(std::move(templateFileName))
+{
+    setObjectName(QStringLiteral("WritePositionsWindow"));
+    setWindowTitle(QStringLiteral("数据写入位置设置"));
+    resize(300, 260);
+
+    m_provider = new GridTableProvider(this);
+    m_provider->setObjectName(QStringLiteral("数据库提供者1"));
+    m_source = new GridDataSource(this);
+    m_source->setObjectName(QStringLiteral("数据源1"));
+    m_source->setProvider(m_provider);
+    m_grid = new GridWidget(this);
+    m_grid->setObjectName(QStringLiteral("表格1"));
+    m_grid->setDataSource(m_source);
+    m_grid->setGridZoom(80);
+    m_grid->viewport()->installEventFilter(this);
+    connect(m_grid, &GridWidget::cellChanged, this, [this] { setModified(true); });
+
+    m_fieldList = new QListWidget(m_grid->viewport());
+    m_fieldList->setObjectName(QStringLiteral("列表框1"));
+    m_fieldList->hide();
+    connect(m_fieldList, &QListWidget::itemClicked, this, &WritePositionsWindow::chooseField);
+    connect(m_fieldList, &QListWidget::itemActivated, this, &WritePositionsWindow::chooseField);
+
+    auto button = [this](const char* name, const QString& caption, void (WritePositionsWindow::*slot)()) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromUtf8(name));
+        connect(b, &QPushButton::clicked, this, slot);
+        return b;
+    };
+    m_addButton = button("按钮1", QStringLiteral("添加"), &WritePositionsWindow::addRow);
+    m_deleteButton = button("按钮2", QStringLiteral("删除"), &WritePositionsWindow::deleteRow);
+    m_clearButton = button("按钮3", QStringLiteral("清空"), &WritePositionsWindow::clearRows);
+    m_saveButton = button("按钮4", QStringLiteral("保存"), &WritePositionsWindow::savePositions);
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : { m_addButton, m_deleteButton, m_clearButton, m_saveButton })
+        buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(buttons);
+
+    loadWritePositions();
+}
+
+WritePositionsWindow::~WritePositionsWindow()
+{
+    // The scratch table is the window's alone; nothing reads it once the window is gone.
+    m_provider->setProviderTable(QString());
+    records::RecordTable::removeTableFiles(writepositions::dataTablePath(writepositions::scratchTable));
+}
+
+void WritePositionsWindow::setModified(bool on)
+{
+    if (m_modified == on)
+        return;
+    m_modified = on;
+    emit positionsModifiedChanged(on);
+}
+
+void WritePositionsWindow::dockWritePositionsWindow()
+{
+    const QWidget* owner = parentWidget();
+    if (!owner)
+        return;
+    const QRect frame = owner->geometry();
+    move(frame.left() + frame.width() - width() - 15, frame.top() + frame.height() - height() - 10);
+}
+
+void WritePositionsWindow::loadWritePositions()
+{
+    dockWritePositionsWindow();
+    m_fieldList->hide();
+    m_provider->setProviderTable(QString());
+    QString error;
+    const bool read = writepositions::rebuildScratchTable(m_templateFileName(), &error);
+    const QString scratch = writepositions::dataTablePath(writepositions::scratchTable);
+    if (!m_provider->setProviderTable(scratch) && read)
+        error = m_provider->errorString();
+    setModified(false);
+    if (!read || !m_provider->isBound())
+        ui::messageBox(
+            QStringLiteral("数据写入位置不能读取：%1").arg(error), ui::messageflags::Error, QStringLiteral("错误"));
+}
+
+QList<writepositions::WritePosition> WritePositionsWindow::rows() const
+{
+    const GridSheet& sheet = m_source->sheet();
+    QList<writepositions::WritePosition> rows;
+    for (int r = 1; r <= sheet.sheetRowCount(); ++r)
+        rows.append({ sheet.cellText(r, 1), sheet.cellText(r, 2), sheet.cellText(r, 3) });
+    return rows;
+}
+
+void WritePositionsWindow::savePositions()
+{
+    const writepositions::SaveResult result = writepositions::savePositions(m_templateFileName(), rows());
+    switch (result.outcome) {
+    case writepositions::SaveOutcome::Saved:
+        setModified(false);
+        return;
+    case writepositions::SaveOutcome::RowInvalid:
+        ui::messageBox(result.message, ui::messageflags::Ok);
+        return;
+    case writepositions::SaveOutcome::Failed:
+        ui::messageBox(QStringLiteral("数据写入位置没有保存，报表写入表保持原样：%1").arg(result.message),
+            ui::messageflags::Error, QStringLiteral("错误"));
+        return;
+    }
+}
+
+void WritePositionsWindow::addRow()
+{
+    if (m_templateFileName().isEmpty()) {
+        ui::messageBox(QStringLiteral("必须首先保存报表才能设置数据源！"), ui::messageflags::Ok);
+        return;
+    }
+    m_source->sheet().appendSheetRow();
+    m_grid->setGridCursor(m_source->sheet().sheetRowCount(), 1);
+    setModified(true);
+}
+
+void WritePositionsWindow::deleteRow()
+{
+    GridSheet& sheet = m_source->sheet();
+    if (sheet.sheetRowCount() == 0)
+        return;
+    sheet.deleteSheetRows(m_grid->gridCursorRow(), 1);
+    setModified(true);
+}
+
+void WritePositionsWindow::clearRows()
+{
+    if (ui::messageBox(
+            QStringLiteral("确实要清空所有数据写入位置设置吗？"), ui::messageflags::OkCancel, QStringLiteral("提问"))
+        != ui::answers::Ok)
+        return;
+    GridSheet& sheet = m_source->sheet();
+    sheet.deleteSheetRows(1, sheet.sheetRowCount());
+    setModified(true);
+}
+
+void WritePositionsWindow::showFieldList()
+{
+    const QRect cell = m_grid->cellRect(m_grid->gridCursorRow(), fieldNameColumn);
+    if (cell.isEmpty()) {
+        m_fieldList->hide();
+        return;
+    }
+    const int width = std::max(cell.width(), 110);
+    const int height = std::min(180, m_grid->viewport()->height() - cell.bottom() - 1);
+    if (height >= 60)
+        m_fieldList->setGeometry(cell.left(), cell.bottom() + 1, width, height);
+    else
+        m_fieldList->setGeometry(cell.left(), std::max(0, cell.top() - 180), width, std::min(180, cell.top()));
+    m_fieldList->show();
+    m_fieldList->raise();
+}
+
+void WritePositionsWindow::chooseField(QListWidgetItem* item)
+{
+    m_fieldList->hide();
+    if (!item)
+        return;
+    const int row = m_grid->gridCursorRow();
+    GridSheet& sheet = m_source->sheet();
+    if (!sheet.isValidCell(row, fieldNameColumn))
+        return;
+    sheet.setCellText(row, fieldNameColumn, item->text());
+    setModified(true);
+}
+
+bool WritePositionsWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (m_grid->gridCursorColumn() == fieldNameColumn && m_source->sheet().sheetRowCount() > 0)
+            showFieldList();
+        else
+            m_fieldList->hide();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void WritePositionsWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_fieldsListed)
+        return;
+    m_fieldsListed = true;
+    m_fieldList->addItems(writepositions::memberFieldNames());
+}
+
+void WritePositionsWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_modified) {
+        const int answer = ui::messageBox(QStringLiteral("数据写入位置设置已经被修改过，需要保存吗？"),
+            ui::messageflags::YesNo, QStringLiteral("提问"));
+        if (answer == ui::answers::Yes) {
+            savePositions();
+            if (m_modified) {
+                event->ignore();
+                return;
+            }
+        } else {
+            setModified(false);
+        }
+    }
+    event->accept();
+}

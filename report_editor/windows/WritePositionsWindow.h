@@ -1,0 +1,69 @@
+#pragma once
+
+#include "report_editor/logic/WritePositions.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class GridDataSource;
+class GridTableProvider;
+class GridWidget;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+
+// "数据写入位置设置": the cells of the template in hand bound to member fields, one row per binding
+// (`行`, `列`, `字段名称`). The grid edits the editor's scratch table; the bindings in 报表写入 change only
+// when the rows are saved. An independent window docked at the lower right of the editor's main window.
+class WritePositionsWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    // `templateFileName` answers the file name of the template in hand (empty for one never saved).
+    explicit WritePositionsWindow(std::function<QString()> templateFileName, QWidget* owner = nullptr);
+    ~WritePositionsWindow() override;
+
+    // The rows were changed (added, deleted, cleared, typed into or a field chosen) since they were
+    // loaded or saved.
+    bool positionsModified() const { return m_modified; }
+    // Validates the rows and replaces the template's bindings by them; a row that fails shows its message
+    // and leaves the mark set.
+    void savePositions();
+    // Shows the template's bindings, read anew from 报表写入.
+    void loadWritePositions();
+    // Places the window at the lower right of its owner.
+    void dockWritePositionsWindow();
+
+    QList<writepositions::WritePosition> rows() const;
+    GridWidget* grid() const { return m_grid; }
+    QListWidget* fieldList() const { return m_fieldList; }
+
+signals:
+    void positionsModifiedChanged(bool modified);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setModified(bool on);
+    void addRow();
+    void deleteRow();
+    void clearRows();
+    void showFieldList();
+    void chooseField(QListWidgetItem* item);
+
+    std::function<QString()> m_templateFileName;
+    GridWidget* m_grid = nullptr;
+    GridDataSource* m_source = nullptr;
+    GridTableProvider* m_provider = nullptr;
+    QListWidget* m_fieldList = nullptr;
+    QPushButton* m_addButton = nullptr;
+    QPushButton* m_deleteButton = nullptr;
+    QPushButton* m_clearButton = nullptr;
+    QPushButton* m_saveButton = nullptr;
+    bool m_modified = false;
+    bool m_fieldsListed = false;
+};
