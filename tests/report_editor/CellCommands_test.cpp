@@ -31,18 +31,23 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        grid.setDataSource(&source);
-        source.sheet().resetSheet(50, 10);
-        grid.resize(600, 400);
-        grid.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+        // The grid is a window of its own, which the base's tear-down deletes.
+        gridWindow = new GridWidget;
+        source = new GridDataSource(gridWindow);
+        gridWindow->setDataSource(source);
+        source->sheet().resetSheet(50, 10);
+        gridWindow->resize(600, 400);
+        gridWindow->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(gridWindow));
+        commands
+            = std::make_unique<EditorCellCommands>(gridWindow, EditorCellCommands::Hooks { [this] { ++marks; }, {} });
     }
-    GridSheet& sheet() { return source.sheet(); }
+    GridSheet& sheet() { return source->sheet(); }
 
-    GridDataSource source;
-    GridWidget grid;
+    GridWidget* gridWindow = nullptr;
+    GridDataSource* source = nullptr;
     int marks = 0;
-    EditorCellCommands commands { &grid, { [this] { ++marks; }, {} } };
+    std::unique_ptr<EditorCellCommands> commands;
 };
 
 TEST(CellCommandValues, FontSizesKeepHalfPointsAndStyleBitsAddUp)
@@ -83,8 +88,8 @@ TEST(CellCommandValues, ConversionChangesTheCharacterFormsAndKeepsWhatHasNoOther
 
 TEST_F(CellCommandsTest, AnAlignmentReachesTheSelectedBlockOnlyAndMarksTheTemplate)
 {
-    grid.setGridSelection({ 3, 2, 3, 3 });
-    commands.applyToSelection(RangeOperation::Alignment, grid::TopRight);
+    gridWindow->setGridSelection({ 3, 2, 3, 3 });
+    commands->applyToSelection(RangeOperation::Alignment, grid::TopRight);
     EXPECT_EQ(marks, 1);
     for (int r = 1; r <= 7; ++r)
         for (int c = 1; c <= 5; ++c)
@@ -96,7 +101,7 @@ TEST_F(CellCommandsTest, AnAlignmentReachesTheSelectedBlockOnlyAndMarksTheTempla
 TEST_F(CellCommandsTest, ClearingLinesKeepsOrRemovesTheDiagonalsAsAsked)
 {
     const GridRange block { 2, 2, 2, 2 };
-    grid.setGridSelection(block);
+    gridWindow->setGridSelection(block);
     struct Case
     {
         int cleared;
@@ -108,9 +113,9 @@ TEST_F(CellCommandsTest, ClearingLinesKeepsOrRemovesTheDiagonalsAsAsked)
         { Case { grid::LineAll, false, false, true }, Case { grid::LineDiagonalsAndCross, true, true, false },
             Case { grid::LineInnerHorizontal | grid::LineInnerVertical, true, false, true } }) {
         SCOPED_TRACE(c.cleared);
-        commands.applyToSelection(RangeOperation::AddLines, grid::LineAll);
-        commands.applyToSelection(RangeOperation::AddLines, grid::LineCross | grid::LineDiagonal);
-        commands.applyToSelection(RangeOperation::ClearLines, c.cleared);
+        commands->applyToSelection(RangeOperation::AddLines, grid::LineAll);
+        commands->applyToSelection(RangeOperation::AddLines, grid::LineCross | grid::LineDiagonal);
+        commands->applyToSelection(RangeOperation::ClearLines, c.cleared);
         EXPECT_EQ(sheet().hasHorizontalLine(2, 2), c.bordersLeft); // the block's top edge
         EXPECT_EQ(sheet().hasVerticalLine(2, 4), c.bordersLeft); // its right edge
         EXPECT_EQ(bool(sheet().cellFormat(3, 3).lines & grid::LineCross), c.diagonalsLeft);
@@ -121,14 +126,14 @@ TEST_F(CellCommandsTest, ClearingLinesKeepsOrRemovesTheDiagonalsAsAsked)
 
 TEST_F(CellCommandsTest, TheFontDialogsChoiceGivesNameSizeAndStyleBits)
 {
-    grid.setGridSelection({ 1, 1, 2, 2 });
+    gridWindow->setGridSelection({ 1, 1, 2, 2 });
     QFont font(QStringLiteral("WenQuanYi Micro Hei"));
     font.setPointSizeF(12);
     font.setBold(true);
     font.setItalic(true);
     font.setUnderline(true);
     testing_ui::setNextFont(font);
-    commands.chooseFont();
+    commands->chooseFont();
     EXPECT_EQ(sheet().cellFormat(2, 2).fontSize, 42);
     EXPECT_EQ(sheet().cellFormat(2, 2).fontStyle, 11);
     EXPECT_EQ(sheet().cellFormat(1, 1).fontName, QStringLiteral("WenQuanYi Micro Hei"));
@@ -137,19 +142,19 @@ TEST_F(CellCommandsTest, TheFontDialogsChoiceGivesNameSizeAndStyleBits)
 
     font.setPointSizeF(10.5);
     testing_ui::setNextFont(font);
-    commands.chooseFont();
+    commands->chooseFont();
     EXPECT_EQ(sheet().cellFormat(1, 1).fontSize, 37);
 
     testing_ui::setNextFont(std::nullopt);
-    commands.chooseFont();
+    commands->chooseFont();
     EXPECT_EQ(marks, 2);
 }
 
 TEST_F(CellCommandsTest, RowHeightsAndColumnWidthsOfZeroOrCancelledChangeNothing)
 {
-    grid.setGridSelection({ 4, 2, 2, 3 });
+    gridWindow->setGridSelection({ 4, 2, 2, 3 });
     testing_ui::setNextInput(QStringLiteral("80"));
-    commands.askRowHeight();
+    commands->askRowHeight();
     EXPECT_EQ(sheet().rowHeight(4), 80);
     EXPECT_EQ(sheet().rowHeight(5), 80);
     EXPECT_EQ(sheet().rowHeight(6), grid::defaultRowHeight);
@@ -160,36 +165,36 @@ TEST_F(CellCommandsTest, RowHeightsAndColumnWidthsOfZeroOrCancelledChangeNothing
     for (const std::optional<QString>& answer : { std::optional<QString>(QStringLiteral("0")),
              std::optional<QString>(QStringLiteral("-5")), std::optional<QString>() }) {
         testing_ui::setNextInput(answer);
-        commands.askRowHeight();
+        commands->askRowHeight();
         testing_ui::setNextInput(answer);
-        commands.askColumnWidth();
+        commands->askColumnWidth();
     }
     EXPECT_EQ(sheet().rowHeight(4), 80);
     EXPECT_EQ(sheet().columnWidth(2), grid::defaultColumnWidth);
     EXPECT_EQ(marks, 1);
 
     testing_ui::setNextInput(QStringLiteral("300"));
-    commands.askColumnWidth();
+    commands->askColumnWidth();
     for (int c = 1; c <= 5; ++c)
         EXPECT_EQ(sheet().columnWidth(c), c >= 2 && c <= 4 ? 300 : grid::defaultColumnWidth);
 }
 
 TEST_F(CellCommandsTest, MarginAndHeaderCountsArePassedOnAsEnteredAndCancelMarksNothing)
 {
-    grid.setGridSelection({ 1, 1, 1, 2 });
+    gridWindow->setGridSelection({ 1, 1, 1, 2 });
     testing_ui::setNextInput(QStringLiteral("0"));
-    commands.askMargin();
+    commands->askMargin();
     EXPECT_EQ(sheet().cellFormat(1, 2).margin, 0);
     EXPECT_EQ(testing_ui::shownInputs().last().initialText, QStringLiteral("9"));
     testing_ui::setNextInput(QStringLiteral("2"));
-    commands.askHeaderRowCount();
+    commands->askHeaderRowCount();
     testing_ui::setNextInput(QStringLiteral("1"));
-    commands.askHeaderColumnCount();
+    commands->askHeaderColumnCount();
     EXPECT_EQ(sheet().headerRowCount(), 2);
     EXPECT_EQ(sheet().headerColumnCount(), 1);
     EXPECT_EQ(marks, 3);
     testing_ui::setNextInput(std::nullopt);
-    commands.askHeaderRowCount();
+    commands->askHeaderRowCount();
     EXPECT_EQ(sheet().headerRowCount(), 2);
     EXPECT_EQ(marks, 3);
 }
@@ -199,15 +204,15 @@ TEST_F(CellCommandsTest, CutAndPasteMoveTheCellsAndCopyMarksNothing)
     sheet().setCellText(1, 1, QStringLiteral("甲"));
     sheet().setCellText(2, 2, QStringLiteral("乙"));
     sheet().setCellAlignment({ 2, 2, 1, 1 }, grid::BottomRight);
-    grid.setGridSelection({ 1, 1, 2, 2 });
-    commands.copy();
+    gridWindow->setGridSelection({ 1, 1, 2, 2 });
+    commands->copy();
     EXPECT_EQ(marks, 0);
-    commands.cut();
+    commands->cut();
     EXPECT_EQ(marks, 1);
     EXPECT_EQ(sheet().cellText(1, 1), QString());
     EXPECT_EQ(sheet().cellText(2, 2), QString());
-    grid.setGridCursor(10, 5);
-    commands.paste();
+    gridWindow->setGridCursor(10, 5);
+    commands->paste();
     EXPECT_EQ(marks, 2);
     EXPECT_EQ(sheet().cellText(10, 5), QStringLiteral("甲"));
     EXPECT_EQ(sheet().cellText(11, 6), QStringLiteral("乙"));
@@ -217,33 +222,33 @@ TEST_F(CellCommandsTest, CutAndPasteMoveTheCellsAndCopyMarksNothing)
 TEST_F(CellCommandsTest, RowsColumnsMergeAndSplitFollowTheCursor)
 {
     sheet().setCellText(3, 1, QStringLiteral("三"));
-    grid.setGridCursor(3, 1);
-    commands.insertRow();
+    gridWindow->setGridCursor(3, 1);
+    commands->insertRow();
     EXPECT_EQ(sheet().sheetRowCount(), 51);
     EXPECT_EQ(sheet().cellText(4, 1), QStringLiteral("三"));
-    grid.setGridSelection({ 2, 2, 2, 1 });
-    commands.deleteRows();
+    gridWindow->setGridSelection({ 2, 2, 2, 1 });
+    commands->deleteRows();
     EXPECT_EQ(sheet().sheetRowCount(), 49);
     EXPECT_EQ(sheet().cellText(2, 1), QStringLiteral("三"));
-    grid.setGridCursor(1, 1);
-    commands.insertColumn();
+    gridWindow->setGridCursor(1, 1);
+    commands->insertColumn();
     EXPECT_EQ(sheet().sheetColumnCount(), 11);
     EXPECT_EQ(sheet().cellText(2, 2), QStringLiteral("三"));
-    grid.setGridSelection({ 1, 1, 1, 3 });
-    commands.deleteColumns();
+    gridWindow->setGridSelection({ 1, 1, 1, 3 });
+    commands->deleteColumns();
     EXPECT_EQ(sheet().sheetColumnCount(), 8);
-    grid.setGridSelection({ 5, 5, 2, 2 });
-    commands.applyToSelection(RangeOperation::Merge);
+    gridWindow->setGridSelection({ 5, 5, 2, 2 });
+    commands->applyToSelection(RangeOperation::Merge);
     EXPECT_EQ(sheet().mergedRanges().size(), 1);
-    grid.setGridCursor(5, 5);
-    commands.splitCell();
+    gridWindow->setGridCursor(5, 5);
+    commands->splitCell();
     EXPECT_TRUE(sheet().mergedRanges().isEmpty());
     EXPECT_EQ(marks, 6);
 }
 
 TEST_F(CellCommandsTest, ConvertingAnEmptySheetVisitsEveryCellAndLeavesThemEmpty)
 {
-    commands.convertAllCells(Conversion::GbkToBig5);
+    commands->convertAllCells(Conversion::GbkToBig5);
     EXPECT_EQ(marks, 1);
     EXPECT_EQ(sheet().sheetRowCount(), 50);
     EXPECT_EQ(sheet().sheetColumnCount(), 10);
@@ -252,7 +257,7 @@ TEST_F(CellCommandsTest, ConvertingAnEmptySheetVisitsEveryCellAndLeavesThemEmpty
             ASSERT_TRUE(sheet().cellText(r, c).isEmpty());
     sheet().setCellText(50, 10, QStringLiteral("发展"));
     sheet().setCellText(1, 1, QStringLiteral("会员"));
-    commands.convertAllCells(Conversion::GbkToBig5);
+    commands->convertAllCells(Conversion::GbkToBig5);
     EXPECT_EQ(sheet().cellText(50, 10), QStringLiteral("發展"));
     EXPECT_EQ(sheet().cellText(1, 1), QStringLiteral("會員"));
 }
@@ -270,17 +275,17 @@ TEST_F(CellCommandsTest, APictureFileIsWrittenIntoTheCursorCellAndAFileWithoutOn
     const QString notPicture = data.file(QStringLiteral("假的.jpg"));
     writeBytes(notPicture, "not a picture at all");
 
-    grid.setGridCursor(2, 3);
+    gridWindow->setGridCursor(2, 3);
     testing_ui::setNextFileName(notPicture);
     testing_ui::setNextMessageAnswer(ui::answers::Ok);
-    commands.writePictureData();
+    commands->writePictureData();
     EXPECT_TRUE(sheet().cellPicture(2, 3).isEmpty());
     EXPECT_EQ(marks, 0);
     ASSERT_EQ(testing_ui::shownMessages().size(), 1);
     EXPECT_TRUE(testing_ui::shownMessages().first().text.contains(QStringLiteral("不是能读取的图片文件")));
 
     testing_ui::setNextFileName(picture);
-    commands.writePictureData();
+    commands->writePictureData();
     EXPECT_EQ(sheet().cellPicture(2, 3), png);
     EXPECT_EQ(marks, 1);
     const auto dialog = testing_ui::shownFileDialogs().last();
@@ -288,13 +293,13 @@ TEST_F(CellCommandsTest, APictureFileIsWrittenIntoTheCursorCellAndAFileWithoutOn
     EXPECT_EQ(dialog.filter, QStringLiteral("JPG文件(*.jpg)|*.jpg|GIF文件(*.gif)|*.gif|BMP文件(*.bmp)|*.bmp"));
 
     testing_ui::setNextFileName(std::nullopt);
-    commands.writePictureData();
+    commands->writePictureData();
     EXPECT_EQ(marks, 1);
 }
 
 TEST_F(CellCommandsTest, ColoursComeFromTheColourChoiceWindowAndItsCancelChangesNothing)
 {
-    grid.setGridSelection({ 2, 2, 1, 2 });
+    gridWindow->setGridSelection({ 2, 2, 1, 2 });
     testing_ui::expectDialog([](QWidget& dialog) {
         auto& window = static_cast<ColourChoiceWindow&>(dialog);
         EXPECT_EQ(window.windowTitle(), QStringLiteral("请选择颜色:"));
@@ -302,18 +307,18 @@ TEST_F(CellCommandsTest, ColoursComeFromTheColourChoiceWindowAndItsCancelChanges
         window.findChild<QColorDialog*>(QStringLiteral("颜色选择器1"))->setCurrentColor(QColor(0x10, 0x20, 0x30));
         QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("确认按钮")), Qt::LeftButton);
     });
-    commands.chooseTextColour();
+    commands->chooseTextColour();
     EXPECT_EQ(sheet().cellFormat(2, 3).textColour, 0x302010);
     EXPECT_EQ(marks, 1);
 
     // The title bar's close counts as cancelling, like 取消(&C).
     testing_ui::expectDialog([](QWidget& dialog) { dialog.close(); });
-    commands.chooseBackgroundColour();
+    commands->chooseBackgroundColour();
     testing_ui::expectDialog([](QWidget& dialog) {
         EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("标签1"))->text(), QStringLiteral("请选择背景颜色:"));
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("取消按钮")), Qt::LeftButton);
     });
-    commands.chooseBackgroundColour();
+    commands->chooseBackgroundColour();
     EXPECT_EQ(sheet().cellFormat(2, 2).backgroundColour, grid::noColour);
     EXPECT_EQ(marks, 1);
 }
@@ -330,17 +335,17 @@ TEST_F(CellCommandsTest, InTableViewANewRowBecomesTheLastRecordAndTheCursorGoesT
     }
     GridTableProvider provider;
     ASSERT_TRUE(provider.setProviderTable(table));
-    source.setProvider(&provider);
-    grid.setGridCursor(1, 1);
-    commands.insertRow();
+    source->setProvider(&provider);
+    gridWindow->setGridCursor(1, 1);
+    commands->insertRow();
     EXPECT_EQ(sheet().sheetRowCount(), 4);
-    EXPECT_EQ(grid.gridCursorRow(), 4);
-    EXPECT_EQ(grid.gridCursorColumn(), 1);
+    EXPECT_EQ(gridWindow->gridCursorRow(), 4);
+    EXPECT_EQ(gridWindow->gridCursorColumn(), 1);
     EXPECT_EQ(sheet().cellText(1, 1), QStringLiteral("一"));
     records::RecordTable t;
     ASSERT_TRUE(t.open(table));
     EXPECT_EQ(t.recordCount(), 4);
-    source.setProvider(nullptr);
+    source->setProvider(nullptr);
 }
 
 } // namespace

@@ -223,7 +223,7 @@ TEST_F(WritePositionsWindowTest, TypingIntoACellMarksThePositionsSoClosingAsks)
     EXPECT_TRUE(window->positionsModified());
     testing_ui::setNextMessageAnswer(ui::answers::Yes);
     window->close();
-    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window.isNull(); }));
     ASSERT_EQ(testing_ui::shownMessages().size(), 1);
     EXPECT_EQ(testing_ui::shownMessages().first().text, QStringLiteral("数据写入位置设置已经被修改过，需要保存吗？"));
     EXPECT_EQ(testing_ui::shownMessages().first().flags, 4);
@@ -238,12 +238,12 @@ TEST_F(WritePositionsWindowTest, ClosingWithNoDiscardsTheRowsAndReopeningAsksNot
     EXPECT_EQ(sheet().sheetRowCount(), 2);
     testing_ui::setNextMessageAnswer(ui::answers::No);
     window->close();
-    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window.isNull(); }));
     open();
     EXPECT_EQ(sheet().sheetRowCount(), 1);
     EXPECT_FALSE(window->positionsModified());
     window->close();
-    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window.isNull(); }));
     EXPECT_EQ(testing_ui::shownMessages().size(), 1);
 }
 

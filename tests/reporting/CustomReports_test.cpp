@@ -137,8 +137,9 @@ TEST_F(CustomReportsTest, NoMemberAMemberNoLongerStoredOrAnUnreadableTemplateFil
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cardNumber);
-        if (c.removeTemplate)
+        if (c.removeTemplate) {
             ASSERT_TRUE(QFile::remove(templatePath));
+        }
         // The sheet of an earlier run stays as it was.
         GridSheet sheet(2, 2);
         sheet.setCellText(1, 1, QStringLiteral("上一次"));
@@ -199,9 +200,9 @@ protected:
     void SetUp() override
     {
         CustomReportsTest::SetUp();
-        window = std::make_unique<CustomReportsWindow>();
+        window = new CustomReportsWindow;
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     }
     QLineEdit* box(const char* name) { return window->findChild<QLineEdit*>(QString::fromUtf8(name)); }
     void click(const char* name)
@@ -218,7 +219,8 @@ protected:
     {
         return testing_ui::shownMessages().value(testing_ui::shownMessages().size() - 1).text;
     }
-    std::unique_ptr<CustomReportsWindow> window;
+    // Deleted by the base's tear-down with every window left open.
+    CustomReportsWindow* window = nullptr;
 };
 
 TEST_F(CustomReportsWindowTest, AddingChecksNameFileAndTheTemplatesFileName)
