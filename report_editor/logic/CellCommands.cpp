@@ -118,32 +118,69 @@ QString convertCodePage(const QString& text, Conversion direction)
     return text;
 }
 
+namespace {
+
+// Converts many texts in one pass of the converter, joined by a separator that no dictionary entry holds
+// (so no phrase reaches across two texts); one by one when a text holds the separator itself.
+QStringList convertTexts(const QStringList& texts, Conversion direction)
+{
+    constexpr QChar separator(0x1E);
+    // Long inputs cost the converter more per character than short ones: a few hundred texts at a time.
+    constexpr qsizetype batch = 256;
+    QStringList converted;
+    converted.reserve(texts.size());
+    for (qsizetype from = 0; from < texts.size(); from += batch) {
+        const QStringList part = texts.mid(from, batch);
+        bool separable = true;
+        for (const QString& t : part)
+            separable = separable && !t.contains(separator);
+        if (separable) {
+            const QStringList done = convertCodePage(part.join(separator), direction).split(separator);
+            if (done.size() == part.size()) {
+                converted << done;
+                continue;
+            }
+        }
+        for (const QString& t : part)
+            converted << convertCodePage(t, direction);
+    }
+    return converted;
+}
+
+} // namespace
+
 int convertAllCells(GridSheet& sheet, Conversion direction)
 {
-    struct Changed
+    struct Cell
     {
         int row;
         int column;
     };
-    QList<Changed> changed;
+    QList<Cell> cells;
+    QStringList texts;
+    for (int r = 1; r <= sheet.sheetRowCount(); ++r) {
+        for (int c = 1; c <= sheet.sheetColumnCount(); ++c) {
+            const QString& text = sheet.cell(r, c).text;
+            if (text.isEmpty())
+                continue;
+            cells.append({ r, c });
+            texts.append(text);
+        }
+    }
+    const QStringList converted = convertTexts(texts, direction);
+    QList<Cell> changed;
     {
         // Each written cell would tell the views to lay the sheet out again; they hear of it once below.
         const QSignalBlocker blocker(&sheet);
-        for (int r = 1; r <= sheet.sheetRowCount(); ++r) {
-            for (int c = 1; c <= sheet.sheetColumnCount(); ++c) {
-                const QString& text = sheet.cell(r, c).text;
-                if (text.isEmpty())
-                    continue;
-                const QString converted = convertCodePage(text, direction);
-                if (converted == text)
-                    continue;
-                sheet.setCellText(r, c, converted);
-                changed.append({ r, c });
-            }
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            if (converted[i] == texts[i])
+                continue;
+            sheet.setCellText(cells[i].row, cells[i].column, converted[i]);
+            changed.append(cells[i]);
         }
     }
     // A sheet bound to a table writes each edited cell into its record.
-    for (const Changed& c : std::as_const(changed))
+    for (const Cell& c : std::as_const(changed))
         emit sheet.cellEdited(c.row, c.column);
     emit sheet.sheetChanged();
     return int(changed.size());
