@@ -260,6 +260,19 @@ TEST_F(CellCommandsTest, ConvertingAnEmptySheetVisitsEveryCellAndLeavesThemEmpty
     commands->convertAllCells(Conversion::GbkToBig5);
     EXPECT_EQ(sheet().cellText(50, 10), QStringLiteral("發展"));
     EXPECT_EQ(sheet().cellText(1, 1), QStringLiteral("會員"));
+
+    // Many cells are converted together; texts with line ends or control characters stay apart.
+    sheet().setCellText(2, 1, QStringLiteral("学习\n发展"));
+    sheet().setCellText(2, 2, QStringLiteral("学") + QChar(0x1E) + QStringLiteral("习"));
+    for (int r = 3; r <= 50; ++r)
+        for (int c = 1; c <= 10; ++c)
+            sheet().setCellText(r, c, QStringLiteral("会员%1-%2").arg(r).arg(c));
+    commands->convertAllCells(Conversion::GbkToSjis);
+    EXPECT_EQ(sheet().cellText(2, 1), QStringLiteral("学習\n発展"));
+    EXPECT_EQ(sheet().cellText(2, 2), QStringLiteral("学") + QChar(0x1E) + QStringLiteral("習"));
+    // Japanese writes 会 as simplified Chinese does, and 員 as traditional Chinese does.
+    EXPECT_EQ(sheet().cellText(50, 10), QStringLiteral("会員50-10"));
+    EXPECT_EQ(sheet().cellText(3, 1), QStringLiteral("会員3-1"));
 }
 
 TEST_F(CellCommandsTest, APictureFileIsWrittenIntoTheCursorCellAndAFileWithoutOneIsRefused)
