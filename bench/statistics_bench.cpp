@@ -2,6 +2,7 @@
 // case opens the snapshot and counts it for one kind, as a build of a chart does.
 #include "bench/BenchMembers.h"
 #include "common/records/RecordTable.h"
+#include "reporting/logic/MemberSnapshot.h"
 #include "reporting/logic/MemberStatistics.h"
 
 #include <benchmark/benchmark.h>
@@ -21,13 +22,13 @@ QString snapshotTable(int count)
     static std::map<int, QString> made;
     if (auto it = made.find(count); it != made.end())
         return it->second;
-    // The snapshot is a copy of the member table with the fields up to 年薪, as the windows take it.
+    // The snapshot's copy of the member table, as the windows take it.
     const QString members = temp.path() + QStringLiteral("/members_%1").arg(count);
     benchmembers::writeGeneratedMemberTable(members, count);
     const QString path = temp.path() + QStringLiteral("/lsk_%1").arg(count);
     RecordTable table;
     table.open(members);
-    table.copyRecordsTo(path, {}, member::fieldNames().mid(0, 29));
+    table.copyRecordsTo(path, {}, membersnapshot::snapshotFieldNames());
     made[count] = path;
     return path;
 }

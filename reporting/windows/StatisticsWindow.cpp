@@ -1,0 +1,476 @@
+#include "reporting/windows/StatisticsWindow.h"
+
+#include "common/grid/GridDataSource.h"
+#include "common/grid/GridPrintSettings.h"
+#include "common/grid/GridSheet.h"
+#include "common/grid/GridTypes.h"
+#include "common/grid/GridWidget.h"
+#include "common/records/RecordTable.h"
+#include "common/ui/Application.h"
+#include "common/ui/BusyCursor.h"
+#include "common/ui/FileDialogs.h"
+#include "common/ui/MessageBox.h"
+#include "foundation/DataStore.h"
+#include "foundation/Operators.h"
+#include "foundation/ProgramState.h"
+#include "foundation/logic/MainWindowHost.h"
+#include "reporting/logic/MemberSnapshot.h"
+#include "reporting/logic/MemberStatistics.h"
+#include "reporting/windows/BarChartView.h"
+#include "reporting/windows/PieChartView.h"
+
+#include <QBuffer>
+#include <QDate>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString noStatisticsData = QStringLiteral("没有统计数据！");
+const QString tooManySlices = QStringLiteral("饼型图目前最多支持20个项目的显示，您要进行的统计超过了这个范围！");
+
+constexpr int barTab = 0;
+constexpr int pieTab = 1;
+constexpr int chartHeight = 420;
+
+// The print record of the chart: landscape A4, 23 mm margins, natural size, centred on the page.
+const QVariantList chartPrintSettings { 2, 1, 230, 230, 230, 230, 0, 1, 1, 0, QString(), 0, 0, 0, 0, 1, 0, 0, -1 };
+
+// Pixels of a picture shown at `dpi` as tenths of a millimetre.
+int tenthsOfMillimetre(int pixels, double dpi)
+{
+    return int(std::lround(pixels * 254.0 / dpi));
+}
+
+} // namespace
+
+StatisticsWindow::StatisticsWindow(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("StatisticsWindow"));
+    setWindowTitle(QStringLiteral("统计图表"));
+
+    m_toolbar = new QToolBar(this);
+    m_toolbar->setObjectName(QStringLiteral("工具条1"));
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    QStyle* s = style();
+    const struct
+    {
+        QString caption;
+        QStyle::StandardPixmap icon;
+    } buttons[] = {
+        {},
+        { QStringLiteral("柱型图"), QStyle::SP_FileDialogDetailedView },
+        { QStringLiteral("饼型图"), QStyle::SP_FileDialogInfoView },
+        {},
+        { QStringLiteral("保存"), QStyle::SP_DialogSaveButton },
+        { QStringLiteral("打印"), QStyle::SP_FileIcon },
+        {},
+        { QStringLiteral("退出"), QStyle::SP_DialogCloseButton },
+        {},
+    };
+    for (const auto& button : buttons)
+        m_entries << (button.caption.isEmpty() ? m_toolbar->addSeparator()
+                                               : m_toolbar->addAction(s->standardIcon(button.icon), button.caption));
+    connect(m_toolbar, &QToolBar::actionTriggered, this, &StatisticsWindow::toolbarClicked);
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("选择夹2"));
+    auto* barPage = new QWidget;
+    m_barFrame = new QFrame(barPage);
+    m_barFrame->setObjectName(QStringLiteral("外形框2"));
+    m_barFrame->setFixedSize(visibleBarChartWidth, chartHeight);
+    auto* barPageLayout = new QVBoxLayout(barPage);
+    barPageLayout->setContentsMargins(0, 0, 0, 0);
+    barPageLayout->addWidget(m_barFrame);
+    // Placed by hand inside its frame: it grows wider than the frame and the scroll bar moves it.
+    m_barChart = new BarChartView(m_barFrame);
+    m_barChart->setObjectName(QStringLiteral("柱状图控件1"));
+    m_barChart->setGeometry(0, 0, designBarChartWidth, chartHeight);
+    m_barChart->setToolTip(QStringLiteral("单击鼠标左右键可以伸缩柱型图")); // 汽球提示框1
+    m_barChart->hide();
+    m_tabs->addTab(barPage, QStringLiteral("柱形图"));
+
+    m_pieChart = new PieChartView;
+    m_pieChart->setObjectName(QStringLiteral("饼形图控件1"));
+    auto* piePage = new QWidget;
+    auto* piePageLayout = new QVBoxLayout(piePage);
+    piePageLayout->setContentsMargins(0, 0, 0, 0);
+    piePageLayout->addWidget(m_pieChart);
+    m_pieChart->hide();
+    m_tabs->addTab(piePage, QStringLiteral("曲线图"));
+
+    m_scrollBar = new QScrollBar(Qt::Horizontal, this);
+    m_scrollBar->setObjectName(QStringLiteral("横向滚动条1"));
+    m_scrollBar->setRange(1, 1);
+    m_scrollBar->setSingleStep(1);
+    m_scrollBar->setPageStep(10);
+    m_scrollBar->hide();
+
+    m_kinds = new QListWidget(this);
+    m_kinds->setObjectName(QStringLiteral("列表框1"));
+    m_kinds->addItems(statistics::kindNames());
+    m_kinds->setFixedWidth(120);
+    m_categories = new QListWidget(this);
+    m_categories->setObjectName(QStringLiteral("列表框0"));
+    m_categories->hide();
+
+    m_look = new QGroupBox(QStringLiteral("外观"), this);
+    m_look->setObjectName(QStringLiteral("分组框1"));
+    m_threeD = new QRadioButton(QStringLiteral("三维"), m_look);
+    m_threeD->setObjectName(QStringLiteral("单选框1"));
+    m_threeD->setChecked(true);
+    m_flat = new QRadioButton(QStringLiteral("平面"), m_look);
+    m_flat->setObjectName(QStringLiteral("单选框2"));
+    auto* lookLayout = new QVBoxLayout(m_look);
+    lookLayout->addWidget(m_threeD);
+    lookLayout->addWidget(m_flat);
+    m_look->setFixedWidth(120);
+
+    // The hidden parts of the print preview: a one-cell sheet holding the chart's picture.
+    m_printSource = new GridDataSource(this);
+    m_printSource->setObjectName(QStringLiteral("打印数据源"));
+    m_printGrid = new GridWidget(this);
+    m_printGrid->setObjectName(QStringLiteral("打印表格"));
+    m_printGrid->setDataSource(m_printSource);
+    m_printGrid->hide();
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(m_kinds, 1);
+    side->addWidget(m_look);
+    auto* charts = new QVBoxLayout;
+    charts->addWidget(m_tabs);
+    charts->addWidget(m_scrollBar);
+    charts->addStretch();
+    auto* body = new QHBoxLayout;
+    body->addLayout(side);
+    body->addLayout(charts, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(m_toolbar);
+    layout->addLayout(body);
+
+    connect(m_kinds, &QListWidget::currentRowChanged, this, &StatisticsWindow::selectKind);
+    connect(m_threeD, &QRadioButton::clicked, this, [this] { setThreeD(true); });
+    connect(m_flat, &QRadioButton::clicked, this, [this] { setThreeD(false); });
+    connect(m_barChart, &BarChartView::widenRequested, this, &StatisticsWindow::widenBarChart);
+    connect(m_barChart, &BarChartView::narrowRequested, this, &StatisticsWindow::narrowBarChart);
+    connect(m_scrollBar, &QScrollBar::valueChanged, this, [this](int position) {
+        m_barChart->move(-position, 0);
+        m_barChart->update();
+    });
+    connect(m_tabs, &QTabWidget::currentChanged, this, &StatisticsWindow::updateScrollBarVisibility);
+
+    takeSnapshot();
+    m_pieChartShown = false;
+    // Selecting 性别 runs the kind selection, so the window opens with the bar chart by sex.
+    m_kinds->setCurrentRow(statistics::sexKind);
+}
+
+void StatisticsWindow::takeSnapshot()
+{
+    // Without the main window (never so in the program) the snapshot holds every member.
+    const MainWindowHost* host = MainWindowHost::instance();
+    const MainWindowHost::TreeSelection selection
+        = host ? host->selectedTreeCategory() : MainWindowHost::TreeSelection();
+    QString error;
+    if (!membersnapshot::snapshotSelectedMembers(selection, &error))
+        ui::messageBox(QStringLiteral("统计数据无法建立：%1").arg(error), 16, QStringLiteral("错误"));
+}
+
+void StatisticsWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_activated)
+        return;
+    m_activated = true;
+    applyPermissionCode();
+}
+
+void StatisticsWindow::applyPermissionCode()
+{
+    operators::Failure failure;
+    std::optional<QString> code = operators::permissionCode(programState().currentOperatorName, &failure);
+    if (!code) {
+        reportDamage(failure.text);
+        return;
+    }
+    // An operator no longer listed may only browse, as on the main window.
+    if (code->isEmpty() || *code == operators::browseOnly) {
+        m_entries[SaveEntry]->setEnabled(false);
+        m_entries[PrintEntry]->setEnabled(false);
+    }
+}
+
+void StatisticsWindow::reportDamage(const QString& text)
+{
+    ui::messageBox(QStringLiteral("数据文件已损坏，程序将结束。\n%1").arg(text), 16, QStringLiteral("错误"));
+    ui::endProgram(1);
+}
+
+void StatisticsWindow::selectKind(int kind)
+{
+    m_categories->clear();
+    m_categories->addItems(statistics::kindCategories(kind));
+    if (m_pieChartShown)
+        buildPieChart();
+    else
+        buildBarChart();
+}
+
+std::optional<QString> StatisticsWindow::chartTitlePrefix()
+{
+    QString error;
+    const std::optional<QString> unitName = datastore::readUnitName(&error);
+    if (!unitName) {
+        reportDamage(error);
+        return std::nullopt;
+    }
+    return datastore::unitTitle(*unitName);
+}
+
+void StatisticsWindow::buildBarChart()
+{
+    const int kind = m_kinds->currentRow();
+    if (m_categories->count() == 0)
+        return;
+    QStringList categories;
+    for (int i = 0; i < m_categories->count(); ++i)
+        categories << m_categories->item(i)->text();
+
+    ui::BusyCursor busy;
+    m_pieChartShown = false;
+    records::RecordTable lsk;
+    if (!lsk.open(datastore::dataPath(membersnapshot::snapshotTable))) {
+        busy.restore();
+        ui::messageBox(QStringLiteral("无法读取统计数据：%1").arg(lsk.errorString()), 16, QStringLiteral("错误"));
+        return;
+    }
+    if (lsk.recordCount() == 0) {
+        m_barChart->hide();
+        busy.restore();
+        ui::messageBox(noStatisticsData, ui::messageflags::Information);
+        return;
+    }
+    m_barChart->show();
+    m_tabs->setCurrentIndex(barTab);
+    QString error;
+    const std::optional<statistics::Tally> tally
+        = statistics::countMembers(lsk, kind, categories, false, QDate::currentDate().year(), &error);
+    lsk.close();
+    if (!tally) {
+        busy.restore();
+        reportDamage(error);
+        return;
+    }
+    const std::optional<QString> prefix = chartTitlePrefix();
+    if (!prefix)
+        return;
+    m_barChart->setChartAxisMaximum(statistics::axisMaximum(tally->largestCount()));
+    m_barChart->setChartAxisCaption(statistics::axisCaption(kind));
+    m_barChart->setChartTitle(statistics::chartTitle(*prefix, kind));
+    m_barChart->setNote(statistics::leftOutNote(*tally));
+    m_barChart->setChartItems(tally->labels, QVector<double>(tally->counts.begin(), tally->counts.end()));
+}
+
+void StatisticsWindow::buildPieChart()
+{
+    const int kind = m_kinds->currentRow();
+    if (m_categories->count() == 0)
+        return;
+    QStringList categories;
+    for (int i = 0; i < m_categories->count(); ++i)
+        categories << m_categories->item(i)->text();
+
+    ui::BusyCursor busy;
+    if (statistics::pieSliceCount(kind, categories) > statistics::maximumPieSlices) {
+        busy.restore();
+        ui::messageBox(tooManySlices, ui::messageflags::Information);
+        return;
+    }
+    records::RecordTable lsk;
+    if (!lsk.open(datastore::dataPath(membersnapshot::snapshotTable))) {
+        busy.restore();
+        ui::messageBox(QStringLiteral("无法读取统计数据：%1").arg(lsk.errorString()), 16, QStringLiteral("错误"));
+        return;
+    }
+    if (lsk.recordCount() == 0) {
+        m_pieChart->hide();
+        lsk.close();
+        busy.restore();
+        ui::messageBox(noStatisticsData, ui::messageflags::Information);
+        return;
+    }
+    m_pieChartShown = true;
+    m_pieChart->show();
+    m_tabs->setCurrentIndex(pieTab);
+    QString error;
+    const std::optional<statistics::Tally> tally = statistics::countMembers(
+        lsk, kind, categories, statistics::hasRemainderSlice(kind), QDate::currentDate().year(), &error);
+    lsk.close();
+    if (!tally) {
+        busy.restore();
+        reportDamage(error);
+        return;
+    }
+    const std::optional<QString> prefix = chartTitlePrefix();
+    if (!prefix)
+        return;
+    QVector<int> colours;
+    for (int i = 1; i <= tally->labels.size(); ++i)
+        colours << statistics::pieSliceColour(i);
+    m_pieChart->setChartTitle(statistics::chartTitle(*prefix, kind));
+    m_pieChart->setNote(statistics::leftOutNote(*tally));
+    m_pieChart->setChartItems(tally->labels, colours, QVector<double>(tally->counts.begin(), tally->counts.end()));
+}
+
+bool StatisticsWindow::prepareToolbarClick()
+{
+    records::RecordTable settings;
+    if (!settings.open(datastore::dataPath(datastore::basicSettingsTable))) {
+        reportDamage(QStringLiteral("无法打开基本设置表：%1").arg(settings.errorString()));
+        return false;
+    }
+    if (settings.recordCount() == 0 && !settings.addRecord()) {
+        ui::messageBox(
+            QStringLiteral("无法写入基本设置表：%1").arg(settings.errorString()), 16, QStringLiteral("错误"));
+        return false;
+    }
+    return true;
+}
+
+void StatisticsWindow::toolbarClicked(QAction* action)
+{
+    const int index = int(m_entries.indexOf(action));
+    ui::BusyCursor busy;
+    if (!prepareToolbarClick())
+        return;
+    busy.restore();
+    switch (index) {
+    case BarChartEntry:
+        showBarChart();
+        break;
+    case PieChartEntry:
+        showPieChart();
+        break;
+    case SaveEntry:
+        saveChart();
+        break;
+    case PrintEntry:
+        printChart();
+        break;
+    case ExitEntry:
+        close();
+        break;
+    default:
+        break;
+    }
+}
+
+void StatisticsWindow::showBarChart()
+{
+    if (m_barChart->width() > visibleBarChartWidth)
+        m_scrollBar->show();
+    buildBarChart();
+}
+
+void StatisticsWindow::showPieChart()
+{
+    m_scrollBar->hide();
+    buildPieChart();
+}
+
+void StatisticsWindow::updateScrollBarVisibility()
+{
+    m_scrollBar->setVisible(m_tabs->currentIndex() == barTab && m_barChart->width() > visibleBarChartWidth);
+}
+
+StatisticsChartView* StatisticsWindow::selectedChart()
+{
+    StatisticsChartView* chart = m_tabs->currentIndex() == pieTab ? static_cast<StatisticsChartView*>(m_pieChart)
+                                                                  : static_cast<StatisticsChartView*>(m_barChart);
+    if (chart->isHidden()) {
+        ui::messageBox(noStatisticsData, ui::messageflags::Information);
+        return nullptr;
+    }
+    return chart;
+}
+
+void StatisticsWindow::saveChart()
+{
+    StatisticsChartView* chart = selectedChart();
+    if (!chart)
+        return;
+    const std::optional<QString> path
+        = ui::saveFileName(QStringLiteral("请选择保存位置"), QStringLiteral("位图文件(*.bmp)"), QStringLiteral("bmp"));
+    if (!path)
+        return;
+    ui::BusyCursor busy;
+    QString error;
+    if (!statistics::saveBitmapFile(chart->picture(), *path, &error)) {
+        busy.restore();
+        ui::messageBox(QStringLiteral("保存失败：%1").arg(error), 16, QStringLiteral("错误"));
+    }
+}
+
+void StatisticsWindow::printChart()
+{
+    StatisticsChartView* chart = selectedChart();
+    if (!chart)
+        return;
+    const QImage picture = chart->picture();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+
+    GridSheet& sheet = m_printSource->sheet();
+    sheet.resetSheet(1, 1);
+    sheet.setRowHeight(1, 1, tenthsOfMillimetre(picture.height(), chart->logicalDpiY()));
+    sheet.setColumnWidth(1, 1, tenthsOfMillimetre(picture.width(), chart->logicalDpiX()));
+    const GridRange cell { 1, 1, 1, 1 };
+    sheet.setCellType(cell, grid::PictureDataCell);
+    sheet.setCellAlignment(cell, grid::PictureFitCentred);
+    sheet.setCellPicture(1, 1, bytes);
+    m_printSource->setPrintSettings(chartPrintSettings);
+    m_printGrid->previewGrid();
+    sheet.resetSheet(1, 1);
+}
+
+void StatisticsWindow::widenBarChart()
+{
+    m_barChart->resize(m_barChart->width() + widthStep, m_barChart->height());
+    m_scrollBar->setMaximum(m_barChart->width() - designBarChartWidth);
+    if (m_barChart->width() > visibleBarChartWidth) {
+        m_scrollBar->show();
+        m_scrollBar->setValue(1);
+    }
+    m_barChart->update();
+}
+
+void StatisticsWindow::narrowBarChart()
+{
+    // Never narrower than at design.
+    if (m_barChart->width() - widthStep < designBarChartWidth)
+        return;
+    m_barChart->resize(m_barChart->width() - widthStep, m_barChart->height());
+    m_scrollBar->setMaximum(std::max(m_scrollBar->minimum(), m_barChart->width() - designBarChartWidth));
+    if (m_barChart->width() <= visibleBarChartWidth) {
+        m_scrollBar->hide();
+        m_barChart->move(0, 0);
+    }
+    m_barChart->update();
+}
+
+void StatisticsWindow::setThreeD(bool on)
+{
+    m_barChart->setChartThreeD(on);
+    m_pieChart->setChartThreeD(on);
+}
