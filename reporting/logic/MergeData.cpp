@@ -1,0 +1,135 @@
+#include "reporting/logic/MergeData.h"
+
+#include "common/MemberRecord.h"
+#include "common/records/RecordTable.h"
+#include "foundation/DataStore.h"
+#include "reporting/logic/SpreadsheetImport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+
+namespace mergedata {
+
+namespace {
+
+using records::RecordTable;
+
+bool sameFile(const QString& a, const QString& b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+// The member layout: the 32 fields by name and type, in order (sizes may differ; a value that does not fit
+// makes the append fail as a whole).
+bool hasMemberLayout(const RecordTable& table)
+{
+    const records::FieldDefinitions& wanted = member::fieldDefinitions();
+    const records::FieldDefinitions fields = table.fields();
+    if (fields.size() != wanted.size())
+        return false;
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].name != wanted[i].name || fields[i].type != wanted[i].type)
+            return false;
+    return true;
+}
+
+// Keeps the first record of each card number that `stored` does not hold yet.
+records::RecordFilter newCardNumbers(const QSet<QString>& stored, QSet<QString>& seen)
+{
+    return [&stored, &seen](const RecordTable& table) {
+        const QString card = table.readField(member::cardNumberPosition).text();
+        if (stored.contains(card) || seen.contains(card))
+            return false;
+        seen.insert(card);
+        return true;
+    };
+}
+
+MergeResult failed(MergeStatus status, const QString& error = {})
+{
+    MergeResult result;
+    result.status = status;
+    result.error = error;
+    return result;
+}
+
+// folder/数据库.edb and .edt become folder/1.edb and 1.edt; when the second rename fails the first is undone.
+bool renameMergedTable(const QString& folder, QString* error)
+{
+    const QString from = folder + QLatin1Char('/') + datastore::memberTable;
+    const QString to = folder + QLatin1Char('/') + mergedTableName;
+    auto rename = [&](const QString& ext) {
+        QFile file(from + ext);
+        if (file.rename(to + ext))
+            return true;
+        *error = QStringLiteral("%1%2 无法改名为 %3%2：%4")
+                     .arg(datastore::memberTable, ext, mergedTableName, file.errorString());
+        return false;
+    };
+    if (!rename(QStringLiteral(".edb")))
+        return false;
+    if (!rename(QStringLiteral(".edt"))) {
+        QFile::rename(to + QStringLiteral(".edb"), from + QStringLiteral(".edb"));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+MergeResult mergeDataFolder(const QString& folder)
+{
+    const QString sourcePath = QDir::cleanPath(folder) + QLatin1Char('/') + datastore::memberTable;
+    const QString targetPath = datastore::dataPath(datastore::memberTable);
+    if (sameFile(folder, datastore::dataDirectory())
+        || sameFile(sourcePath + QStringLiteral(".edb"), targetPath + QStringLiteral(".edb")))
+        return failed(MergeStatus::DataDirectory);
+    if (!QFileInfo::exists(sourcePath + QStringLiteral(".edb"))
+        || !QFileInfo::exists(sourcePath + QStringLiteral(".edt")))
+        return failed(MergeStatus::NotFound);
+
+    RecordTable source;
+    if (!source.open(sourcePath))
+        return failed(MergeStatus::Failed, QStringLiteral("无法打开所选目录中的数据库：") + source.errorString());
+    if (!hasMemberLayout(source))
+        return failed(MergeStatus::ForeignLayout);
+    RecordTable target;
+    if (!target.open(targetPath))
+        return failed(MergeStatus::Failed, QStringLiteral("无法打开会员数据库：") + target.errorString());
+
+    const QSet<QString> stored = spreadsheetimport::storedCardNumbers(target);
+    QSet<QString> seen;
+    const int fresh = source.countRecordsWhere(newCardNumbers(stored, seen));
+    const int before = target.recordCount();
+    MergeResult result;
+    result.skippedDuplicates = source.recordCount() - fresh;
+    if (result.skippedDuplicates == 0) {
+        if (!target.appendRecordsFrom(source))
+            return failed(MergeStatus::Failed, target.errorString());
+    } else {
+        // Only the new members go in: they are copied into a scratch table first, which is appended whole.
+        QTemporaryDir scratch;
+        const QString freshPath = scratch.filePath(QStringLiteral("merge"));
+        seen.clear();
+        if (!scratch.isValid() || !source.copyRecordsTo(freshPath, newCardNumbers(stored, seen)))
+            return failed(MergeStatus::Failed, source.errorString());
+        RecordTable freshMembers;
+        if (!freshMembers.open(freshPath) || !target.appendRecordsFrom(freshMembers))
+            return failed(
+                MergeStatus::Failed, freshMembers.isOpen() ? target.errorString() : freshMembers.errorString());
+    }
+    result.appended = target.recordCount() - before;
+    source.close();
+    target.close();
+
+    result.status = MergeStatus::Merged;
+    if (!renameMergedTable(QDir::cleanPath(folder), &result.error))
+        result.status = MergeStatus::RenameFailed;
+    return result;
+}
+
+} // namespace mergedata

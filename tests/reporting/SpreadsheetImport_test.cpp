@@ -1,0 +1,366 @@
+#include "tests/reporting/ImportFixtures.h"
+
+#include "common/ui/MessageBox.h"
+#include "common/ui/UiTesting.h"
+#include "reporting/logic/SpreadsheetImport.h"
+#include "reporting/windows/SpreadsheetImportWindow.h"
+#include "tests/support/TestSupport.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+using namespace importfixtures;
+using spreadsheetimport::ColumnMapping;
+using spreadsheetimport::ImportStatus;
+
+namespace {
+
+// members_libreoffice.xls, written by LibreOffice: the active sheet "名单" holds decoy rows; "Sheet1" holds
+//   row 2: 1001 张三, numbers, dates    row 3: A-1002 " 李 四 ", texts    row 4: no card number
+//   row 5: 1001 again                    row 6: empty                       row 7: 1003, a name of 28 bytes
+//   row 8: 9999 (the tests store it first)
+// Its columns: 卡号 姓名 性别 出生日期 身高 体重 电话 备注 登记时间 职业 (职业 empty in row 2, 教师 in row 3).
+const QString membersWorkbook = QStringLiteral("members_libreoffice.xls");
+
+int position(const char* field)
+{
+    return member::fieldPosition(QString::fromUtf8(field));
+}
+
+QList<ColumnMapping> mapping(const QList<std::pair<int, const char*>>& pairs)
+{
+    QList<ColumnMapping> list;
+    for (const auto& [column, field] : pairs)
+        list.append({ QString(), column, QString::fromUtf8(field) });
+    return list;
+}
+
+const QList<ColumnMapping> someColumns = mapping({ { 1, "卡号" }, { 2, "姓名" }, { 4, "出生年月日" }, { 5, "身高" },
+    { 6, "体重" }, { 7, "联系电话一" }, { 8, "有无其他病史" }, { 9, "登记时间" } });
+
+class SpreadsheetImport : public WindowTest
+{
+protected:
+    CountingHost host;
+};
+
+QListWidgetItem* itemWithText(QListWidget* list, const QString& text)
+{
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->text() == text)
+            return list->item(i);
+    return nullptr;
+}
+
+class ImportWindow : public SpreadsheetImport
+{
+protected:
+    QListWidget* headers() { return window.findChild<QListWidget*>(QStringLiteral("选择列表框1")); }
+    QListWidget* fields() { return window.findChild<QListWidget*>(QStringLiteral("选择列表框2")); }
+    QListWidget* mappings() { return window.findChild<QListWidget*>(QStringLiteral("列表框1")); }
+    QPushButton* button(const char* name) { return window.findChild<QPushButton*>(QString::fromUtf8(name)); }
+
+    void choose(const QString& path)
+    {
+        ui::testing::setNextFileName(path);
+        QTest::mouseClick(button("按钮1"), Qt::LeftButton);
+    }
+    void tick(QListWidget* list, const char* text)
+    {
+        QListWidgetItem* item = itemWithText(list, QString::fromUtf8(text));
+        ASSERT_NE(item, nullptr) << text;
+        item->setCheckState(Qt::Checked);
+    }
+    void pair(const char* header, const char* field)
+    {
+        for (QListWidget* list : { headers(), fields() })
+            for (int i = 0; i < list->count(); ++i)
+                list->item(i)->setCheckState(Qt::Unchecked);
+        tick(headers(), header);
+        tick(fields(), field);
+        QTest::mouseClick(button("按钮2"), Qt::LeftButton);
+    }
+    bool fieldEnabled(const char* field)
+    {
+        QListWidgetItem* item = itemWithText(fields(), QString::fromUtf8(field));
+        return item && (item->flags() & Qt::ItemIsEnabled);
+    }
+    QStringList mappingTexts()
+    {
+        QStringList texts;
+        for (int i = 0; i < mappings()->count(); ++i)
+            texts << mappings()->item(i)->text();
+        return texts;
+    }
+    QString lastMessage()
+    {
+        const auto shown = ui::testing::shownMessages();
+        return shown.isEmpty() ? QString() : shown.last().text;
+    }
+
+    // The test's tear-down deletes the windows left open.
+    SpreadsheetImportWindow& window = *new SpreadsheetImportWindow;
+};
+
+} // namespace
+
+TEST_F(SpreadsheetImport, HeadersComeFromSheet1EvenWhenAnotherSheetIsActive)
+{
+    QString error;
+    const auto headers = spreadsheetimport::readWorksheetHeaders(workbook(membersWorkbook), &error);
+    ASSERT_TRUE(headers.has_value()) << error.toStdString();
+    EXPECT_EQ(headers->sheetName, QStringLiteral("Sheet1"));
+    EXPECT_EQ(headers->headers,
+        QString::fromUtf8("卡号 姓名 性别 出生日期 身高 体重 电话 备注 登记时间 职业").split(QLatin1Char(' ')));
+    EXPECT_EQ(headers->rowCount, 8);
+}
+
+TEST_F(SpreadsheetImport, NumbersGetTheirShortestTextAndDatesTheStoredForm)
+{
+    const auto result = spreadsheetimport::importMembers(workbook(membersWorkbook), someColumns);
+    ASSERT_EQ(result.status, ImportStatus::Imported) << result.error.toStdString();
+
+    struct Case
+    {
+        int row; // among the imported members
+        const char* field;
+        QString expected;
+    } cases[] = {
+        { 0, "卡号", QStringLiteral("1001") },
+        { 0, "出生年月日", QStringLiteral("1980-05-03") },
+        { 0, "身高", QStringLiteral("172") },
+        { 0, "体重", QStringLiteral("65.5") },
+        { 0, "联系电话一", QStringLiteral("13812345678") },
+        { 0, "有无其他病史", QStringLiteral("0.1") },
+        { 0, "登记时间", QStringLiteral("2006-05-03") },
+        { 0, "性别", QString() }, // not mapped
+        { 1, "卡号", QStringLiteral("A-1002") },
+        { 1, "姓名", QStringLiteral(" 李 四 ") },
+        { 1, "联系电话一", QStringLiteral("010-1234567") },
+        { 1, "有无其他病史", QStringLiteral("备注文字") },
+    };
+    for (const Case& c : cases) {
+        const QStringList stored = storedField(position(c.field));
+        ASSERT_GT(stored.size(), c.row);
+        EXPECT_EQ(stored[c.row], c.expected) << c.field << " of member " << c.row;
+    }
+}
+
+TEST_F(SpreadsheetImport, RowsWithoutANewCardNumberAndEmptyRowsAreSkippedAndCounted)
+{
+    addMembers({ QStringLiteral("9999") });
+    const auto result = spreadsheetimport::importMembers(workbook(membersWorkbook), someColumns);
+    ASSERT_EQ(result.status, ImportStatus::Imported) << result.error.toStdString();
+
+    EXPECT_EQ(storedCardNumbers(), QStringList({ "9999", "1001", "A-1002", "1003" }));
+    EXPECT_EQ(result.counts.imported, 3);
+    EXPECT_EQ(result.counts.missingCardNumbers, 1);
+    EXPECT_EQ(result.counts.duplicateCardNumbers, 2); // 1001 repeated, 9999 stored
+    EXPECT_EQ(result.counts.emptyRows, 1);
+    // 1003's name is cut at a character to the 24 bytes of 姓名.
+    EXPECT_EQ(result.counts.cutValues, 1);
+    EXPECT_EQ(storedField(position("姓名")).last(), QStringLiteral("欧阳赵钱孙李周吴郑王冯陈"));
+    EXPECT_EQ(spreadsheetimport::importSummary(result.counts),
+        QStringLiteral(
+            "数据导入成功！\n导入 3 条，跳过 4 条。\n跳过的行中：卡号为空 1 条，卡号已存在或重复 2 条，空行 1 条。"
+            "\n有 1 项内容超过了字段的长度，超出的部分已截去。"));
+}
+
+TEST_F(SpreadsheetImport, AFailedRowLeavesTheMemberTableAsItWasAndIsNamed)
+{
+    // A member table whose 职务 takes whole numbers only: the text of row 3 cannot go in, after row 2 went in.
+    records::FieldDefinitions fields = member::fieldDefinitions();
+    fields[position("职务") - 1] = { QStringLiteral("职务"), records::FieldType::Integer, 0 };
+    ASSERT_TRUE(records::RecordTable::createTable(datastore::dataPath(datastore::memberTable), fields));
+    addMembers({ QStringLiteral("9999") });
+
+    QList<ColumnMapping> columns = someColumns;
+    columns.append({ QString(), 10, QStringLiteral("职务") });
+    const auto result = spreadsheetimport::importMembers(workbook(membersWorkbook), columns);
+    EXPECT_EQ(result.status, ImportStatus::Failed);
+    EXPECT_EQ(result.failedRow, 3);
+    EXPECT_TRUE(result.error.contains(QStringLiteral("职务"))) << result.error.toStdString();
+    EXPECT_EQ(storedCardNumbers(), QStringList({ "9999" }));
+}
+
+TEST_F(SpreadsheetImport, AWorkbookWithoutSheet1IsReadFromItsFirstSheet)
+{
+    const auto result = spreadsheetimport::importMembers(
+        workbook(QStringLiteral("no_sheet1.xls")), mapping({ { 1, "卡号" }, { 2, "姓名" } }));
+    ASSERT_EQ(result.status, ImportStatus::Imported) << result.error.toStdString();
+    EXPECT_EQ(storedCardNumbers(), QStringList({ "501", "502" }));
+}
+
+TEST_F(SpreadsheetImport, FilesThatAreNoXlsWorkbookAreRefusedWithAClearMessage)
+{
+    writeBytes(data.file("text.xls"), "卡号,姓名\n1,张三\n");
+    writeBytes(data.file("empty.xls"), QByteArray());
+    QFile::copy(workbook(QStringLiteral("no_sheet1.xlsx")), data.file("renamed.xls"));
+    // An OLE2 container without a workbook stream: freexl opens it but finds no BIFF version.
+    QByteArray ole = readBytes(workbook(membersWorkbook));
+    ole.replace(QByteArray("W\0o\0r\0k\0b\0o\0o\0k\0", 16), QByteArray("X\0o\0r\0k\0b\0o\0o\0k\0", 16));
+    writeBytes(data.file("nobook.xls"), ole);
+
+    struct Case
+    {
+        QString file;
+        QString messageStart;
+    } cases[] = {
+        { data.file("text.xls"), QStringLiteral("“text.xls”不是Excel工作簿（.xls）") },
+        { data.file("empty.xls"), QStringLiteral("“empty.xls”不是Excel工作簿（.xls）") },
+        { data.file("nobook.xls"), QStringLiteral("“nobook.xls”不是Excel工作簿（.xls）") },
+        { data.file("renamed.xls"), QStringLiteral("“renamed.xls”是Excel 2007以后的工作簿格式（.xlsx）") },
+        { data.file("missing.xls"), QStringLiteral("找不到Excel文件") },
+    };
+    for (const Case& c : cases) {
+        QString error;
+        EXPECT_FALSE(spreadsheetimport::readWorksheetHeaders(c.file, &error).has_value()) << c.file.toStdString();
+        EXPECT_TRUE(error.startsWith(c.messageStart)) << error.toStdString();
+        const auto result = spreadsheetimport::importMembers(c.file, someColumns);
+        EXPECT_EQ(result.status, ImportStatus::CannotOpen) << c.file.toStdString();
+    }
+    EXPECT_TRUE(storedCardNumbers().isEmpty());
+}
+
+TEST_F(ImportWindow, ChoosingAWorkbookListsItsHeadersAndTheMemberFields)
+{
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("导入Excel数据"));
+    EXPECT_FALSE(button("按钮3")->isEnabled());
+    choose(workbook(membersWorkbook));
+    EXPECT_EQ(ui::testing::shownFileDialogs().last().filter, QStringLiteral("Excel文件(*.xls)|*.xls"));
+    EXPECT_EQ(window.findChild<QLineEdit*>(QStringLiteral("编辑框1"))->text(), workbook(membersWorkbook));
+    ASSERT_EQ(headers()->count(), 10);
+    EXPECT_EQ(headers()->item(0)->text(), QStringLiteral("卡号"));
+    ASSERT_EQ(fields()->count(), 31);
+    EXPECT_EQ(fields()->item(0)->text(), QStringLiteral("登记时间"));
+    EXPECT_EQ(fields()->item(30)->text(), QStringLiteral("择偶条件"));
+    EXPECT_TRUE(button("按钮3")->isEnabled());
+}
+
+TEST_F(ImportWindow, PairingTakesTheLastTickedHeaderAndFieldAndADoubleClickUndoesIt)
+{
+    choose(workbook(membersWorkbook));
+    tick(headers(), "卡号");
+    tick(headers(), "姓名");
+    tick(fields(), "卡号");
+    tick(fields(), "姓名");
+    QTest::mouseClick(button("按钮2"), Qt::LeftButton);
+    EXPECT_EQ(mappingTexts(), QStringList({ "姓名==>>姓名" }));
+    // Only the paired field is taken; the other ticked one is free again, and the header stays ticked.
+    EXPECT_FALSE(fieldEnabled("姓名"));
+    EXPECT_TRUE(fieldEnabled("卡号"));
+    EXPECT_EQ(itemWithText(fields(), QStringLiteral("卡号"))->checkState(), Qt::Unchecked);
+    EXPECT_EQ(itemWithText(headers(), QStringLiteral("姓名"))->checkState(), Qt::Checked);
+
+    tick(fields(), "家庭地址");
+    QTest::mouseClick(button("按钮2"), Qt::LeftButton);
+    EXPECT_EQ(mappingTexts(), QStringList({ "姓名==>>姓名", "姓名==>>家庭地址" }));
+
+    const QRect first = mappings()->visualItemRect(mappings()->item(0));
+    // A double click follows a press on the same item.
+    QTest::mouseClick(mappings()->viewport(), Qt::LeftButton, {}, first.center());
+    QTest::mouseDClick(mappings()->viewport(), Qt::LeftButton, {}, first.center());
+    EXPECT_EQ(mappingTexts(), QStringList({ "姓名==>>家庭地址" }));
+    EXPECT_TRUE(fieldEnabled("姓名"));
+    EXPECT_FALSE(fieldEnabled("家庭地址"));
+    EXPECT_TRUE(ui::testing::shownMessages().isEmpty());
+}
+
+TEST_F(ImportWindow, PairingWithoutAHeaderOrAFieldSaysWhatIsMissingAndDisablesNothing)
+{
+    choose(workbook(membersWorkbook));
+    tick(fields(), "卡号");
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    QTest::mouseClick(button("按钮2"), Qt::LeftButton);
+    EXPECT_EQ(lastMessage(), QStringLiteral("Excel中的字段还没有选择！"));
+    EXPECT_TRUE(fieldEnabled("卡号"));
+
+    for (int i = 0; i < fields()->count(); ++i)
+        fields()->item(i)->setCheckState(Qt::Unchecked);
+    tick(headers(), "卡号");
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    QTest::mouseClick(button("按钮2"), Qt::LeftButton);
+    EXPECT_EQ(lastMessage(), QStringLiteral("本系统数据库中的字段还没有选择！"));
+    EXPECT_TRUE(mappingTexts().isEmpty());
+}
+
+TEST_F(ImportWindow, ImportingAppendsTheMappedColumnsReportsTheCountsAndRefreshesTheList)
+{
+    addMembers({ QStringLiteral("9999") });
+    choose(workbook(membersWorkbook));
+    pair("卡号", "卡号");
+    pair("姓名", "姓名");
+    pair("出生日期", "出生年月日");
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    QTest::mouseClick(button("按钮3"), Qt::LeftButton);
+
+    EXPECT_EQ(lastMessage(), spreadsheetimport::importSummary({ 3, 1, 1, 2, 1 }));
+    EXPECT_EQ(ui::testing::shownMessages().last().flags, 0);
+    EXPECT_EQ(storedCardNumbers(), QStringList({ "9999", "1001", "A-1002", "1003" }));
+    EXPECT_EQ(storedField(position("出生年月日")), QStringList({ "9999-5", "1980-05-03", "1985-12-31", "" }));
+    EXPECT_EQ(host.refreshes, 1);
+    EXPECT_FALSE(window.findChild<QProgressBar*>(QStringLiteral("进度条1"))->isVisible());
+    // The window stays, with its pairings, ready for another import.
+    EXPECT_EQ(mappings()->count(), 3);
+}
+
+TEST_F(ImportWindow, AnotherWorkbookDropsThePairingsAndABadOneDisablesTheImport)
+{
+    choose(workbook(membersWorkbook));
+    pair("卡号", "卡号");
+    choose(workbook(QStringLiteral("no_sheet1.xls")));
+    EXPECT_TRUE(mappingTexts().isEmpty());
+    EXPECT_TRUE(fieldEnabled("卡号"));
+    EXPECT_EQ(headers()->item(0)->text(), QStringLiteral("编号"));
+
+    writeBytes(data.file("text.xls"), "not a workbook");
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    choose(data.file("text.xls"));
+    EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("“text.xls”不是Excel工作簿（.xls）")));
+    EXPECT_FALSE(button("按钮3")->isEnabled());
+    EXPECT_EQ(headers()->count(), 0);
+}
+
+TEST_F(ImportWindow, ImportWithoutPairingsOrWithoutTheCardNumberIsRefused)
+{
+    choose(workbook(membersWorkbook));
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    QTest::mouseClick(button("按钮3"), Qt::LeftButton);
+    EXPECT_EQ(lastMessage(), QStringLiteral("请设置对应的转换字段！"));
+    pair("姓名", "姓名");
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    QTest::mouseClick(button("按钮3"), Qt::LeftButton);
+    EXPECT_EQ(lastMessage(), QStringLiteral("请设置“卡号”的对应字段！卡号为空的行不能导入。"));
+    EXPECT_TRUE(storedCardNumbers().isEmpty());
+    EXPECT_EQ(host.refreshes, 0);
+}
+
+TEST_F(ImportWindow, AWorksheetWithoutDataRowsGetsTheNoDataMessageAndTheListIsRefreshed)
+{
+    choose(workbook(QStringLiteral("headers_only.xls")));
+    pair("卡号", "卡号");
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    QTest::mouseClick(button("按钮3"), Qt::LeftButton);
+    EXPECT_EQ(lastMessage(),
+        QStringLiteral(
+            "出现以下问题导致数据没有导入：1、没有数据可以导入；2、要导入的表名称不是Excel默认的默认名称<sheet1>！"));
+    EXPECT_EQ(host.refreshes, 1);
+    EXPECT_TRUE(storedCardNumbers().isEmpty());
+}
+
+TEST_F(ImportWindow, AWorkbookGoneBeforeTheImportGetsTheConnectionMessage)
+{
+    QFile::copy(workbook(membersWorkbook), data.file("copy.xls"));
+    choose(data.file("copy.xls"));
+    pair("卡号", "卡号");
+    QFile::remove(data.file("copy.xls"));
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    QTest::mouseClick(button("按钮3"), Qt::LeftButton);
+    EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("导入数据时连接Excel文件失败！可能是文件格式有问题。")))
+        << lastMessage().toStdString();
+    EXPECT_EQ(host.refreshes, 1);
+}
