@@ -147,6 +147,25 @@ void GridTableProvider::refresh()
     emit tableChanged();
 }
 
+bool GridTableProvider::beginTransaction()
+{
+    return m_table.isOpen() && m_table.beginTransaction();
+}
+
+bool GridTableProvider::commitTransaction()
+{
+    if (m_table.commitTransaction())
+        return true;
+    m_error = m_table.errorString();
+    return false;
+}
+
+void GridTableProvider::rollbackTransaction()
+{
+    m_table.rollbackTransaction();
+    refresh();
+}
+
 void GridTableProvider::load()
 {
     const LoadingGuard guard(m_loading);

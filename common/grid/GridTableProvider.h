@@ -34,6 +34,12 @@ public:
     // Reads the whole table into the sheet again.
     void refresh();
 
+    // Groups the writes of the edits that follow into one transaction of the bound table: all of them
+    // land at commitTransaction(), none after rollbackTransaction() (which reads the table back).
+    bool beginTransaction();
+    bool commitTransaction();
+    void rollbackTransaction();
+
 signals:
     // The table was bound, unbound or read again.
     void tableChanged();

@@ -1,15 +1,18 @@
 #include "common/ui/Application.h"
+#include "report_editor/windows/EditorMainWindow.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
-// The report editor's shell comes with its own window; until then a plain main window.
+// 版式台 works in the data directory it is started in (matchdesk starts it there); its one optional
+// argument is a record table to show in table view.
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     ui::installQtTranslations(app);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("版式台"));
-    w.show();
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    auto* window = new EditorMainWindow(arguments);
+    QObject::connect(window, &QObject::destroyed, &app, &QCoreApplication::quit);
+    window->show();
     return app.exec();
 }

@@ -1,0 +1,139 @@
+// The report editor: opening and saving a large template with pictures through the main window, and the
+// table view of a large member table (opening it, and scrolling through it page by page).
+#include "common/MemberRecord.h"
+#include "common/grid/GridDataSource.h"
+#include "common/grid/GridSheet.h"
+#include "common/grid/GridTemplateFile.h"
+#include "common/grid/GridWidget.h"
+#include "common/ui/UiTesting.h"
+#include "report_editor/windows/EditorMainWindow.h"
+
+#include "bench/BenchMembers.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace {
+
+// The editor writes its preferences and the file type into the user's folders: keep them apart.
+QTemporaryDir& userFolders()
+{
+    static QTemporaryDir dir;
+    static const bool set = [] {
+        qputenv("XDG_CONFIG_HOME", (dir.path() + QStringLiteral("/config")).toUtf8());
+        qputenv("XDG_DATA_HOME", (dir.path() + QStringLiteral("/share")).toUtf8());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path() + QStringLiteral("/config"));
+        ui::testing::setTestMode(true);
+        return true;
+    }();
+    (void)set;
+    return dir;
+}
+
+QByteArray pngPicture(int seed)
+{
+    QImage image(120, 160, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb((x * seed) & 0xFF, (y * 3 + seed) & 0xFF, (x + y) & 0xFF));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// 1 000 rows x 50 columns of texts with lines, and a picture in every 20th row.
+QString writeLargeTemplate(const QString& path)
+{
+    GridSheet sheet(1000, 50);
+    for (int r = 1; r <= 1000; ++r)
+        for (int c = 1; c <= 50; ++c)
+            sheet.setCellText(r, c, QStringLiteral("第%1行%2列").arg(r).arg(c));
+    sheet.addCellLines({ 1, 1, 1000, 50 }, grid::LineAll);
+    for (int r = 1; r <= 1000; r += 20) {
+        sheet.setCellType({ r, 1, 1, 1 }, grid::PictureDataCell);
+        sheet.setCellPicture(r, 1, pngPicture(r));
+    }
+    saveGridTemplate(sheet, path);
+    return path;
+}
+
+void BM_OpenLargeTemplate(benchmark::State& state)
+{
+    userFolders();
+    QTemporaryDir dir;
+    const QString path = writeLargeTemplate(dir.filePath(QStringLiteral("大表.grd")));
+    EditorMainWindow window;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(window.loadTemplate(path));
+    state.counters["bytes"] = double(QFileInfo(path).size());
+}
+BENCHMARK(BM_OpenLargeTemplate)->Unit(benchmark::kMillisecond);
+
+void BM_SaveLargeTemplate(benchmark::State& state)
+{
+    userFolders();
+    QTemporaryDir dir;
+    const QString path = writeLargeTemplate(dir.filePath(QStringLiteral("大表.grd")));
+    EditorMainWindow window;
+    window.loadTemplate(path);
+    const QString target = dir.filePath(QStringLiteral("另存.grd"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(window.saveTemplate(target));
+}
+BENCHMARK(BM_SaveLargeTemplate)->Unit(benchmark::kMillisecond);
+
+// One member table per size, written once.
+QString memberTable(int members)
+{
+    static QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("会员%1").arg(members));
+    if (!QFileInfo::exists(base + QStringLiteral(".edb")))
+        benchmembers::writeGeneratedMemberTable(base, members);
+    return base + QStringLiteral(".edb");
+}
+
+void BM_OpenTableView(benchmark::State& state)
+{
+    userFolders();
+    const QString path = memberTable(int(state.range(0)));
+    for (auto _ : state) {
+        EditorMainWindow window({ path });
+        benchmark::DoNotOptimize(window.dataSource()->sheet().sheetRowCount());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_OpenTableView)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// A page down and its painting, the grid showing the table's rows near the middle.
+void BM_ScrollTableViewPage(benchmark::State& state)
+{
+    userFolders();
+    EditorMainWindow window({ memberTable(int(state.range(0))) });
+    window.resize(1000, 700);
+    GridWidget* grid = window.grid();
+    grid->setGridCursor(int(state.range(0)) / 2, 3);
+    QScrollBar* bar = grid->verticalScrollBar();
+    for (auto _ : state) {
+        bar->setValue(bar->value() + bar->pageStep());
+        benchmark::DoNotOptimize(grid->viewport()->grab());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ScrollTableViewPage)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return benchmembers::runBenchmarks<QApplication>(argc, argv);
+}

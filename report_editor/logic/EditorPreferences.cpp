@@ -1,0 +1,72 @@
+#include "report_editor/logic/EditorPreferences.h"
+
+#include <QSettings>
+
+const QString EditorPreferences::organisation = QStringLiteral("墨格轩");
+const QString EditorPreferences::application = QStringLiteral("用户习惯");
+
+namespace {
+
+// The value names as stored.
+const QString gridLineColourName = QStringLiteral("表格线颜色");
+const QString backgroundColourName = QStringLiteral("背景颜色");
+const QString blockSelectionName = QStringLiteral("允许选择块");
+const QString rulersName = QStringLiteral("显示标尺");
+const QString emptyGridLinesName = QStringLiteral("显示空表格线");
+const QString rowResizeName = QStringLiteral("禁止调整行高");
+const QString columnResizeName = QStringLiteral("禁止调整列宽");
+const QString pasteExtendName = QStringLiteral("允许粘贴扩展");
+
+// A DWORD as stored: a whole number from 0 to 0xFFFFFFFF; anything else is unreadable.
+qint64 readNumber(const QSettings& settings, const QString& name, qint64 fallback)
+{
+    const QVariant value = settings.value(name);
+    if (!value.isValid())
+        return fallback;
+    bool ok = false;
+    const qint64 number = value.toString().trimmed().toLongLong(&ok);
+    return ok && number >= 0 && number <= 0xFFFFFFFFLL ? number : fallback;
+}
+
+int readColour(const QSettings& settings, const QString& name, int fallback)
+{
+    return int(readNumber(settings, name, fallback) & 0xFFFFFF);
+}
+
+bool readFlag(const QSettings& settings, const QString& name, bool fallback)
+{
+    return readNumber(settings, name, fallback ? 1 : 0) != 0;
+}
+
+} // namespace
+
+EditorPreferences EditorPreferences::read()
+{
+    const QSettings settings(organisation, application);
+    const EditorPreferences d;
+    EditorPreferences p;
+    p.gridLineColour = readColour(settings, gridLineColourName, d.gridLineColour);
+    p.backgroundColour = readColour(settings, backgroundColourName, d.backgroundColour);
+    p.blockSelection = readFlag(settings, blockSelectionName, d.blockSelection);
+    p.rulers = readFlag(settings, rulersName, d.rulers);
+    p.emptyGridLinesDashed = readFlag(settings, emptyGridLinesName, d.emptyGridLinesDashed);
+    p.rowResizeForbidden = readFlag(settings, rowResizeName, d.rowResizeForbidden);
+    p.columnResizeForbidden = readFlag(settings, columnResizeName, d.columnResizeForbidden);
+    p.pasteMayExtend = readFlag(settings, pasteExtendName, d.pasteMayExtend);
+    return p;
+}
+
+bool EditorPreferences::write() const
+{
+    QSettings settings(organisation, application);
+    settings.setValue(gridLineColourName, gridLineColour);
+    settings.setValue(backgroundColourName, backgroundColour);
+    settings.setValue(blockSelectionName, blockSelection ? 1 : 0);
+    settings.setValue(rulersName, rulers ? 1 : 0);
+    settings.setValue(emptyGridLinesName, emptyGridLinesDashed ? 1 : 0);
+    settings.setValue(rowResizeName, rowResizeForbidden ? 1 : 0);
+    settings.setValue(columnResizeName, columnResizeForbidden ? 1 : 0);
+    settings.setValue(pasteExtendName, pasteMayExtend ? 1 : 0);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
