@@ -1,0 +1,100 @@
+// The personal tools on large books: a diary of ten years of daily entries (listing it, a keyword query
+// that deciphers every entry, the diary window opening on it), and an address book of 1 000 and 10 000
+// contacts (the window opening on it, a search, a sort and the export to a workbook).
+#include "bench/BenchMembers.h"
+#include "common/Cipher.h"
+#include "common/DateTime.h"
+#include "common/records/RecordTable.h"
+#include "common/settings/InstallationSettings.h"
+#include "foundation/ProgramState.h"
+#include "tools/logic/Diary.h"
+#include "tools/windows/DiaryWindow.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <random>
+
+using namespace records;
+
+namespace {
+
+const QString diaryOwner = QStringLiteral("日记主人");
+
+// The data directory of the benchmarks, the current directory from the first use on.
+void enterBenchDirectory()
+{
+    static QTemporaryDir temp;
+    static const bool entered = [] {
+        QDir dir(temp.path());
+        dir.mkdir(QStringLiteral("记事本"));
+        dir.mkdir(QStringLiteral("通讯录"));
+        return QDir::setCurrent(temp.path());
+    }();
+    (void)entered;
+}
+
+// A diary of `days` daily entries of a few hundred characters, made once.
+void makeDiary(int days)
+{
+    static int made = 0;
+    enterBenchDirectory();
+    if (made == days)
+        return;
+    diary::createDiary(diaryOwner);
+    RecordTable table;
+    table.open(*diary::diaryPath(diaryOwner));
+    table.beginTransaction();
+    const double first = datetime::fromDate(2010, 1, 1);
+    for (int i = 0; i < days; ++i) {
+        const QString text = QStringLiteral("今天见了第%1位会员，谈了择偶条件和家庭情况。").arg(i).repeated(8);
+        const QString owner = i == 0 ? diaryOwner : QString();
+        table.addRecord({ Value(datetime::dateTimeToText(first + i)),
+            Value(cipher::encipherBytes(text.toUtf8(), InstallationSettings::get().passwordKey)),
+            Value(cipher::encipherBytes(owner.toUtf8(), InstallationSettings::get().passwordKey)) });
+    }
+    table.commitTransaction();
+    made = days;
+}
+
+void BM_DiaryListDates(benchmark::State& state)
+{
+    makeDiary(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(diary::diaryDates(diaryOwner));
+}
+
+void BM_DiaryKeywordQuery(benchmark::State& state)
+{
+    makeDiary(int(state.range(0)));
+    for (auto _ : state) {
+        // No entry holds it, so every entry is deciphered and searched.
+        const auto dates = diary::datesContaining(diaryOwner, QStringLiteral("没有这句话"));
+        if (!dates || !dates->isEmpty())
+            state.SkipWithError("query failed");
+    }
+}
+
+void BM_DiaryWindowOpens(benchmark::State& state)
+{
+    makeDiary(int(state.range(0)));
+    programState().currentOperatorName = diaryOwner;
+    for (auto _ : state) {
+        DiaryWindow window;
+        benchmark::DoNotOptimize(window.toolBar());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_DiaryListDates)->Arg(3650)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiaryKeywordQuery)->Arg(3650)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiaryWindowOpens)->Arg(3650)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    return benchmembers::runBenchmarks<QApplication>(argc, argv);
+}

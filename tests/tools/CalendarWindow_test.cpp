@@ -1,0 +1,142 @@
+#include "common/ui/MessageBox.h"
+#include "common/ui/UiTesting.h"
+#include "foundation/DataStore.h"
+#include "tests/support/TestSupport.h"
+#include "tools/logic/CalendarDayTexts.h"
+#include "tools/logic/LunarCalendar.h"
+#include "tools/windows/CalendarWindow.h"
+
+#include <QCalendarWidget>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CalendarWindowTest : public WindowTest
+{
+};
+
+struct DayCase
+{
+    QDate date;
+    const char* dayNames; // 标签2
+};
+
+TEST_F(CalendarWindowTest, TheSecondLineNamesCommemorativeDaysAndLunarFestivals)
+{
+    const QList<DayCase> cases = {
+        // Festivals of known years.
+        { QDate(2024, 2, 10), "(春节)" },
+        { QDate(2024, 2, 24), "(元宵节)" },
+        { QDate(2024, 6, 10), "(端午节)" },
+        { QDate(2024, 8, 10), "(七夕节)" },
+        { QDate(2024, 9, 17), "(中秋节)" },
+        { QDate(2024, 10, 11), "(重阳节)" },
+        { QDate(2025, 1, 29), "(春节)" },
+        { QDate(2025, 1, 7), "(腊八节)" },
+        { QDate(2025, 5, 31), "世界无烟日(端午节)" },
+        { QDate(2025, 8, 29), "(七夕节)" },
+        { QDate(2025, 10, 6), "(中秋节)" },
+        { QDate(2001, 10, 1), "世界音乐日、国庆节(中秋节)" },
+        { QDate(2006, 1, 29), "(春节)" },
+        { QDate(2006, 1, 1), "元旦" },
+        { QDate(2006, 3, 1), "(中和节)" },
+        { QDate(2006, 3, 2), "" },
+        { QDate(2060, 12, 30), "(腊八节)" },
+        // Days of a leap month have no festival: 5-5 of the leap fifth month of 2009, 7-7 of the leap
+        // seventh month of 2006, 2-2 of the leap second month of 2023.
+        { QDate(2009, 5, 28), "(端午节)" },
+        { QDate(2009, 6, 27), "" },
+        { QDate(2006, 7, 31), "(七夕节)" },
+        { QDate(2006, 8, 30), "" },
+        { QDate(2023, 2, 21), "(中和节)" },
+        { QDate(2023, 3, 23), "国际气象日" },
+        // Commemorative days, the moving ones winning over a fixed day on the same date.
+        { QDate(2006, 3, 5), "雷锋纪念日" },
+        { QDate(2006, 7, 7), "七七事变纪念日" },
+        { QDate(2006, 9, 3), "抗日战争胜利纪念日" },
+        { QDate(2006, 5, 14), "母亲节" },
+        { QDate(2006, 5, 12), "国际护士节" },
+        { QDate(2011, 5, 8), "母亲节" },
+        { QDate(2006, 6, 18), "父亲节" },
+        { QDate(2006, 11, 23), "感恩节" },
+        { QDate(2006, 11, 26), "" },
+        { QDate(2024, 11, 28), "感恩节" },
+        { QDate(2024, 11, 21), "" },
+    };
+    CalendarWindow window;
+    window.show();
+    auto* calendar = window.findChild<QCalendarWidget*>(QStringLiteral("月历1"));
+    ASSERT_NE(calendar, nullptr);
+    for (const DayCase& c : cases) {
+        calendar->setSelectedDate(c.date); // as a click on the day does
+        EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("标签2"))->text(), QString::fromUtf8(c.dayNames))
+            << c.date.toString(Qt::ISODate).toStdString();
+    }
+    EXPECT_TRUE(ui::testing::shownMessages().isEmpty());
+}
+
+TEST_F(CalendarWindowTest, TheFirstLineIsTheLunarCaptionAndTheRangeEndsAtTheTable)
+{
+    CalendarWindow window;
+    window.show();
+    auto* calendar = window.findChild<QCalendarWidget*>(QStringLiteral("月历1"));
+    EXPECT_EQ(calendar->minimumDate(), QDate(1881, 1, 1));
+    EXPECT_EQ(calendar->maximumDate(), QDate(2060, 12, 30));
+    // It opens on today.
+    EXPECT_EQ(window.chosenDate(), QDate::currentDate());
+
+    window.setChosenDate(QDate(2060, 12, 30));
+    EXPECT_EQ(window.lunarDateLine(), QStringLiteral("农历：2060年  辰龙年 腊月 初八 子时"));
+    window.setChosenDate(QDate(2006, 8, 24));
+    EXPECT_EQ(window.lunarDateLine(), QStringLiteral("农历：2006年  戌狗年 闰七月 初一 子时"));
+
+    // Before the table: the range text and the commemorative day alone; outside the calendar's range the
+    // date stays inside it, so the year check never shows its message here.
+    window.setChosenDate(QDate(1881, 1, 1));
+    EXPECT_EQ(window.lunarDateLine(), QStringLiteral("农历：1881-2060"));
+    EXPECT_EQ(window.dayNamesLine(), QStringLiteral("元旦"));
+    window.setChosenDate(QDate(1870, 1, 1));
+    EXPECT_EQ(window.chosenDate(), QDate(1881, 1, 1));
+    window.setChosenDate(QDate(2061, 1, 1));
+    EXPECT_EQ(window.chosenDate(), QDate(2060, 12, 30));
+    EXPECT_TRUE(ui::testing::shownMessages().isEmpty());
+}
+
+TEST_F(CalendarWindowTest, TheYearCheckShowsItsMessageThroughTheMessageBox)
+{
+    setLunarMessageShower(
+        [](const QString& text, int flags, const QString& title) { ui::messageBox(text, flags, title); });
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    EXPECT_EQ(lunarCaption(1880, 12, 31, 0), QStringLiteral("1881-2060"));
+    setLunarMessageShower({});
+    const auto shown = ui::testing::shownMessages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].text, QStringLiteral("请输入正确日期：\r1881年----2060年"));
+    EXPECT_EQ(shown[0].title, QStringLiteral("数据出错"));
+    EXPECT_EQ(shown[0].flags, 0);
+}
+
+TEST_F(CalendarWindowTest, TheSecondTabShowsTheCalendarTextAndAMissingFileLeavesItEmpty)
+{
+    {
+        CalendarWindow window;
+        auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("选择夹1"));
+        ASSERT_EQ(tabs->count(), 2);
+        EXPECT_EQ(tabs->tabText(0), QStringLiteral("万年历"));
+        EXPECT_EQ(tabs->tabText(1), QStringLiteral("历法常识"));
+        const QString text = window.findChild<QPlainTextEdit*>(QStringLiteral("编辑框1"))->toPlainText();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("历法常识"))) << text.left(20).toStdString();
+    }
+    ASSERT_TRUE(QFile::remove(datastore::dataPath(QStringLiteral("历法常识.txt"))));
+    CalendarWindow window;
+    EXPECT_TRUE(window.findChild<QPlainTextEdit*>(QStringLiteral("编辑框1"))->toPlainText().isEmpty());
+    EXPECT_TRUE(ui::testing::shownMessages().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,399 @@
+#include "common/Cipher.h"
+#include "common/records/RecordTable.h"
+#include "common/settings/InstallationSettings.h"
+#include "common/ui/MessageBox.h"
+#include "common/ui/UiTesting.h"
+#include "common/ui/WindowLoader.h"
+#include "foundation/DataStore.h"
+#include "foundation/Operators.h"
+#include "foundation/ProgramState.h"
+#include "tests/support/TestSupport.h"
+#include "tools/logic/Diary.h"
+#include "tools/windows/DiaryPasswordWindow.h"
+#include "tools/windows/DiaryWindow.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+using records::RecordTable;
+
+namespace {
+
+const QString infoTitle = QStringLiteral("提示信息：");
+
+class DiaryTest : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        const auto names = operators::operatorNames();
+        ASSERT_TRUE(names && !names->isEmpty());
+        admin = names->first();
+        programState().currentOperatorName = admin;
+    }
+
+    void TearDown() override
+    {
+        delete window;
+        WindowTest::TearDown();
+    }
+
+    DiaryWindow* open()
+    {
+        window = new DiaryWindow;
+        window->show();
+        return window;
+    }
+
+    QListWidget* dates() const { return window->findChild<QListWidget*>(QStringLiteral("列表框1")); }
+    QPlainTextEdit* text() const { return window->findChild<QPlainTextEdit*>(QStringLiteral("编辑框1")); }
+    QStringList listed() const
+    {
+        QStringList out;
+        for (int i = 0; i < dates()->count(); ++i)
+            out << dates()->item(i)->text();
+        return out;
+    }
+    void press(const QString& caption)
+    {
+        QAction* action = window->toolButton(caption);
+        ASSERT_NE(action, nullptr) << caption.toStdString();
+        QWidget* button = window->toolBar()->widgetForAction(action);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    // Adds entries through 添加日记, each answered with its message, then leaves it with 退 出.
+    void addThroughWindow(const QList<QPair<QDate, QString>>& entries)
+    {
+        ui::testing::expectDialog([entries](QWidget& dialog) {
+            auto* date = dialog.findChild<QDateEdit*>(QStringLiteral("日期框1"));
+            auto* box = dialog.findChild<QPlainTextEdit*>(QStringLiteral("编辑框1"));
+            for (const auto& [day, content] : entries) {
+                date->setDate(day);
+                box->setPlainText(content);
+                ui::testing::setNextMessageAnswer(ui::answers::Ok);
+                QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("超级按钮1")), Qt::LeftButton);
+            }
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("超级按钮2")), Qt::LeftButton);
+        });
+        press(QStringLiteral("添加"));
+    }
+
+    QString ownerMarkOf(int record)
+    {
+        RecordTable table;
+        EXPECT_TRUE(table.open(*diary::diaryPath(admin)));
+        EXPECT_TRUE(table.gotoRecord(record));
+        return datastore::readEnciphered(table, diary::ownerField, InstallationSettings::get().passwordKey)
+            .value_or(QStringLiteral("<damaged>"));
+    }
+
+    void addDirectly(const char* date, const char* content)
+    {
+        if (!diary::diaryExists(admin)) {
+            ASSERT_TRUE(diary::createDiary(admin));
+        }
+        ASSERT_EQ(diary::addEntry(admin, QString::fromUtf8(date), QString::fromUtf8(content)), diary::AddResult::Added);
+    }
+
+    QList<ui::testing::ShownMessage> messages() const { return ui::testing::shownMessages(); }
+
+    QString admin;
+    DiaryWindow* window = nullptr;
+};
+
+TEST_F(DiaryTest, AFirstOpeningCreatesTheDiaryAndShowsItEmpty)
+{
+    EXPECT_FALSE(diary::diaryExists(admin));
+    open();
+    EXPECT_TRUE(diary::diaryExists(admin));
+    EXPECT_EQ(dates()->count(), 0);
+    EXPECT_TRUE(text()->toPlainText().isEmpty());
+}
+
+TEST_F(DiaryTest, EntriesAddedThroughTheWindowAreListedNewestRecordFirstWithTheOwnerMarkOnTheFirst)
+{
+    open();
+    addThroughWindow({ { QDate(2006, 5, 3), QStringLiteral("三号") }, { QDate(2006, 5, 1), QStringLiteral("一号") },
+        { QDate(2006, 5, 2), QStringLiteral("二号") } });
+    EXPECT_EQ(listed(), QStringList({ "2006-05-02", "2006-05-01", "2006-05-03" }));
+    EXPECT_EQ(text()->toPlainText(), QStringLiteral("二号"));
+    EXPECT_EQ(messages().size(), 3);
+    EXPECT_EQ(messages().first().text, QStringLiteral("完成添加！"));
+    EXPECT_EQ(messages().first().flags, 64);
+    EXPECT_EQ(ownerMarkOf(1), admin);
+    EXPECT_EQ(ownerMarkOf(2), QString());
+    EXPECT_EQ(ownerMarkOf(3), QString());
+
+    // The text is stored enciphered: the plain bytes appear nowhere in the memo file.
+    const QByteArray memo = readBytes(*diary::diaryPath(admin) + QStringLiteral(".edt"));
+    EXPECT_FALSE(memo.isEmpty());
+    EXPECT_FALSE(memo.contains(QStringLiteral("二号").toUtf8()));
+}
+
+TEST_F(DiaryTest, ASecondEntryForADayAndAnEmptyTextAreRefusedAndTheTextIsKept)
+{
+    addDirectly("2006-05-03", "已有");
+    open();
+    QString keptText;
+    ui::testing::expectDialog([&](QWidget& dialog) {
+        dialog.findChild<QDateEdit*>(QStringLiteral("日期框1"))->setDate(QDate(2006, 5, 3));
+        auto* box = dialog.findChild<QPlainTextEdit*>(QStringLiteral("编辑框1"));
+        box->setPlainText(QStringLiteral("另一段"));
+        ui::testing::setNextMessageAnswer(ui::answers::Ok);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("超级按钮1")), Qt::LeftButton);
+        keptText = box->toPlainText();
+        dialog.findChild<QDateEdit*>(QStringLiteral("日期框1"))->setDate(QDate(2006, 5, 4));
+        box->clear();
+        ui::testing::setNextMessageAnswer(ui::answers::Ok);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("超级按钮1")), Qt::LeftButton);
+        dialog.close();
+    });
+    press(QStringLiteral("添加"));
+    ASSERT_EQ(messages().size(), 2);
+    EXPECT_TRUE(messages()[0].text.startsWith(QStringLiteral("对不起，每天只能添加一条记事")));
+    EXPECT_EQ(messages()[0].title, infoTitle);
+    EXPECT_EQ(keptText, QStringLiteral("另一段"));
+    EXPECT_EQ(messages()[1].text, QStringLiteral("请输入记事内容！"));
+    EXPECT_EQ(listed(), QStringList({ "2006-05-03" }));
+    EXPECT_EQ(*diary::entryText(admin, QStringLiteral("2006-05-03")), QStringLiteral("已有"));
+}
+
+TEST_F(DiaryTest, SortingListsTheNewestDateFirstAndKeepsTheOwnerMarkOnTheFirstRecord)
+{
+    addDirectly("2006-05-03", "三号");
+    addDirectly("2006-05-01", "一号");
+    addDirectly("2006-05-02", "二号");
+    open();
+    press(QStringLiteral("时间排序"));
+    EXPECT_EQ(listed(), QStringList({ "2006-05-03", "2006-05-02", "2006-05-01" }));
+    EXPECT_EQ(text()->toPlainText(), QStringLiteral("三号"));
+    EXPECT_FALSE(RecordTable::tableExists(datastore::dataPath(diary::sortTableName)));
+    EXPECT_EQ(ownerMarkOf(1), admin);
+    EXPECT_EQ(ownerMarkOf(2), QString());
+    EXPECT_EQ(ownerMarkOf(3), QString());
+    EXPECT_EQ(diary::checkOwnerMark(admin), diary::OwnerCheck::Owner);
+}
+
+TEST_F(DiaryTest, DeletingTheFirstEntryHandsTheOwnerMarkOnSoTheOwnerStillGetsIn)
+{
+    addDirectly("2006-05-01", "一号");
+    addDirectly("2006-05-02", "二号");
+    open();
+    dates()->setCurrentRow(1); // 2006-05-01, the first record
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    press(QStringLiteral("删除"));
+    EXPECT_EQ(messages().last().text, QStringLiteral("确实要删除此记录吗？"));
+    EXPECT_EQ(listed(), QStringList({ "2006-05-02" }));
+    EXPECT_EQ(ownerMarkOf(1), admin);
+    EXPECT_EQ(diary::checkOwnerMark(admin), diary::OwnerCheck::Owner);
+}
+
+TEST_F(DiaryTest, DeletingTheOnlyEntryLeavesAnEmptyListAndTextAndCancelKeepsIt)
+{
+    addDirectly("2006-05-01", "一号");
+    open();
+    ui::testing::setNextMessageAnswer(ui::answers::Cancel);
+    press(QStringLiteral("删除"));
+    EXPECT_EQ(listed(), QStringList({ "2006-05-01" }));
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    press(QStringLiteral("删除"));
+    EXPECT_EQ(dates()->count(), 0);
+    EXPECT_TRUE(text()->toPlainText().isEmpty());
+    // Nothing left to delete: it says so and asks nothing.
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    press(QStringLiteral("删除"));
+    EXPECT_EQ(messages().last().flags, 64);
+    EXPECT_EQ(messages().last().text, QStringLiteral("请先在左边的日期列表中选择要删除的日记！"));
+}
+
+TEST_F(DiaryTest, ModifyWritesTheTextAndWithNothingChosenSaysSo)
+{
+    open();
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    press(QStringLiteral("修改"));
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_EQ(messages()[0].text, QStringLiteral("请先在左边的日期列表中选择要修改的日记！"));
+
+    window->close();
+    delete window;
+    addDirectly("2006-05-01", "一号");
+    open();
+    text()->setPlainText(QStringLiteral("一号，改过"));
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    press(QStringLiteral("修改"));
+    EXPECT_EQ(messages().last().text, QStringLiteral("完成修改！"));
+    EXPECT_EQ(*diary::entryText(admin, QStringLiteral("2006-05-01")), QStringLiteral("一号，改过"));
+    EXPECT_EQ(ownerMarkOf(1), admin);
+}
+
+TEST_F(DiaryTest, ChangedTextIsNotDroppedSilentlyWhenAnotherDateIsChosenOrTheWindowCloses)
+{
+    addDirectly("2006-05-01", "一号");
+    addDirectly("2006-05-02", "二号");
+    open();
+    ASSERT_EQ(text()->toPlainText(), QStringLiteral("二号"));
+    text()->setPlainText(QStringLiteral("二号，未保存"));
+
+    // Cancel stays on the changed entry.
+    ui::testing::setNextMessageAnswer(ui::answers::Cancel);
+    dates()->setCurrentRow(1);
+    QTRY_COMPARE(dates()->currentRow(), 0);
+    EXPECT_EQ(text()->toPlainText(), QStringLiteral("二号，未保存"));
+    EXPECT_EQ(messages().last().flags, 35);
+
+    // Yes saves it, then shows the chosen one.
+    ui::testing::setNextMessageAnswer(ui::answers::Yes);
+    dates()->setCurrentRow(1);
+    EXPECT_EQ(text()->toPlainText(), QStringLiteral("一号"));
+    EXPECT_EQ(*diary::entryText(admin, QStringLiteral("2006-05-02")), QStringLiteral("二号，未保存"));
+
+    // Closing asks too; Cancel keeps the window open, No drops the change.
+    text()->setPlainText(QStringLiteral("一号，未保存"));
+    ui::testing::setNextMessageAnswer(ui::answers::Cancel);
+    EXPECT_FALSE(window->close());
+    ui::testing::setNextMessageAnswer(ui::answers::No);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(*diary::entryText(admin, QStringLiteral("2006-05-01")), QStringLiteral("一号"));
+}
+
+TEST_F(DiaryTest, QueriesByDateRangeInEitherOrderAndByKeywordWithLetterCase)
+{
+    addDirectly("2006-05-03", "Meeting at three");
+    addDirectly("2006-05-01", "meeting at one");
+    addDirectly("2006-05-02", "nothing");
+    addDirectly("2006-04-30", "before");
+    open();
+
+    struct Case
+    {
+        int mode;
+        QDate from, to;
+        QString keyword;
+        QStringList expected;
+    };
+    const QList<Case> cases = {
+        { 0, QDate(2006, 5, 3), QDate(2006, 5, 1), {}, { "2006-05-02", "2006-05-01", "2006-05-03" } },
+        { 0, QDate(2006, 5, 2), QDate(2006, 5, 2), {}, { "2006-05-02" } },
+        { 1, {}, {}, QStringLiteral("Meeting"), { "2006-05-03" } },
+        { 1, {}, {}, QStringLiteral("at "), { "2006-05-01", "2006-05-03" } },
+        { 1, {}, {}, QStringLiteral("会议"), {} },
+    };
+    for (const Case& c : cases) {
+        ui::testing::expectDialog([&c](QWidget& dialog) {
+            dialog.findChild<QListWidget*>(QStringLiteral("列表框1"))->setCurrentRow(c.mode);
+            if (c.mode == 0) {
+                dialog.findChild<QDateEdit*>(QStringLiteral("日期框1"))->setDate(c.from);
+                dialog.findChild<QDateEdit*>(QStringLiteral("日期框2"))->setDate(c.to);
+                QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("按钮1")), Qt::LeftButton);
+            } else {
+                auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("编辑框1"));
+                box->setText(c.keyword);
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        press(QStringLiteral("查询"));
+        EXPECT_EQ(listed(), c.expected) << c.keyword.toStdString();
+        EXPECT_EQ(dates()->palette().color(QPalette::Base), QColor(0, 255, 255));
+        EXPECT_FALSE(window->toolButton(QStringLiteral("时间排序"))->isEnabled());
+    }
+    press(QStringLiteral("浏览全部"));
+    EXPECT_EQ(listed().size(), 4);
+    EXPECT_EQ(dates()->palette().color(QPalette::Base), QColor(255, 255, 255));
+    EXPECT_TRUE(window->toolButton(QStringLiteral("时间排序"))->isEnabled());
+}
+
+class DiaryPasswordTest : public DiaryTest
+{
+protected:
+    void enterWith(const QString& password)
+    {
+        auto* w = new DiaryPasswordWindow;
+        ui::loadIndependent(w);
+        w->findChild<QLineEdit*>(QStringLiteral("编辑框1"))->setText(password);
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("超级按钮1")), Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    DiaryWindow* openedDiary()
+    {
+        return qobject_cast<DiaryWindow*>(ui::findLoadedWindow(QStringLiteral("DiaryWindow")));
+    }
+
+    void TearDown() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("DiaryWindow")
+                || w->objectName() == QLatin1String("DiaryPasswordWindow"))
+                delete w;
+        }
+        DiaryTest::TearDown();
+    }
+};
+
+TEST_F(DiaryPasswordTest, TheLoginPasswordOpensTheDiaryAndAWrongOneDoesNot)
+{
+    const QString password = InstallationSettings::get().initialAdministratorPassword;
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    enterWith(password + QStringLiteral("x"));
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_EQ(messages()[0].text, QStringLiteral("密码输入错误！"));
+    EXPECT_EQ(messages()[0].flags, 64);
+    EXPECT_EQ(openedDiary(), nullptr);
+    EXPECT_TRUE(ui::isWindowLoaded(QStringLiteral("DiaryPasswordWindow")));
+
+    QWidget* passwordWindow = ui::findLoadedWindow(QStringLiteral("DiaryPasswordWindow"));
+    passwordWindow->findChild<QLineEdit*>(QStringLiteral("编辑框1"))->setText(password);
+    QTest::mouseClick(passwordWindow->findChild<QPushButton*>(QStringLiteral("超级按钮1")), Qt::LeftButton);
+    QTRY_VERIFY(openedDiary() != nullptr);
+    QTRY_VERIFY(!ui::isWindowLoaded(QStringLiteral("DiaryPasswordWindow")));
+    EXPECT_TRUE(diary::diaryExists(admin)); // a new diary was created by the window
+}
+
+TEST_F(DiaryPasswordTest, ADiaryWithoutTheOperatorsMarkStaysClosed)
+{
+    ASSERT_TRUE(operators::addOperator(QStringLiteral("李四"), QStringLiteral("abc")));
+    programState().currentOperatorName = QStringLiteral("李四");
+    ASSERT_EQ(diary::createDiary(QStringLiteral("李四")), true);
+    ASSERT_EQ(diary::addEntry(QStringLiteral("李四"), QStringLiteral("2006-05-01"), QStringLiteral("x")),
+        diary::AddResult::Added);
+    // Another operator's diary copied over his.
+    addDirectly("2006-05-01", "y");
+    ASSERT_TRUE(QFile::remove(*diary::diaryPath(QStringLiteral("李四")) + QStringLiteral(".edb")));
+    ASSERT_TRUE(QFile::remove(*diary::diaryPath(QStringLiteral("李四")) + QStringLiteral(".edt")));
+    ASSERT_TRUE(QFile::copy(*diary::diaryPath(admin) + QStringLiteral(".edb"),
+        *diary::diaryPath(QStringLiteral("李四")) + QStringLiteral(".edb")));
+    ASSERT_TRUE(QFile::copy(*diary::diaryPath(admin) + QStringLiteral(".edt"),
+        *diary::diaryPath(QStringLiteral("李四")) + QStringLiteral(".edt")));
+
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    enterWith(QStringLiteral("abc"));
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_EQ(messages()[0].text, QStringLiteral("系统在读取日记信息时发现错误！"));
+    EXPECT_EQ(messages()[0].flags, 0);
+    EXPECT_EQ(openedDiary(), nullptr);
+    QTRY_VERIFY(!ui::isWindowLoaded(QStringLiteral("DiaryPasswordWindow")));
+}
+
+TEST_F(DiaryTest, AnOperatorNameThatWouldLeaveTheFolderGetsNoDiary)
+{
+    programState().currentOperatorName = QStringLiteral("../x");
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    open();
+    EXPECT_EQ(messages().size(), 1);
+    EXPECT_FALSE(QFile::exists(datastore::dataPath(QStringLiteral("x.edb"))));
+    EXPECT_FALSE(diary::diaryPath(QStringLiteral("../x")).has_value());
+}
+
+} // namespace

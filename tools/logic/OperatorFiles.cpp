@@ -1,0 +1,16 @@
+#include "tools/logic/OperatorFiles.h"
+
+#include "foundation/DataStore.h"
+#include "foundation/Operators.h"
+
+std::optional<QString> operatorTablePath(const QString& folder, const QString& operatorName)
+{
+    if (operatorName.isEmpty() || !operators::isSafeOperatorName(operatorName))
+        return std::nullopt;
+    return datastore::dataPath(folder + QLatin1Char('/') + operatorName);
+}
+
+QString unsafeOperatorNameMessage(const QString& operatorName)
+{
+    return QStringLiteral("用户名“%1”不能用作文件名。").arg(operatorName);
+}
