@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
@@ -333,10 +334,15 @@ protected:
 
     void TearDown() override
     {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->objectName() == QLatin1String("DiaryWindow")
-                || w->objectName() == QLatin1String("DiaryPasswordWindow"))
-                delete w;
+        // Deleting one window may delete others of the list: each is deleted only while it still lives.
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            windows << w;
+        for (const QPointer<QWidget>& w : windows) {
+            if (w
+                && (w->objectName() == QLatin1String("DiaryWindow")
+                    || w->objectName() == QLatin1String("DiaryPasswordWindow")))
+                delete w.data();
         }
         DiaryTest::TearDown();
     }
