@@ -43,12 +43,8 @@ BarChartView::BarChartView(QWidget* parent)
 
 void BarChartView::setChartAxisCaption(const QString& caption)
 {
-    m_categoryAxis->setTitleText(caption);
-}
-
-QString BarChartView::axisCaption() const
-{
-    return m_categoryAxis->titleText();
+    m_caption = caption;
+    m_categoryAxis->setTitleText(caption.toHtmlEscaped());
 }
 
 void BarChartView::setChartAxisMaximum(int maximum)
@@ -65,9 +61,11 @@ void BarChartView::setChartItems(const QStringList& labels, const QVector<double
 {
     m_bars->remove(0, m_bars->count());
     m_categoryAxis->clear();
+    m_labels = labels;
     // Two equal labels would be one category of the axis; a trailing blank keeps them apart.
     QStringList shown;
-    for (QString label : labels) {
+    for (const QString& text : labels) {
+        QString label = text.toHtmlEscaped();
         while (shown.contains(label))
             label += QLatin1Char(' ');
         shown << label;
@@ -76,11 +74,6 @@ void BarChartView::setChartItems(const QStringList& labels, const QVector<double
     for (double value : values)
         m_bars->append(std::max(0.0, value));
     viewport()->update();
-}
-
-QStringList BarChartView::labels() const
-{
-    return m_categoryAxis->categories();
 }
 
 QVector<double> BarChartView::values() const

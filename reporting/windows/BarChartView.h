@@ -20,12 +20,12 @@ public:
     explicit BarChartView(QWidget* parent = nullptr);
 
     void setChartAxisCaption(const QString& caption);
-    QString axisCaption() const;
+    QString axisCaption() const { return m_caption; }
     void setChartAxisMaximum(int maximum);
     int axisMaximum() const;
     // The bars, first category first; a negative value draws no bar.
     void setChartItems(const QStringList& labels, const QVector<double>& values);
-    QStringList labels() const;
+    QStringList labels() const { return m_labels; }
     QVector<double> values() const;
 
 signals:
@@ -46,4 +46,6 @@ private:
     QBarSet* m_bars;
     QBarCategoryAxis* m_categoryAxis;
     QValueAxis* m_valueAxis;
+    QString m_caption;
+    QStringList m_labels;
 };

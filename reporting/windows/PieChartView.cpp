@@ -44,7 +44,8 @@ void PieChartView::setChartItems(const QStringList& labels, const QVector<int>& 
     const QList<QPieSlice*> slices = m_series->slices();
     for (int i = 0; i < slices.size(); ++i) {
         const double share = total > 0 ? 100.0 * m_values[i] / total : 0.0;
-        slices[i]->setLabel(QStringLiteral("%1  %2人（%3%）").arg(m_labels[i]).arg(m_values[i]).arg(share, 0, 'f', 1));
+        slices[i]->setLabel(
+            QStringLiteral("%1  %2人（%3%）").arg(m_labels[i].toHtmlEscaped()).arg(m_values[i]).arg(share, 0, 'f', 1));
     }
     applyLook();
 }

@@ -19,12 +19,8 @@ StatisticsChartView::StatisticsChartView(QWidget* parent)
 
 void StatisticsChartView::setChartTitle(const QString& title)
 {
-    chart()->setTitle(title);
-}
-
-QString StatisticsChartView::chartTitle() const
-{
-    return chart()->title();
+    m_title = title;
+    chart()->setTitle(title.toHtmlEscaped());
 }
 
 void StatisticsChartView::setNote(const QString& note)

@@ -11,8 +11,10 @@ class StatisticsChartView : public QChartView
 public:
     explicit StatisticsChartView(QWidget* parent = nullptr);
 
+    // Qt Charts shows its texts as HTML; the charts hand them over escaped, so that names and category
+    // values show as they are written.
     void setChartTitle(const QString& title);
-    QString chartTitle() const;
+    QString chartTitle() const { return m_title; }
     // A line of small text at the foot of the chart; empty shows none.
     void setNote(const QString& note);
     QString note() const { return m_note; }
@@ -28,6 +30,7 @@ protected:
     virtual void applyLook() = 0;
 
 private:
+    QString m_title;
     QString m_note;
     bool m_threeD = true;
 };
