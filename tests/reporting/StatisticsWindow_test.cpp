@@ -200,6 +200,17 @@ TEST_F(StatisticsWindowTest, ACategoryNameSelectedGivesAnEmptySnapshotAndNoChart
     expectNoDataMessage(2);
     EXPECT_TRUE(window->pieChart()->isHidden());
     EXPECT_FALSE(window->pieChartShown());
+
+    // No chart, nothing to save or print.
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    click(*window, StatisticsWindow::SaveEntry);
+    expectNoDataMessage(3);
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    const int previews = GridPrinter::previewCount();
+    click(*window, StatisticsWindow::PrintEntry);
+    expectNoDataMessage(4);
+    EXPECT_TRUE(ui::testing::shownFileDialogs().isEmpty());
+    EXPECT_EQ(GridPrinter::previewCount(), previews);
 }
 
 TEST_F(StatisticsWindowTest, AgeGroupsByYearAndMembersWithoutABirthDateLeftOutAndSaidSo)
