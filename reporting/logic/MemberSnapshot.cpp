@@ -13,23 +13,41 @@ const QStringList& snapshotFieldNames()
     return names;
 }
 
+namespace {
+
+bool fail(QString* error, const QString& message)
+{
+    if (error)
+        *error = message;
+    return false;
+}
+
+} // namespace
+
 bool snapshotSelectedMembers(const MainWindowHost::TreeSelection& selection, QString* error)
 {
-    const auto fail = [error](const QString& message) {
-        if (error)
-            *error = message;
-        return false;
-    };
     records::RecordTable members;
     if (!members.open(datastore::dataPath(datastore::memberTable)))
-        return fail(QStringLiteral("无法打开表 %1：%2").arg(datastore::memberTable, members.errorString()));
+        return fail(error, QStringLiteral("无法打开表 %1：%2").arg(datastore::memberTable, members.errorString()));
     // A category name's parent is the root, which names no field: the filter then takes no member.
     const records::RecordFilter filter = selection.isRoot()
         ? records::RecordFilter()
         : memberfilters::matchesSelectedCategory(members, selection.fieldName, selection.value);
     if (!members.copyRecordsTo(datastore::dataPath(snapshotTable), filter, snapshotFieldNames()))
-        return fail(QStringLiteral("不能把表 %1 复制到 %2：%3")
-                        .arg(datastore::memberTable, snapshotTable, members.errorString()));
+        return fail(error,
+            QStringLiteral("不能把表 %1 复制到 %2：%3")
+                .arg(datastore::memberTable, snapshotTable, members.errorString()));
+    return true;
+}
+
+bool copySnapshotToExportTable(const QStringList& fieldNames, QString* error)
+{
+    records::RecordTable snapshot;
+    if (!snapshot.open(datastore::dataPath(snapshotTable)))
+        return fail(error, QStringLiteral("无法打开表 %1：%2").arg(snapshotTable, snapshot.errorString()));
+    if (!snapshot.copyRecordsTo(datastore::dataPath(exportTable), {}, fieldNames))
+        return fail(
+            error, QStringLiteral("不能把表 %1 复制到 %2：%3").arg(snapshotTable, exportTable, snapshot.errorString()));
     return true;
 }
 

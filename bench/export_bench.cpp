@@ -1,0 +1,118 @@
+// Snapshot and export of 1k / 10k / 100k generated members: the snapshot lsk, the text export in each
+// mode, the CSV and the .xls workbook, each from the whole export table.
+#include "bench/BenchMembers.h"
+#include "common/MemberRecord.h"
+#include "common/records/RecordTable.h"
+#include "foundation/DataStore.h"
+#include "reporting/logic/MemberSnapshot.h"
+#include "reporting/logic/SpreadsheetWriter.h"
+#include "reporting/logic/TextExportWriter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace {
+
+// A data directory with `count` generated members, the current directory while it lives.
+class BenchDataDirectory
+{
+public:
+    explicit BenchDataDirectory(int count)
+    {
+        m_previous = QDir::currentPath();
+        QDir::setCurrent(m_dir.path());
+        benchmembers::writeGeneratedMemberTable(datastore::dataPath(datastore::memberTable), count);
+    }
+    ~BenchDataDirectory() { QDir::setCurrent(m_previous); }
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_previous;
+};
+
+// The export table as a full export makes it: every member, the 29 exportable fields.
+void makeExportTable()
+{
+    membersnapshot::snapshotSelectedMembers({});
+    membersnapshot::copySnapshotToExportTable(membersnapshot::snapshotFieldNames());
+}
+
+void BM_SnapshotAllMembers(benchmark::State& state)
+{
+    BenchDataDirectory dir(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(membersnapshot::snapshotSelectedMembers({}));
+}
+
+void BM_SnapshotOneCategory(benchmark::State& state)
+{
+    BenchDataDirectory dir(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            membersnapshot::snapshotSelectedMembers({ QStringLiteral("学历"), QStringLiteral("本科") }));
+}
+
+void BM_ExportTable(benchmark::State& state)
+{
+    BenchDataDirectory dir(int(state.range(0)));
+    membersnapshot::snapshotSelectedMembers({});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(membersnapshot::copySnapshotToExportTable(membersnapshot::snapshotFieldNames()));
+}
+
+void textExport(benchmark::State& state, const textexport::Options& options, const char* file)
+{
+    BenchDataDirectory dir(int(state.range(0)));
+    makeExportTable();
+    for (auto _ : state) {
+        const textexport::Result result = textexport::exportTableToText(
+            datastore::dataPath(membersnapshot::exportTable), dir.file(QString::fromUtf8(file)), options);
+        if (!result.ok)
+            state.SkipWithError(result.error.toUtf8().constData());
+    }
+}
+
+void BM_TextBlankSeparated(benchmark::State& state)
+{
+    textExport(state, { textexport::Mode::BlankSeparated, 0, {} }, "会员档案.txt");
+}
+
+void BM_TextFixedWidth(benchmark::State& state)
+{
+    textExport(state, { textexport::Mode::FixedWidth, 10, {} }, "会员档案.txt");
+}
+
+void BM_TextCsv(benchmark::State& state)
+{
+    textExport(state, { textexport::Mode::Separated, 0, QStringLiteral(",") }, "会员档案.csv");
+}
+
+void BM_Spreadsheet(benchmark::State& state)
+{
+    BenchDataDirectory dir(int(state.range(0)));
+    makeExportTable();
+    for (auto _ : state) {
+        const spreadsheet::ExportResult result = spreadsheet::exportTableToSpreadsheet(
+            datastore::dataPath(membersnapshot::exportTable), dir.file(QStringLiteral("会员档案.xls")));
+        if (!result.ok())
+            state.SkipWithError(result.error.toUtf8().constData());
+    }
+}
+
+} // namespace
+
+#define SIZES ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3)
+BENCHMARK(BM_SnapshotAllMembers) SIZES;
+BENCHMARK(BM_SnapshotOneCategory) SIZES;
+BENCHMARK(BM_ExportTable) SIZES;
+BENCHMARK(BM_TextBlankSeparated) SIZES;
+BENCHMARK(BM_TextFixedWidth) SIZES;
+BENCHMARK(BM_TextCsv) SIZES;
+BENCHMARK(BM_Spreadsheet) SIZES;
+
+int main(int argc, char** argv)
+{
+    return benchmembers::runBenchmarks<QCoreApplication>(argc, argv);
+}

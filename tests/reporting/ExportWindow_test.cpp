@@ -1,0 +1,354 @@
+#include "reporting/windows/ExportWindow.h"
+
+#include "common/MemberRecord.h"
+#include "common/text/Gb18030.h"
+#include "common/ui/MessageBox.h"
+#include "common/ui/UiTesting.h"
+#include "common/ui/WindowLoader.h"
+#include "foundation/DataStore.h"
+#include "members/FieldCheckBoxGroup.h"
+#include "reporting/logic/ExportFile.h"
+#include "reporting/windows/TextExportWindow.h"
+#include "tests/members/MemberFixture.h"
+#include "tests/reporting/WorkbookReader.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using Selection = MainWindowHost::TreeSelection;
+
+namespace {
+
+class ExportWindowTest : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        ASSERT_TRUE(QDir().mkpath(driveC()) && QDir().mkpath(driveD()));
+        qputenv("MATCHDESK_DRIVES", QStringLiteral("c=%1;d=%2").arg(driveC(), driveD()).toUtf8());
+        writeMemberTable(datastore::dataPath(datastore::memberTable),
+            {
+                { { "卡号", "K1" }, { "姓名", "张三" }, { "民族", "汉族" }, { "年薪", "5万,税后" } },
+                { { "卡号", "K2" }, { "姓名", "李四" }, { "民族", "回族" }, { "年薪", "说\"8万\"" } },
+                { { "卡号", "K3" }, { "姓名", "王五" }, { "民族", "汉族" } },
+            });
+    }
+
+    void TearDown() override
+    {
+        ExportFile::setWriteLimitForTesting(-1);
+        qunsetenv("MATCHDESK_DRIVES");
+        WindowTest::TearDown();
+    }
+
+    QString driveC() const { return data.file(QStringLiteral("drive-c")); }
+    QString driveD() const { return data.file(QStringLiteral("drive-d")); }
+
+    // The window as the main window opens it, after its first activation.
+    std::unique_ptr<ExportWindow> openWindow(const Selection& selection = {})
+    {
+        auto window = std::make_unique<ExportWindow>(selection);
+        window->show();
+        window->activateWindow();
+        QApplication::setActiveWindow(window.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        return window;
+    }
+
+    template <typename T> static T* child(QWidget* window, const char* name)
+    {
+        T* widget = window->findChild<T*>(QString::fromUtf8(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    static void tickOnly(ExportWindow* window, const QStringList& fields)
+    {
+        for (int i = 1; i <= 29; ++i) {
+            QCheckBox* box = child<QCheckBox>(window, QStringLiteral("d%1").arg(i).toUtf8().constData());
+            box->setChecked(fields.contains(box->text()));
+        }
+    }
+
+    static void clickExport(QWidget* window)
+    {
+        QTest::mouseClick(child<QPushButton>(window, "超级按钮1"), Qt::LeftButton);
+    }
+
+    static QStringList shownTexts()
+    {
+        QStringList texts;
+        for (const auto& m : ui::testing::shownMessages())
+            texts << m.text;
+        return texts;
+    }
+
+    QString xlsPath() const { return driveC() + QStringLiteral("/会员档案.xls"); }
+};
+
+TEST_F(ExportWindowTest, OpensWithTheListFieldsTickedAndAnyFieldFree)
+{
+    const auto window = openWindow();
+    const std::optional<QStringList> display = readDisplayFieldTable();
+    ASSERT_TRUE(display && !display->isEmpty());
+    QStringList ticked;
+    for (int i = 1; i <= 29; ++i) {
+        QCheckBox* box = child<QCheckBox>(window.get(), QStringLiteral("d%1").arg(i).toUtf8().constData());
+        EXPECT_TRUE(box->isEnabled()) << i;
+        if (box->isChecked())
+            ticked << box->text();
+    }
+    QStringList expected;
+    for (const QString& name : member::fieldNames().mid(0, 29))
+        if (display->contains(name))
+            expected << name;
+    EXPECT_EQ(ticked, expected);
+    EXPECT_TRUE(child<QRadioButton>(window.get(), "单选框3")->isChecked());
+    EXPECT_FALSE(child<QProgressBar>(window.get(), "进度条1")->isVisible());
+    EXPECT_EQ(window->folder(), driveC());
+
+    // 全选 sets every box, 卡号 and 姓名 too, either way.
+    QCheckBox* all = child<QCheckBox>(window.get(), "d32");
+    all->click();
+    ASSERT_TRUE(all->isChecked());
+    for (int i = 1; i <= 29; ++i)
+        EXPECT_TRUE(child<QCheckBox>(window.get(), QStringLiteral("d%1").arg(i).toUtf8().constData())->isChecked());
+    all->click();
+    for (int i = 1; i <= 29; ++i)
+        EXPECT_FALSE(child<QCheckBox>(window.get(), QStringLiteral("d%1").arg(i).toUtf8().constData())->isChecked());
+
+    // Choosing a drive moves the folder box to its root.
+    QComboBox* drives = child<QComboBox>(window.get(), "驱动器框1");
+    drives->setCurrentIndex(drives->findData(QStringLiteral("d")));
+    EXPECT_EQ(window->folder(), driveD());
+}
+
+TEST_F(ExportWindowTest, NoFieldTickedIsRefused)
+{
+    const auto window = openWindow();
+    tickOnly(window.get(), {});
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    clickExport(window.get());
+    ASSERT_EQ(ui::testing::shownMessages().size(), 1);
+    EXPECT_EQ(ui::testing::shownMessages()[0].text, QStringLiteral("请选择要导出的栏目!"));
+    EXPECT_EQ(ui::testing::shownMessages()[0].flags, ui::messageflags::Information);
+    EXPECT_EQ(ui::testing::shownMessages()[0].title, QStringLiteral("提示信息："));
+    EXPECT_FALSE(QFile::exists(xlsPath()));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(ExportWindowTest, ExportsTheSelectedMembersToAWorkbookInFieldOrder)
+{
+    struct Case
+    {
+        Selection selection;
+        QList<QStringList> rows;
+    };
+    const QList<Case> cases {
+        { {},
+            { { "卡号", "姓名", "年薪" }, { "K1", "张三", "5万,税后" }, { "K2", "李四", "说\"8万\"" },
+                { "K3", "王五", "" } } },
+        { { "民族", "汉族" }, { { "卡号", "姓名", "年薪" }, { "K1", "张三", "5万,税后" }, { "K3", "王五", "" } } },
+        // A category name selects no member: the header row only.
+        { { "全部会员", "民族" }, { { "卡号", "姓名", "年薪" } } },
+    };
+    for (const Case& c : cases) {
+        QFile::remove(xlsPath());
+        const auto window = openWindow(c.selection);
+        // Ticked in another order than the fields'.
+        tickOnly(window.get(), { "年薪", "姓名", "卡号" });
+        ui::testing::setNextMessageAnswer(ui::answers::Ok);
+        clickExport(window.get());
+        EXPECT_EQ(shownTexts().value(0), QStringLiteral("导出成功！"));
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_FALSE(child<QProgressBar>(window.get(), "进度条1")->isVisible());
+        const ReadWorkbook book = readWorkbook(xlsPath());
+        ASSERT_TRUE(book.ok);
+        EXPECT_EQ(book.sheetNames, QStringList { "Sheet1" });
+        EXPECT_EQ(book.sheets.value(0), c.rows) << c.selection.value.toStdString();
+        ui::testing::reset();
+        ui::testing::setTestMode(true);
+    }
+}
+
+TEST_F(ExportWindowTest, AnExistingFileIsReplacedOnlyWhenTheOperatorAgrees)
+{
+    const auto window = openWindow();
+    tickOnly(window.get(), { "卡号" });
+    writeBytes(xlsPath(), "earlier");
+    ui::testing::setNextMessageAnswer(ui::answers::Cancel);
+    clickExport(window.get());
+    ASSERT_EQ(ui::testing::shownMessages().size(), 1);
+    EXPECT_TRUE(ui::testing::shownMessages()[0].text.contains(QStringLiteral("已经存在")));
+    EXPECT_EQ(readBytes(xlsPath()), QByteArray("earlier"));
+
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    clickExport(window.get());
+    EXPECT_EQ(shownTexts().value(2), QStringLiteral("导出成功！"));
+    EXPECT_EQ(readWorkbook(xlsPath()).sheets.value(0).size(), 4);
+}
+
+TEST_F(ExportWindowTest, AFullDiskSaysWhyAndKeepsTheEarlierExport)
+{
+    const auto window = openWindow();
+    tickOnly(window.get(), { "卡号" });
+    writeBytes(xlsPath(), "earlier");
+    ExportFile::setWriteLimitForTesting(100);
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    clickExport(window.get());
+    const QStringList texts = shownTexts();
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_TRUE(texts[1].startsWith(QStringLiteral("导出失败！")));
+    EXPECT_TRUE(texts[1].contains(QStringLiteral("磁盘已满"))) << texts[1].toStdString();
+    EXPECT_EQ(readBytes(xlsPath()), QByteArray("earlier"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(ExportWindowTest, MoreMembersThanOneSheetHoldsGoOnSheet2AndTheMessageSaysSo)
+{
+    {
+        records::RecordTable members;
+        ASSERT_TRUE(members.open(datastore::dataPath(datastore::memberTable)));
+        ASSERT_TRUE(members.beginTransaction());
+        for (int i = 4; i <= 65536; ++i)
+            ASSERT_TRUE(members.addRecord(memberValues({ { "卡号", QStringLiteral("K%1").arg(i) } })));
+        ASSERT_TRUE(members.commitTransaction());
+    }
+    const auto window = openWindow();
+    tickOnly(window.get(), { "卡号" });
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    clickExport(window.get());
+    EXPECT_TRUE(shownTexts().value(0).startsWith(QStringLiteral("导出成功！")));
+    EXPECT_TRUE(shownTexts().value(0).contains(QStringLiteral("Sheet2"))) << shownTexts().value(0).toStdString();
+    const ReadWorkbook book = readWorkbook(xlsPath());
+    ASSERT_EQ(book.sheets.size(), 2);
+    EXPECT_EQ(book.sheets[0].size(), 65536);
+    EXPECT_EQ(book.sheets[1], (QList<QStringList> { { "卡号" }, { "K65536" } }));
+}
+
+class TextExportWindowTest : public ExportWindowTest
+{
+protected:
+    // Runs 开始导出 in the text window that 数据导出 opens, with `setUp` choosing its options first.
+    void exportText(const std::function<void(QWidget&)>& setUp, const QStringList& fields = { "卡号", "姓名", "年薪" })
+    {
+        const auto window = openWindow();
+        tickOnly(window.get(), fields);
+        child<QRadioButton>(window.get(), "单选框4")->setChecked(true);
+        ui::testing::expectDialog([&](QWidget& dialog) {
+            setUp(dialog);
+            clickExport(&dialog);
+            EXPECT_FALSE(child<QWidget>(&dialog, "外形框1")->isVisible());
+            EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+            QTest::mouseClick(child<QPushButton>(&dialog, "超级按钮2"), Qt::LeftButton);
+        });
+        clickExport(window.get());
+        EXPECT_FALSE(window->findChild<QWidget*>(QStringLiteral("TextExportWindow")));
+    }
+
+    static void choose(QWidget& dialog, const char* radio, const char* edit = nullptr, const QString& text = {})
+    {
+        child<QRadioButton>(&dialog, radio)->setChecked(true);
+        if (edit)
+            child<QLineEdit>(&dialog, edit)->setText(text);
+    }
+};
+
+TEST_F(TextExportWindowTest, WritesEachModeIntoItsFile)
+{
+    struct Case
+    {
+        const char* radio;
+        const char* edit;
+        QString text;
+        QString file;
+        QByteArray content;
+    };
+    const QList<Case> cases {
+        { "单选框1", nullptr, {}, "会员档案.txt",
+            gbk("K1    张三    5万,税后    \r\nK2    李四    说\"8万\"    \r\nK3    王五        \r\n") },
+        { "单选框2", "编辑框4", "3", "会员档案.txt", gbk("K1 张 5万\r\nK2 李 说\"\r\nK3 王    \r\n") },
+        { "单选框3", "编辑框5", ",", "会员档案.csv",
+            gbk("K1,张三,\"5万,税后\",\r\nK2,李四,\"说\"\"8万\"\"\",\r\nK3,王五,,\r\n") },
+        { "单选框3", "编辑框5", "||", "会员档案.csv",
+            gbk("K1||张三||5万,税后||\r\nK2||李四||\"说\"\"8万\"\"\"||\r\nK3||王五||||\r\n") },
+    };
+    for (const Case& c : cases) {
+        QFile::remove(driveC() + QLatin1Char('/') + c.file);
+        ui::testing::setNextMessageAnswer(ui::answers::Ok);
+        exportText([&](QWidget& dialog) { choose(dialog, c.radio, c.edit, c.text); });
+        EXPECT_EQ(shownTexts(), QStringList { "导出数据成功" }) << c.radio << " " << c.text.toStdString();
+        EXPECT_EQ(readBytes(driveC() + QLatin1Char('/') + c.file), c.content) << c.radio << " " << c.text.toStdString();
+        ui::testing::reset();
+        ui::testing::setTestMode(true);
+    }
+}
+
+TEST_F(TextExportWindowTest, BadOptionsAreRefusedBeforeAnythingIsWritten)
+{
+    const QList<std::pair<QString, const char*>> cases { { "1", "单选框2" }, { "2.5", "单选框2" }, { "x", "单选框2" },
+        { "", "单选框3" } };
+    for (const auto& [text, radio] : cases) {
+        ui::testing::setNextMessageAnswer(ui::answers::Ok);
+        exportText([&](QWidget& dialog) {
+            choose(dialog, radio, std::strcmp(radio, "单选框2") == 0 ? "编辑框4" : "编辑框5", text);
+        });
+        ASSERT_EQ(ui::testing::shownMessages().size(), 1) << text.toStdString();
+        EXPECT_EQ(ui::testing::shownMessages()[0].flags, ui::messageflags::Warning);
+        EXPECT_FALSE(QFile::exists(driveC() + QStringLiteral("/会员档案.txt")));
+        EXPECT_FALSE(QFile::exists(driveC() + QStringLiteral("/会员档案.csv")));
+        ui::testing::reset();
+        ui::testing::setTestMode(true);
+    }
+}
+
+TEST_F(TextExportWindowTest, TypingAWidthWhileBlanksAreChosenSwitchesToFixedWidth)
+{
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    exportText([&](QWidget& dialog) {
+        QLineEdit* width = child<QLineEdit>(&dialog, "编辑框4");
+        width->selectAll();
+        QTest::keyClicks(width, "4");
+        ASSERT_EQ(ui::testing::shownMessages().size(), 1);
+        EXPECT_EQ(ui::testing::shownMessages()[0].text, QStringLiteral("未选中本选项，不能输入"));
+        EXPECT_EQ(ui::testing::shownMessages()[0].flags, 0);
+        EXPECT_TRUE(ui::testing::shownMessages()[0].title.isEmpty());
+        EXPECT_TRUE(child<QRadioButton>(&dialog, "单选框2")->isChecked());
+        EXPECT_EQ(width->text(), QStringLiteral("4"));
+    });
+    EXPECT_EQ(readBytes(driveC() + QStringLiteral("/会员档案.txt")),
+        gbk("K1  张三5万,\r\nK2  李四说\"8\r\nK3  王五    \r\n"));
+}
+
+TEST_F(TextExportWindowTest, AFullDiskSaysWhyAndKeepsTheEarlierFile)
+{
+    const QString path = driveC() + QStringLiteral("/会员档案.txt");
+    writeBytes(path, "earlier");
+    ExportFile::setWriteLimitForTesting(10);
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    exportText([](QWidget&) {});
+    const QList<ui::testing::ShownMessage> shown = ui::testing::shownMessages();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[1].text.startsWith(QStringLiteral("导出数据失败")));
+    EXPECT_TRUE(shown[1].text.contains(QStringLiteral("磁盘已满")));
+    EXPECT_EQ(shown[1].flags, ui::messageflags::Warning);
+    EXPECT_EQ(readBytes(path), QByteArray("earlier"));
+}
+
+} // namespace
