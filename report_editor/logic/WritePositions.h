@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ReportBindingRecord.h"
+#include "report_editor/logic/EditorTables.h"
 
 #include <QList>
 #include <QString>
@@ -11,9 +12,9 @@
 // name; the editor edits those of the template in hand in a scratch table of its own.
 namespace writepositions {
 
-// The scratch table in the data directory: 行, 列 and 字段名称 of the template's bindings. Its name is its
-// own: the member program keeps an unrelated table in `lsk`, and each program would break the other.
-inline const QString scratchTable = QStringLiteral("版式台写入位置");
+// The scratch table in the data directory (editortables::positionsScratchTable): 行, 列 and 字段名称 of the
+// template's bindings.
+inline const QString& scratchTable = editortables::positionsScratchTable;
 inline const QString memberTable = QStringLiteral("数据库");
 
 // The table's path in the data directory (the current directory), without extension.

@@ -9,7 +9,11 @@
 #include "common/ui/InputBox.h"
 #include "common/ui/MessageBox.h"
 #include "report_editor/windows/ColourChoiceWindow.h"
+#include "report_editor/windows/EditorCommands.h"
+#include "report_editor/windows/EditorMainWindow.h"
+#include "report_editor/windows/WritePositionsWindow.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -250,4 +254,85 @@ void EditorCellCommands::convertAllCells(cellcommands::Conversion direction)
         if (!isTableView())
             m_grid->dataSource()->refreshDataSource();
     });
+}
+
+void connectCellCommands(EditorMainWindow& window)
+{
+    using C = EditorCommand;
+    using Op = cellcommands::RangeOperation;
+    using cellcommands::Conversion;
+    EditorMainWindow* w = &window;
+    auto* commands = new EditorCellCommands(w->grid(),
+        { [w] { w->markTemplateModified(); },
+            [w](const QString& description, int records, const std::function<void()>& change) {
+                return w->runTableChange(description, records, change);
+            } },
+        w);
+    QList<std::pair<C, std::function<void()>>> handlers;
+    auto range = [&](C c, Op op, int value) {
+        handlers.append({ c, [commands, op, value] { commands->applyToSelection(op, value); } });
+    };
+    const C alignments[] = { C::AlignTopLeft, C::AlignTopCentre, C::AlignTopRight, C::AlignMiddleLeft,
+        C::AlignMiddleCentre, C::AlignMiddleRight, C::AlignBottomLeft, C::AlignBottomCentre, C::AlignBottomRight,
+        C::PictureStretched, C::PictureCentred, C::PictureFitCentred, C::PictureTiled, C::PictureFitTiled };
+    for (int i = 0; i < 14; ++i)
+        range(alignments[i], Op::Alignment, i + 1);
+    const C inputs[] = { C::InputNormal, C::InputByte, C::InputShortInteger, C::InputInteger, C::InputLongInteger,
+        C::InputDecimal, C::InputDouble, C::InputLogical, C::InputDateTime };
+    for (int i = 0; i < 9; ++i)
+        range(inputs[i], Op::InputType, i);
+    range(C::CellTypeText, Op::CellType, grid::TextCell);
+    range(C::CellTypePictureFileName, Op::CellType, grid::PictureFileNameCell);
+    range(C::CellTypePictureData, Op::CellType, grid::PictureDataCell);
+    range(C::AddBorder, Op::AddLines, grid::LineBorder);
+    range(C::AddAllLines, Op::AddLines, grid::LineAll);
+    range(C::AddHorizontalLines, Op::AddLines, grid::LineInnerHorizontal);
+    range(C::AddVerticalLines, Op::AddLines, grid::LineInnerVertical);
+    range(C::AddDiagonal, Op::AddLines, grid::LineDiagonal);
+    range(C::AddDoubleDiagonal, Op::AddLines, grid::LineDoubleDiagonal);
+    range(C::AddCross, Op::AddLines, grid::LineCross);
+    range(C::ClearInnerLines, Op::ClearLines, grid::LineInnerHorizontal | grid::LineInnerVertical);
+    range(C::ClearDiagonals, Op::ClearLines, grid::LineDiagonalsAndCross);
+    range(C::ClearAllLines, Op::ClearLines, grid::LineAll);
+    range(C::SetReadOnly, Op::ReadOnly, 1);
+    range(C::ClearReadOnly, Op::ReadOnly, 0);
+    range(C::SetPasswordInput, Op::PasswordInput, 1);
+    range(C::ClearPasswordInput, Op::PasswordInput, 0);
+    range(C::ClearCells, Op::Clear, 0);
+    range(C::MergeCells, Op::Merge, 0);
+    auto command = [&](C c, void (EditorCellCommands::*f)()) {
+        handlers.append({ c, [commands, f] { (commands->*f)(); } });
+    };
+    command(C::TextColour, &EditorCellCommands::chooseTextColour);
+    command(C::BackgroundColour, &EditorCellCommands::chooseBackgroundColour);
+    command(C::Font, &EditorCellCommands::chooseFont);
+    command(C::Margin, &EditorCellCommands::askMargin);
+    command(C::SetRowHeight, &EditorCellCommands::askRowHeight);
+    command(C::SetColumnWidth, &EditorCellCommands::askColumnWidth);
+    command(C::SetHeaderRows, &EditorCellCommands::askHeaderRowCount);
+    command(C::SetHeaderColumns, &EditorCellCommands::askHeaderColumnCount);
+    command(C::InsertRow, &EditorCellCommands::insertRow);
+    command(C::InsertColumn, &EditorCellCommands::insertColumn);
+    command(C::DeleteRow, &EditorCellCommands::deleteRows);
+    command(C::DeleteColumn, &EditorCellCommands::deleteColumns);
+    command(C::SplitCell, &EditorCellCommands::splitCell);
+    command(C::Cut, &EditorCellCommands::cut);
+    command(C::Copy, &EditorCellCommands::copy);
+    command(C::Paste, &EditorCellCommands::paste);
+    command(C::WritePictureData, &EditorCellCommands::writePictureData);
+    command(C::ZoomFitWidth, &EditorCellCommands::fitColumns);
+    handlers.append({ C::Zoom50, [commands] { commands->zoom(50); } });
+    handlers.append({ C::Zoom100, [commands] { commands->zoom(100); } });
+    handlers.append({ C::Zoom200, [commands] { commands->zoom(200); } });
+    handlers.append({ C::ConvertGbkToBig5, [commands] { commands->convertAllCells(Conversion::GbkToBig5); } });
+    handlers.append({ C::ConvertBig5ToGbk, [commands] { commands->convertAllCells(Conversion::Big5ToGbk); } });
+    handlers.append({ C::ConvertGbkToSjis, [commands] { commands->convertAllCells(Conversion::GbkToSjis); } });
+    handlers.append({ C::ConvertSjisToGbk, [commands] { commands->convertAllCells(Conversion::SjisToGbk); } });
+    handlers.append({ C::ToggleWritePositions, [w] { toggleWritePositionsWindow(*w); } });
+    for (const auto& [c, handler] : handlers) {
+        QAction* action = w->action(c);
+        action->setEnabled(true);
+        QObject::connect(action, &QAction::triggered, commands, handler);
+    }
+    toggleWritePositionsWindow(*w);
 }

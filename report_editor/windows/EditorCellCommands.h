@@ -6,8 +6,8 @@
 
 #include <functional>
 
+class EditorMainWindow;
 class GridWidget;
-class QWidget;
 
 // The cell and table commands of the editor's menus "&E.编辑" and "&C.单元格" on a grid: each acts on the
 // grid's selection (`selectionRange`: the cursor cell and the selected rows and columns), asks what it
@@ -64,3 +64,7 @@ private:
     GridWidget* m_grid;
     Hooks m_hooks;
 };
+
+// Connects the cell and table commands and the data window to the actions of the editor's menus and
+// toolbar, enables them, and opens the data window, which is open from the editor's start.
+void connectCellCommands(EditorMainWindow& editor);

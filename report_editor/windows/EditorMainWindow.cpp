@@ -13,6 +13,7 @@
 #include "report_editor/logic/EditorPreferences.h"
 #include "report_editor/logic/TemplateDocument.h"
 #include "report_editor/windows/EditorAboutWindow.h"
+#include "report_editor/windows/EditorCellCommands.h"
 #include "report_editor/windows/EditorIcons.h"
 #include "report_editor/windows/PositionsPanel.h"
 #include "report_editor/windows/TablePropertiesWindow.h"
@@ -104,6 +105,7 @@ EditorMainWindow::EditorMainWindow(const QStringList& arguments, QWidget* parent
     registerEdbFileType(QCoreApplication::applicationFilePath(), !ui::testing::isTestMode());
     if (!arguments.isEmpty() && QFileInfo(arguments.first()).isFile())
         openTableView(arguments.first());
+    connectCellCommands(*this);
 }
 
 EditorMainWindow::~EditorMainWindow()
@@ -149,7 +151,7 @@ void EditorMainWindow::createActions()
             action->setToolTip(info.hint);
             action->setIcon(editorCommandIcon(info.id));
         }
-        // The cell and table commands and the write positions come with their own windows.
+        // Enabled as their commands are connected.
         action->setEnabled(false);
         m_actions.insert(info.id, action);
     }

@@ -6,6 +6,9 @@
 #include "common/grid/GridWidget.h"
 #include "common/records/RecordTable.h"
 #include "common/ui/MessageBox.h"
+#include "common/ui/WindowLoader.h"
+#include "report_editor/logic/TemplateDocument.h"
+#include "report_editor/windows/EditorMainWindow.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -234,4 +237,22 @@ void WritePositionsWindow::closeEvent(QCloseEvent* event)
         }
     }
     event->accept();
+    emit closed();
+}
+
+void toggleWritePositionsWindow(EditorMainWindow& editor)
+{
+    // A window closed a moment ago may still wait for its deletion.
+    for (WritePositionsWindow* open : editor.findChildren<WritePositionsWindow*>()) {
+        if (open->isVisible()) {
+            open->close();
+            return;
+        }
+    }
+    EditorMainWindow* owner = &editor;
+    auto* window = new WritePositionsWindow([owner] { return owner->document()->templateFileName(); }, owner);
+    QObject::connect(window, &WritePositionsWindow::closed, owner, [owner] { owner->setPositionsPanel(nullptr); });
+    owner->setPositionsPanel(window);
+    ui::loadIndependent(window, owner);
+    window->dockWritePositionsWindow();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report_editor/logic/WritePositions.h"
+#include "report_editor/windows/PositionsPanel.h"
 
 #include <QWidget>
 
@@ -12,11 +13,12 @@ class GridWidget;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
+class EditorMainWindow;
 
 // "数据写入位置设置": the cells of the template in hand bound to member fields, one row per binding
 // (`行`, `列`, `字段名称`). The grid edits the editor's scratch table; the bindings in 报表写入 change only
 // when the rows are saved. An independent window docked at the lower right of the editor's main window.
-class WritePositionsWindow : public QWidget
+class WritePositionsWindow : public QWidget, public PositionsPanel
 {
     Q_OBJECT
 public:
@@ -26,14 +28,14 @@ public:
 
     // The rows were changed (added, deleted, cleared, typed into or a field chosen) since they were
     // loaded or saved.
-    bool positionsModified() const { return m_modified; }
+    bool positionsModified() const override { return m_modified; }
     // Validates the rows and replaces the template's bindings by them; a row that fails shows its message
     // and leaves the mark set.
-    void savePositions();
+    void savePositions() override;
     // Shows the template's bindings, read anew from 报表写入.
-    void loadWritePositions();
+    void loadWritePositions() override;
     // Places the window at the lower right of its owner.
-    void dockWritePositionsWindow();
+    void dockWritePositionsWindow() override;
 
     QList<writepositions::WritePosition> rows() const;
     GridWidget* grid() const { return m_grid; }
@@ -41,6 +43,8 @@ public:
 
 signals:
     void positionsModifiedChanged(bool modified);
+    // The window was closed (and is about to go).
+    void closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -67,3 +71,7 @@ private:
     bool m_modified = false;
     bool m_fieldsListed = false;
 };
+
+// "&O.打开(关闭)数据窗口": closes the data window of `editor` by its closing rule when it is open, else opens
+// it for the editor's template.
+void toggleWritePositionsWindow(EditorMainWindow& editor);

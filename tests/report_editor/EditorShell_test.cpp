@@ -307,18 +307,15 @@ TEST_F(EditorShell, TheToolbarHoldsTwentyEightEntriesThatRunTheMenuCommands)
     EXPECT_EQ(ui::testing::shownFileDialogs().size(), 1);
 }
 
-TEST_F(EditorShell, EveryMenuCommandIsPresentAndTheLaterOnesWaitDisabled)
+TEST_F(EditorShell, EveryMenuCommandIsPresentAndEnabled)
 {
     start();
     for (const EditorCommandInfo& info : editorCommands()) {
         QAction* action = window->findChild<QAction*>(info.objectName);
         ASSERT_NE(action, nullptr) << info.objectName.toStdString();
         EXPECT_EQ(action, window->action(info.id));
+        EXPECT_TRUE(action->isEnabled()) << info.objectName.toStdString();
     }
-    EXPECT_TRUE(window->action(EditorCommand::AddTemplateData)->isEnabled());
-    EXPECT_TRUE(window->action(EditorCommand::PrintPreview)->isEnabled());
-    EXPECT_FALSE(window->action(EditorCommand::MergeCells)->isEnabled());
-    EXPECT_FALSE(window->action(EditorCommand::ToggleWritePositions)->isEnabled());
 }
 
 TEST_F(EditorShell, TheRightMouseButtonOnTheGridPopsUpTheEditMenu)
