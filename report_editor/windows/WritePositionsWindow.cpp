@@ -124,7 +124,17 @@ QList<writepositions::WritePosition> WritePositionsWindow::rows() const
 
 void WritePositionsWindow::savePositions()
 {
-    const writepositions::SaveResult result = writepositions::savePositions(m_templateFileName(), rows());
+    // Rows are tied to a template by its file name; a template without one has none to store.
+    const QString fileName = m_templateFileName();
+    if (fileName.isEmpty()) {
+        if (m_source->sheet().sheetRowCount() > 0) {
+            ui::messageBox(QStringLiteral("必须首先保存报表才能设置数据源！"), ui::messageflags::Ok);
+            return;
+        }
+        setModified(false);
+        return;
+    }
+    const writepositions::SaveResult result = writepositions::savePositions(fileName, rows());
     switch (result.outcome) {
     case writepositions::SaveOutcome::Saved:
         setModified(false);
