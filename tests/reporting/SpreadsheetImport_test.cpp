@@ -4,6 +4,7 @@
 #include "common/ui/UiTesting.h"
 #include "reporting/logic/SpreadsheetImport.h"
 #include "reporting/windows/SpreadsheetImportWindow.h"
+#include "tests/reporting/TinyWorkbook.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
@@ -303,7 +304,11 @@ TEST_F(ImportWindow, ImportingAppendsTheMappedColumnsReportsTheCountsAndRefreshe
     EXPECT_EQ(storedCardNumbers(), QStringList({ "9999", "1001", "A-1002", "1003" }));
     EXPECT_EQ(storedField(position("出生年月日")), QStringList({ "9999-5", "1980-05-03", "1985-12-31", "" }));
     EXPECT_EQ(host.refreshes, 1);
-    EXPECT_FALSE(window.findChild<QProgressBar*>(QStringLiteral("进度条1"))->isVisible());
+    const QProgressBar* bar = window.findChild<QProgressBar*>(QStringLiteral("进度条1"));
+    EXPECT_FALSE(bar->isVisible());
+    // Seven data rows: the bar counted them one by one.
+    EXPECT_EQ(bar->maximum(), 7);
+    EXPECT_EQ(bar->value(), 7);
     // The window stays, with its pairings, ready for another import.
     EXPECT_EQ(mappings()->count(), 3);
 }
@@ -363,4 +368,23 @@ TEST_F(ImportWindow, AWorkbookGoneBeforeTheImportGetsTheConnectionMessage)
     EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("导入数据时连接Excel文件失败！可能是文件格式有问题。")))
         << lastMessage().toStdString();
     EXPECT_EQ(host.refreshes, 1);
+}
+
+TEST_F(ImportWindow, Above32767DataRowsTheProgressBarCountsTensOfRows)
+{
+    QList<QStringList> rows { { QStringLiteral("卡号") } };
+    for (int i = 1; i <= 40000; ++i)
+        rows << QStringList { QString::number(i) };
+    ASSERT_TRUE(tinyworkbook::write(data.file("big.xls"), rows));
+    choose(data.file("big.xls"));
+    pair("卡号", "卡号");
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    QTest::mouseClick(button("按钮3"), Qt::LeftButton);
+
+    EXPECT_TRUE(lastMessage().startsWith(QStringLiteral("数据导入成功！\n导入 40000 条，跳过 0 条。")))
+        << lastMessage().toStdString();
+    const QProgressBar* bar = window.findChild<QProgressBar*>(QStringLiteral("进度条1"));
+    EXPECT_EQ(bar->maximum(), 4000); // the 40001 used rows over ten
+    EXPECT_EQ(bar->value(), 4000);
+    EXPECT_EQ(storedCardNumbers().size(), 40000);
 }
