@@ -4,10 +4,16 @@
 #include "bench/BenchMembers.h"
 #include "common/Cipher.h"
 #include "common/DateTime.h"
+#include "common/grid/GridDataSource.h"
+#include "common/grid/GridSheet.h"
+#include "common/grid/GridTableProvider.h"
 #include "common/records/RecordTable.h"
 #include "common/settings/InstallationSettings.h"
 #include "foundation/ProgramState.h"
+#include "reporting/logic/SpreadsheetWriter.h"
+#include "tools/logic/AddressBook.h"
 #include "tools/logic/Diary.h"
+#include "tools/windows/AddressBookWindow.h"
 #include "tools/windows/DiaryWindow.h"
 
 #include <benchmark/benchmark.h>
@@ -88,11 +94,84 @@ void BM_DiaryWindowOpens(benchmark::State& state)
     }
 }
 
+const QString bookOwner = QStringLiteral("通讯录主人");
+
+// An address book of `count` generated contacts, made once per size.
+void makeBook(int count)
+{
+    static int made = 0;
+    enterBenchDirectory();
+    if (made == count)
+        return;
+    const QString path = *addressbook::bookPath(bookOwner);
+    RecordTable::createTable(path, addressbook::bookFields());
+    RecordTable book;
+    book.open(path);
+    std::mt19937 rng(7);
+    book.beginTransaction();
+    for (int i = 0; i < count; ++i) {
+        const QList<Value> member = benchmembers::generatedMember(rng, i);
+        const QString phone = QStringLiteral("138%1").arg(i, 8, 10, QLatin1Char('0'));
+        book.addRecord({ member[2], Value(QStringLiteral("010-6%1").arg(i % 10000000, 7, 10, QLatin1Char('0'))),
+            Value(QString()), Value(QString()), Value(phone), Value(QStringLiteral("Mobile%1").arg(i)) });
+    }
+    book.commitTransaction();
+    made = count;
+}
+
+void BM_AddressBookWindowOpens(benchmark::State& state)
+{
+    makeBook(int(state.range(0)));
+    programState().currentOperatorName = bookOwner;
+    for (auto _ : state) {
+        AddressBookWindow window;
+        if (window.dataSource()->sheet().sheetRowCount() != state.range(0))
+            state.SkipWithError("book not shown");
+    }
+}
+
+void BM_AddressBookFindLastContact(benchmark::State& state)
+{
+    makeBook(int(state.range(0)));
+    // The last contact, by a keyword in the wrong letter case: every record is tested.
+    const QString keyword = QStringLiteral("mobile%1").arg(state.range(0) - 1);
+    for (auto _ : state) {
+        const auto found = addressbook::findContact(bookOwner, keyword);
+        if (!found || *found != state.range(0))
+            state.SkipWithError("not found");
+    }
+}
+
+void BM_AddressBookSortAndShow(benchmark::State& state)
+{
+    makeBook(int(state.range(0)));
+    GridTableProvider provider;
+    for (auto _ : state) {
+        provider.setProviderTable({});
+        addressbook::sortBook(bookOwner);
+        provider.setProviderTable(*addressbook::bookPath(bookOwner));
+    }
+}
+
+void BM_AddressBookExport(benchmark::State& state)
+{
+    makeBook(int(state.range(0)));
+    const QString target = QDir::current().filePath(QStringLiteral("通讯录.xls"));
+    for (auto _ : state) {
+        if (!spreadsheet::exportTableToSpreadsheet(*addressbook::bookPath(bookOwner), target).ok())
+            state.SkipWithError("export failed");
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_DiaryListDates)->Arg(3650)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DiaryKeywordQuery)->Arg(3650)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DiaryWindowOpens)->Arg(3650)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddressBookWindowOpens)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddressBookFindLastContact)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddressBookSortAndShow)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddressBookExport)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -8,6 +8,7 @@
 #include "foundation/Operators.h"
 #include "foundation/ProgramState.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/ToolWindowTest.h"
 #include "tools/logic/Diary.h"
 #include "tools/windows/DiaryPasswordWindow.h"
 #include "tools/windows/DiaryWindow.h"
@@ -30,22 +31,13 @@ namespace {
 
 const QString infoTitle = QStringLiteral("提示信息：");
 
-class DiaryTest : public WindowTest
+class DiaryTest : public ToolWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        const auto names = operators::operatorNames();
-        ASSERT_TRUE(names && !names->isEmpty());
-        admin = names->first();
-        programState().currentOperatorName = admin;
-    }
-
     void TearDown() override
     {
         delete window;
-        WindowTest::TearDown();
+        ToolWindowTest::TearDown();
     }
 
     DiaryWindow* open()
@@ -109,7 +101,6 @@ protected:
 
     QList<ui::testing::ShownMessage> messages() const { return ui::testing::shownMessages(); }
 
-    QString admin;
     DiaryWindow* window = nullptr;
 };
 

@@ -1,6 +1,5 @@
 #include "tools/logic/AddressBook.h"
 
-#include "common/text/TextRoutines.h"
 #include "foundation/DataStore.h"
 #include "tools/logic/OperatorFiles.h"
 

@@ -1,0 +1,258 @@
+#include "common/grid/GridDataSource.h"
+#include "common/grid/GridPrinter.h"
+#include "common/grid/GridSheet.h"
+#include "common/grid/GridWidget.h"
+#include "common/records/RecordTable.h"
+#include "common/ui/MessageBox.h"
+#include "common/ui/UiTesting.h"
+#include "foundation/DataStore.h"
+#include "foundation/Operators.h"
+#include "foundation/ProgramState.h"
+#include "tests/support/TestSupport.h"
+#include "tests/tools/ToolWindowTest.h"
+#include "tools/logic/AddressBook.h"
+#include "tools/windows/AddressBookWindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using records::RecordTable;
+using records::Value;
+
+namespace {
+
+class AddressBookTest : public ToolWindowTest
+{
+protected:
+    void TearDown() override
+    {
+        delete window;
+        GridPrinter::setTestOutput({});
+        ToolWindowTest::TearDown();
+    }
+
+    AddressBookWindow* open()
+    {
+        delete window;
+        window = new AddressBookWindow;
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        window->show();
+        return window;
+    }
+    void click(const char* name)
+    {
+        QTest::mouseClick(window->findChild<QPushButton*>(QString::fromUtf8(name)), Qt::LeftButton);
+    }
+    void findBy(const QString& keyword)
+    {
+        window->findChild<QLineEdit*>(QStringLiteral("编辑框1"))->setText(keyword);
+        click("按钮1");
+    }
+    GridSheet& sheet() const { return window->dataSource()->sheet(); }
+    QString path() const { return *addressbook::bookPath(admin); }
+
+    // A book of the given contacts (name and 手机二), written without the window.
+    void makeBook(const QList<QPair<QString, QString>>& contacts)
+    {
+        ASSERT_TRUE(RecordTable::createTable(path(), addressbook::bookFields()));
+        RecordTable book;
+        ASSERT_TRUE(book.open(path()));
+        for (const auto& [name, mobile] : contacts)
+            ASSERT_TRUE(book.addRecord({ Value(name), Value(QString()), Value(QString()), Value(QString()),
+                Value(QString()), Value(mobile) }));
+    }
+    QStringList storedNames(const QString& table)
+    {
+        QStringList names;
+        RecordTable book;
+        EXPECT_TRUE(book.open(table));
+        for (bool more = book.firstRecord(); more; more = book.skipRecords(1))
+            names << book.readField(1).text();
+        return names;
+    }
+    QList<ui::testing::ShownMessage> messages() const { return ui::testing::shownMessages(); }
+
+    AddressBookWindow* window = nullptr;
+};
+
+TEST_F(AddressBookTest, AFirstOpeningGivesAnEmptyBookOfSixFieldsAndTypedContactsAreWrittenAtOnce)
+{
+    open();
+    RecordTable book;
+    ASSERT_TRUE(book.open(path()));
+    EXPECT_EQ(book.fieldCount(), 6);
+    EXPECT_EQ(book.fieldName(6), QStringLiteral("手机二"));
+    EXPECT_EQ(book.fieldSize(QStringLiteral("姓名")), 10);
+    book.close();
+    EXPECT_EQ(sheet().sheetRowCount(), 0);
+
+    click("按钮7");
+    ASSERT_EQ(sheet().sheetRowCount(), 1);
+    EXPECT_EQ(window->grid()->gridCursorRow(), 1);
+    QTest::keyClick(window->grid(), Qt::Key_F2);
+    auto* editor = window->grid()->viewport()->findChild<QLineEdit*>(QStringLiteral("gridCellEditor"));
+    ASSERT_NE(editor, nullptr);
+    editor->insert(QStringLiteral("王五"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(storedNames(path()), QStringList({ "王五" }));
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+TEST_F(AddressBookTest, FindsTheFirstContactHoldingTheKeywordIgnoringBlanksAndLetterCase)
+{
+    makeBook({ { "李四", "" }, { "张三", "13800000000" }, { "王五", "abc" }, { "张三丰", "" } });
+    open();
+    struct Case
+    {
+        const char* keyword;
+        int row;
+    };
+    const QList<Case> cases = { { "张 三", 2 }, { "ABC", 3 }, { "138", 2 }, { "三丰", 4 }, { "张三", 2 } };
+    for (const Case& c : cases) {
+        findBy(QString::fromUtf8(c.keyword));
+        EXPECT_EQ(window->dataSource()->dataSourceCurrentRow(), c.row) << c.keyword;
+        EXPECT_EQ(window->grid()->gridCursorRow(), c.row) << c.keyword;
+    }
+    EXPECT_TRUE(messages().isEmpty());
+
+    // Blanks only: nothing happens. Nothing found: the row stays and the window says so.
+    findBy(QStringLiteral("   "));
+    EXPECT_TRUE(messages().isEmpty());
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    findBy(QStringLiteral("赵六"));
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_EQ(messages()[0].text, QStringLiteral("没有找到含有“赵六”的联系人。"));
+    EXPECT_EQ(window->dataSource()->dataSourceCurrentRow(), 2);
+}
+
+TEST_F(AddressBookTest, DeleteAsksWithTheNameAndAnEmptyBookAsksNothing)
+{
+    makeBook({ { "李四", "" }, { "王五", "" } });
+    open();
+    window->grid()->setGridCursor(2, 1);
+    ui::testing::setNextMessageAnswer(ui::answers::Cancel);
+    click("按钮2");
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_EQ(messages()[0].text, QStringLiteral("您确定要删除《王五》吗？"));
+    EXPECT_EQ(messages()[0].flags, 33);
+    EXPECT_EQ(storedNames(path()).size(), 2);
+
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    click("按钮2");
+    EXPECT_EQ(storedNames(path()), QStringList({ "李四" }));
+    window->grid()->setGridCursor(1, 1);
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    click("按钮2");
+    EXPECT_TRUE(storedNames(path()).isEmpty());
+    EXPECT_EQ(sheet().sheetRowCount(), 0);
+    const int asked = messages().size();
+    click("按钮2");
+    EXPECT_EQ(messages().size(), asked);
+}
+
+TEST_F(AddressBookTest, SortingOrdersTheBookByNameAndLeavesNoScratchTable)
+{
+    makeBook({ { "赵六", "" }, { "王五", "" }, { "李四", "" }, { "张三", "" } });
+    open();
+    click("按钮6");
+    const QStringList sorted { "李四", "王五", "张三", "赵六" }; // by the GBK order of the names
+    EXPECT_EQ(storedNames(path()), sorted);
+    QStringList shown;
+    for (int row = 1; row <= sheet().sheetRowCount(); ++row)
+        shown << sheet().cellText(row, 1);
+    EXPECT_EQ(shown, sorted);
+    EXPECT_FALSE(QFile::exists(datastore::dataPath(QStringLiteral("通讯录排序.edb"))));
+    // The grid is bound again: an edit still reaches the book.
+    sheet().setCellText(1, 2, QStringLiteral("010-1234"));
+    RecordTable book;
+    ASSERT_TRUE(book.open(path()));
+    book.firstRecord();
+    EXPECT_EQ(book.readField(2).text(), QStringLiteral("010-1234"));
+}
+
+TEST_F(AddressBookTest, F11TwiceGives110AndTheNextOpeningStartsThere)
+{
+    open();
+    QTest::keyClick(window->grid(), Qt::Key_F11);
+    QTest::keyClick(window->grid(), Qt::Key_F11);
+    EXPECT_EQ(window->grid()->gridZoom(), 110);
+    EXPECT_EQ(
+        datastore::readSetting(QStringLiteral("表格缩放比"), QStringLiteral("通讯录"), {}), QStringLiteral("110"));
+    open();
+    EXPECT_EQ(window->grid()->gridZoom(), 110);
+}
+
+TEST_F(AddressBookTest, ExitCopiesTheBookAndADamagedBookIsKeptAsideThenRestoredFromTheCopy)
+{
+    makeBook({ { "李四", "" } });
+    open();
+    click("按钮3");
+    EXPECT_FALSE(window->isVisible());
+    const QString copy = *addressbook::backupPath(admin);
+    EXPECT_EQ(storedNames(copy), QStringList({ "李四" }));
+
+    const QByteArray damaged("this is no table");
+    writeBytes(path() + QStringLiteral(".edb"), damaged);
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    open();
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages()[0].text.contains(QStringLiteral("已改名保存为"))) << messages()[0].text.toStdString();
+    EXPECT_EQ(sheet().cellText(1, 1), QStringLiteral("李四"));
+    EXPECT_EQ(storedNames(path()), QStringList({ "李四" }));
+    // The damaged file lies beside the book, whole.
+    const QStringList aside = QDir(datastore::dataPath(addressbook::folderName))
+                                  .entryList({ admin + QStringLiteral(".损坏*.edb") }, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readBytes(datastore::dataPath(addressbook::folderName) + QLatin1Char('/') + aside[0]), damaged);
+}
+
+TEST_F(AddressBookTest, PrintShowsThePreviewAndExportWritesAWorkbook)
+{
+    makeBook({ { "李四", "13800000000" } });
+    open();
+    const int previews = GridPrinter::previewCount();
+    GridPrinter::setTestOutput(data.file(QStringLiteral("preview.pdf")));
+    click("按钮4");
+    EXPECT_EQ(GridPrinter::previewCount(), previews + 1);
+    EXPECT_TRUE(QFile::exists(data.file(QStringLiteral("preview.pdf"))));
+
+    ui::testing::setNextFileName(std::nullopt);
+    click("按钮5");
+    EXPECT_TRUE(messages().isEmpty());
+
+    const QString target = data.file(QStringLiteral("通讯录.xls"));
+    ui::testing::setNextFileName(target);
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    click("按钮5");
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_EQ(messages()[0].text, QStringLiteral("导出成功！"));
+    EXPECT_EQ(messages()[0].flags, 0);
+    EXPECT_TRUE(window->findChild<QProgressBar*>(QStringLiteral("进度条1"))->isHidden());
+    const auto dialogs = ui::testing::shownFileDialogs();
+    ASSERT_FALSE(dialogs.isEmpty());
+    EXPECT_EQ(dialogs.last().filter, QStringLiteral("Excel文件(*.xls)|*.xls"));
+    EXPECT_EQ(dialogs.last().defaultExtension, QStringLiteral("xls"));
+    // An OLE2 compound file holding the contact's texts.
+    const QByteArray workbook = readBytes(target);
+    EXPECT_TRUE(workbook.startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1")));
+    EXPECT_TRUE(workbook.contains(QByteArray("13800000000")));
+}
+
+TEST_F(AddressBookTest, AnOperatorNameThatWouldLeaveTheFolderGetsNoBook)
+{
+    programState().currentOperatorName = QStringLiteral("../../x");
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    open();
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_EQ(messages()[0].flags, 16);
+    EXPECT_FALSE(QFile::exists(data.file(QStringLiteral("x.edb"))));
+    EXPECT_EQ(sheet().sheetRowCount(), 0);
+}
+
+} // namespace
