@@ -5,8 +5,8 @@
 #include "common/grid/GridSheet.h"
 #include "common/grid/GridTemplateFile.h"
 #include "common/records/RecordTable.h"
-#include "foundation/DataStore.h"
-#include "foundation/Installer.h"
+#include "foundation/logic/DataStore.h"
+#include "foundation/logic/Installer.h"
 #include "report_editor/logic/CellCommands.h"
 #include "reporting/logic/CustomReports.h"
 

@@ -3,10 +3,10 @@
 // of the first activation, and one paged fill read from the middle of a full 查询库.
 #include "bench/BenchMembers.h"
 #include "common/records/RecordTable.h"
-#include "foundation/DataStore.h"
-#include "foundation/Installer.h"
-#include "members/ListPaging.h"
-#include "members/ResultSet.h"
+#include "foundation/logic/DataStore.h"
+#include "foundation/logic/Installer.h"
+#include "members/logic/ListPaging.h"
+#include "members/logic/ResultSet.h"
 
 #include <benchmark/benchmark.h>
 

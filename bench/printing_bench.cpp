@@ -4,9 +4,9 @@
 #include "common/grid/GridPrinter.h"
 #include "common/grid/GridSheet.h"
 #include "common/records/RecordTable.h"
-#include "foundation/DataStore.h"
-#include "foundation/Installer.h"
-#include "members/ListPrinting.h"
+#include "foundation/logic/DataStore.h"
+#include "foundation/logic/Installer.h"
+#include "members/windows/ListPrinting.h"
 
 #include "bench/BenchMembers.h"
 

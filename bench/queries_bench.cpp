@@ -4,7 +4,7 @@
 #include "bench/BenchMembers.h"
 #include "common/DateTime.h"
 #include "common/records/RecordTable.h"
-#include "members/MemberQueries.h"
+#include "members/logic/MemberQueries.h"
 
 #include <benchmark/benchmark.h>
 

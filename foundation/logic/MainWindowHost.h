@@ -16,7 +16,8 @@ public:
 
     // The category the tree selects: `fieldName` is the member field named by the selected item's parent
     // and `value` the item's text; both empty when the root (all members) is selected.
-    struct TreeSelection {
+    struct TreeSelection
+    {
         QString fieldName;
         QString value;
         bool isRoot() const { return fieldName.isEmpty(); }
@@ -33,3 +34,8 @@ public:
     // Applies the colours, theme and toolbar choices stored in kqzt.ini.
     virtual void applyInterfaceStyle() = 0;
 };
+
+// The operations above on the main window, when there is one; nothing otherwise.
+void refreshMemberList();
+void rebuildCategoryTree();
+void applyInterfaceStyle();

@@ -4,7 +4,7 @@
 #include "common/ReportBindingRecord.h"
 #include "common/grid/GridSheet.h"
 #include "common/grid/GridTemplateFile.h"
-#include "foundation/DataStore.h"
+#include "foundation/logic/DataStore.h"
 
 #include <QDir>
 #include <QFileInfo>

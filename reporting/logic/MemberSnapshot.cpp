@@ -2,8 +2,8 @@
 
 #include "common/MemberRecord.h"
 #include "common/records/RecordTable.h"
-#include "foundation/DataStore.h"
-#include "members/MemberFilters.h"
+#include "foundation/logic/DataStore.h"
+#include "members/logic/MemberFilters.h"
 
 namespace membersnapshot {
 

@@ -3,7 +3,7 @@
 #include "common/ui/ButtonIcons.h"
 #include "common/ui/FileDialogs.h"
 #include "common/ui/MessageBox.h"
-#include "members/Launchers.h"
+#include "members/windows/Launchers.h"
 #include "reporting/logic/CustomReports.h"
 
 #include <QApplication>

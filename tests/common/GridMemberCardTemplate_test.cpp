@@ -3,7 +3,7 @@
 #include "common/grid/GridSheet.h"
 #include "common/grid/GridTemplateFile.h"
 #include "common/grid/GridWidget.h"
-#include "foundation/MemberCardTemplate.h"
+#include "foundation/logic/MemberCardTemplate.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "common/Cipher.h"
 #include "common/settings/InstallationSettings.h"
-#include "foundation/DataStore.h"
+#include "foundation/logic/DataStore.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "foundation/Installer.h"
+#include "foundation/logic/Installer.h"
 
 #include "common/MemberRecord.h"
 #include "common/grid/GridSheet.h"
@@ -6,7 +6,7 @@
 #include "common/records/RecordTable.h"
 #include "common/settings/InstallationSettings.h"
 #include "common/text/Gb18030.h"
-#include "foundation/DataStore.h"
+#include "foundation/logic/DataStore.h"
 #include "tests/common/ReadOnlyFolder.h"
 #include "tests/support/TestSupport.h"
 

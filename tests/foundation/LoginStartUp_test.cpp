@@ -1,6 +1,6 @@
 #include "common/records/RecordTable.h"
-#include "foundation/DataStore.h"
-#include "foundation/Installer.h"
+#include "foundation/logic/DataStore.h"
+#include "foundation/logic/Installer.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>

@@ -3,11 +3,11 @@
 #include "common/settings/InstallationSettings.h"
 #include "common/ui/UiTesting.h"
 #include "common/ui/WindowLoader.h"
-#include "foundation/DataStore.h"
-#include "foundation/Installer.h"
-#include "foundation/LoginWindow.h"
-#include "foundation/ProgramState.h"
-#include "foundation/SplashWindow.h"
+#include "foundation/logic/DataStore.h"
+#include "foundation/logic/Installer.h"
+#include "foundation/logic/ProgramState.h"
+#include "foundation/windows/LoginWindow.h"
+#include "foundation/windows/SplashWindow.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>

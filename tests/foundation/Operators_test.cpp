@@ -2,12 +2,12 @@
 #include "common/settings/InstallationSettings.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/UiTesting.h"
-#include "foundation/ChangePasswordWindow.h"
-#include "foundation/DataStore.h"
-#include "foundation/OperatorAccountsWindow.h"
-#include "foundation/OperatorRightsWindow.h"
-#include "foundation/Operators.h"
-#include "foundation/ProgramState.h"
+#include "foundation/logic/DataStore.h"
+#include "foundation/logic/Operators.h"
+#include "foundation/logic/ProgramState.h"
+#include "foundation/windows/ChangePasswordWindow.h"
+#include "foundation/windows/OperatorAccountsWindow.h"
+#include "foundation/windows/OperatorRightsWindow.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>

@@ -5,10 +5,10 @@
 #include "common/grid/GridPrinter.h"
 #include "common/grid/GridSheet.h"
 #include "common/ui/UiTesting.h"
-#include "foundation/DataStore.h"
-#include "foundation/ProgramState.h"
-#include "members/CardPrintOptionsWindow.h"
-#include "members/CardPrinting.h"
+#include "foundation/logic/DataStore.h"
+#include "foundation/logic/ProgramState.h"
+#include "members/windows/CardPrintOptionsWindow.h"
+#include "members/windows/CardPrinting.h"
 
 #include <QBuffer>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "common/records/RecordTable.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/UiTesting.h"
-#include "foundation/DataStore.h"
-#include "members/ExitProcedure.h"
+#include "foundation/logic/DataStore.h"
+#include "members/windows/ExitProcedure.h"
 #include "tests/common/ReadOnlyFolder.h"
 #include "tests/support/TestSupport.h"
 

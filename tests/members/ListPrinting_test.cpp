@@ -7,14 +7,14 @@
 #include "common/grid/GridSheet.h"
 #include "common/ui/UiTesting.h"
 #include "common/ui/WindowLoader.h"
-#include "foundation/DataStore.h"
-#include "foundation/ProgramState.h"
-#include "members/ExitProcedure.h"
-#include "members/FieldCheckBoxGroup.h"
-#include "members/ListPrinting.h"
-#include "members/MainWindow.h"
-#include "members/PrintFieldsWindow.h"
-#include "members/ResultSet.h"
+#include "foundation/logic/DataStore.h"
+#include "foundation/logic/ProgramState.h"
+#include "members/logic/ResultSet.h"
+#include "members/windows/ExitProcedure.h"
+#include "members/windows/FieldCheckBoxGroup.h"
+#include "members/windows/ListPrinting.h"
+#include "members/windows/MainWindow.h"
+#include "members/windows/PrintFieldsWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "common/DateTime.h"
-#include "members/ListPaging.h"
-#include "members/MemberFilters.h"
+#include "members/logic/ListPaging.h"
+#include "members/logic/MemberFilters.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include "common/ui/MessageBox.h"
 #include "common/ui/UiTesting.h"
 #include "common/ui/WindowLoader.h"
-#include "foundation/DataStore.h"
-#include "foundation/ProgramState.h"
-#include "members/MainWindow.h"
-#include "members/ResultSet.h"
+#include "foundation/logic/DataStore.h"
+#include "foundation/logic/ProgramState.h"
+#include "members/logic/ResultSet.h"
+#include "members/windows/MainWindow.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAction>

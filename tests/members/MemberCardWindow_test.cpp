@@ -2,18 +2,18 @@
 #include "tests/support/TestSupport.h"
 
 #include "common/grid/GridPrinter.h"
-#include "foundation/DataStore.h"
+#include "foundation/logic/DataStore.h"
 
 #include <QProcess>
 
 #include "common/settings/InstallationSettings.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/UiTesting.h"
-#include "foundation/ProgramState.h"
-#include "members/MainWindow.h"
-#include "members/MemberCardWindow.h"
-#include "members/MemberFormFields.h"
-#include "members/MemberRecords.h"
+#include "foundation/logic/ProgramState.h"
+#include "members/logic/MemberRecords.h"
+#include "members/windows/MainWindow.h"
+#include "members/windows/MemberCardWindow.h"
+#include "members/windows/MemberFormFields.h"
 
 #include <QAction>
 #include <QDir>

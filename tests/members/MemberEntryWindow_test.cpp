@@ -4,12 +4,12 @@
 #include "common/DateTime.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/UiTesting.h"
-#include "foundation/CategoryListEditorWindow.h"
-#include "foundation/ProgramState.h"
-#include "members/MainWindow.h"
-#include "members/MemberCardWindow.h"
-#include "members/MemberEntryWindow.h"
-#include "members/MemberFormFields.h"
+#include "foundation/logic/ProgramState.h"
+#include "foundation/windows/CategoryListEditorWindow.h"
+#include "members/windows/MainWindow.h"
+#include "members/windows/MemberCardWindow.h"
+#include "members/windows/MemberEntryWindow.h"
+#include "members/windows/MemberFormFields.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,8 +5,8 @@
 #include "common/ui/MessageBox.h"
 #include "common/ui/UiTesting.h"
 #include "common/ui/WindowLoader.h"
-#include "foundation/ProgramState.h"
-#include "members/MainWindow.h"
+#include "foundation/logic/ProgramState.h"
+#include "members/windows/MainWindow.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>

@@ -2,8 +2,8 @@
 
 #include "common/MemberRecord.h"
 #include "common/records/RecordTable.h"
-#include "foundation/DataStore.h"
-#include "members/MemberRecords.h"
+#include "foundation/logic/DataStore.h"
+#include "members/logic/MemberRecords.h"
 
 #include <QBuffer>
 #include <QByteArray>

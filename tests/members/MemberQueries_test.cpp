@@ -1,4 +1,4 @@
-#include "members/MemberQueries.h"
+#include "members/logic/MemberQueries.h"
 
 #include "common/DateTime.h"
 #include "tests/members/MemberFixture.h"

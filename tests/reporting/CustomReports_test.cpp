@@ -9,7 +9,7 @@
 #include "common/grid/GridWidget.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/UiTesting.h"
-#include "foundation/DataStore.h"
+#include "foundation/logic/DataStore.h"
 #include "foundation/logic/MainWindowHost.h"
 #include "reporting/logic/CustomReports.h"
 #include "reporting/windows/CustomReportsWindow.h"

@@ -1,3 +1,4 @@
+#include "app/CommandWiring.h"
 #include "common/ui/Application.h"
 
 #include <gtest/gtest.h>
@@ -21,5 +22,6 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ui::installQtTranslations(app);
+    installProgramWiring();
     return RUN_ALL_TESTS();
 }

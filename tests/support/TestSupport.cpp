@@ -2,8 +2,8 @@
 
 #include "common/text/Gb18030.h"
 #include "common/ui/UiTesting.h"
-#include "foundation/Installer.h"
-#include "foundation/ProgramState.h"
+#include "foundation/logic/Installer.h"
+#include "foundation/logic/ProgramState.h"
 #include "tools/logic/LunarCalendar.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 #include "common/DateTime.h"
 #include "common/MemberRecord.h"
 #include "common/records/RecordTable.h"
-#include "foundation/DataStore.h"
-#include "foundation/Installer.h"
+#include "foundation/logic/DataStore.h"
+#include "foundation/logic/Installer.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -30,11 +30,14 @@ int main(int argc, char** argv)
     }
     QDir::setCurrent(dir);
 
-    const QStringList surnames = QStringLiteral("王 李 张 刘 陈 杨 黄 赵 吴 周 徐 孙 马 朱 胡 郭 何 林 罗 高").split(QLatin1Char(' '));
+    const QStringList surnames
+        = QStringLiteral("王 李 张 刘 陈 杨 黄 赵 吴 周 徐 孙 马 朱 胡 郭 何 林 罗 高").split(QLatin1Char(' '));
     const QStringList male = QStringLiteral("伟 强 磊 军 洋 勇 杰 涛 明 超 斌 浩 鹏 宇 刚").split(QLatin1Char(' '));
     const QStringList female = QStringLiteral("芳 娜 敏 静 丽 艳 娟 霞 婷 雪 琳 颖 慧 倩 玲").split(QLatin1Char(' '));
-    const QStringList cities = QStringLiteral("北京市 上海市 广州市 深圳市 杭州市 南京市 成都市 武汉市 西安市 天津市").split(QLatin1Char(' '));
-    const QStringList jobs = QStringLiteral("某某科技有限公司 市第一人民医院 实验中学 市税务局 建设银行 自由职业").split(QLatin1Char(' '));
+    const QStringList cities = QStringLiteral("北京市 上海市 广州市 深圳市 杭州市 南京市 成都市 武汉市 西安市 天津市")
+                                   .split(QLatin1Char(' '));
+    const QStringList jobs
+        = QStringLiteral("某某科技有限公司 市第一人民医院 实验中学 市税务局 建设银行 自由职业").split(QLatin1Char(' '));
     auto list = [](const QString& category) {
         QStringList values = datastore::readCategoryList(category);
         values.removeAll(QString());
@@ -58,7 +61,8 @@ int main(int argc, char** argv)
     }
     for (int i = 1; i <= count; ++i) {
         const bool isMale = rng() % 2;
-        const QString name = pick(surnames) + pick(isMale ? male : female) + (rng() % 3 ? pick(isMale ? male : female) : QString());
+        const QString name
+            = pick(surnames) + pick(isMale ? male : female) + (rng() % 3 ? pick(isMale ? male : female) : QString());
         const double born = datetime::fromDate(1960 + int(rng() % 40), 1 + int(rng() % 12), 1 + int(rng() % 28));
         const double registered = datetime::fromDate(2018 + int(rng() % 8), 1 + int(rng() % 12), 1 + int(rng() % 28));
         const QString city = pick(cities);

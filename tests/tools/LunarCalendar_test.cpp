@@ -1,6 +1,6 @@
 #include "tools/logic/LunarCalendar.h"
 
-#include "foundation/ProgramState.h"
+#include "foundation/logic/ProgramState.h"
 
 #include <gtest/gtest.h>
 

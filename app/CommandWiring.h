@@ -1,0 +1,12 @@
+#pragma once
+
+class MainWindow;
+
+// Connects the main window's menu items, toolbar buttons and list events to the windows and operations
+// they open. Commands whose windows the program does not have yet stay disabled.
+void wireMainWindowCommands(MainWindow* mainWindow);
+
+// Gives the lower subsystems what they open above themselves: the main window a login opens, the command
+// wiring above, and the refill of the category lists of a loaded entry or card window. The program's
+// start-up (and every test program) runs it once before any window opens.
+void installProgramWiring();

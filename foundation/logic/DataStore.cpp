@@ -1,0 +1,195 @@
+#include "foundation/logic/DataStore.h"
+
+#include "common/Cipher.h"
+#include "common/settings/IniFile.h"
+#include "common/settings/InstallationSettings.h"
+#include "common/text/TextFile.h"
+#include "common/text/TextRoutines.h"
+
+#include <QDir>
+
+#include <sodium.h>
+
+namespace datastore {
+
+using records::FieldDefinitions;
+using records::FieldType;
+using records::RecordTable;
+using records::Value;
+
+QString dataDirectory()
+{
+    return QDir::currentPath();
+}
+
+QString dataPath(const QString& name)
+{
+    return dataDirectory() + QLatin1Char('/') + name;
+}
+
+QString iniPath()
+{
+    return dataPath(QStringLiteral("kqzt.ini"));
+}
+
+FieldDefinitions operatorFields()
+{
+    return {
+        { operatorNameField, FieldType::Text, 40 },
+        { operatorPasswordField, FieldType::Bytes, 0 },
+        { operatorRightsField, FieldType::Bytes, 0 },
+    };
+}
+
+FieldDefinitions basicSettingsFields()
+{
+    return {
+        { unitNameField, FieldType::Bytes, 0 },
+        { diaryPasswordField, FieldType::Text, 4 },
+    };
+}
+
+FieldDefinitions displayFieldFields()
+{
+    return { { QStringLiteral("字段名"), FieldType::Text, 20 } };
+}
+
+FieldDefinitions customReportFields()
+{
+    return {
+        { QStringLiteral("报表名称"), FieldType::Text, 100 },
+        { QStringLiteral("报表路径"), FieldType::Text, 1000 },
+    };
+}
+
+FieldDefinitions reportBindingFields()
+{
+    return {
+        { QStringLiteral("表名称"), FieldType::Text, 255 },
+        { QStringLiteral("行"), FieldType::Text, 10 },
+        { QStringLiteral("列"), FieldType::Text, 10 },
+        { QStringLiteral("字段名称"), FieldType::Text, 20 },
+        { QStringLiteral("ID"), FieldType::Text, 10 },
+    };
+}
+
+const QStringList& categoryNames()
+{
+    static const QStringList names {
+        QStringLiteral("民族"),
+        QStringLiteral("国籍"),
+        QStringLiteral("健康状况"),
+        QStringLiteral("所学专业"),
+        QStringLiteral("职务"),
+        QStringLiteral("学历"),
+        QStringLiteral("职称"),
+        QStringLiteral("婚姻情况"),
+        QStringLiteral("住房情况"),
+        QStringLiteral("子女情况"),
+        QStringLiteral("月收入"),
+        QStringLiteral("年薪"),
+    };
+    return names;
+}
+
+QString categoryListPath(const QString& category)
+{
+    return dataDirectory() + QStringLiteral("/设置/") + category + QStringLiteral("设置");
+}
+
+QStringList readCategoryList(const QString& category)
+{
+    return textfile::readLines(categoryListPath(category), true).lines;
+}
+
+bool writeCategoryList(const QString& category, const QStringList& values, QString* error)
+{
+    return textfile::writeLines(categoryListPath(category), values, error);
+}
+
+std::optional<QString> readEnciphered(
+    const RecordTable& table, const QString& field, const QString& passPhrase, QString* error)
+{
+    const Value v = table.readField(field);
+    if (!v.isBytes()) {
+        if (error)
+            *error = QStringLiteral("表“%1”的字段“%2”不是字节集，表可能已损坏。").arg(table.alias(), field);
+        return std::nullopt;
+    }
+    if (v.bytes().isEmpty())
+        return QString();
+    const auto plain = cipher::decipherBytes(v.bytes(), passPhrase);
+    if (!plain) {
+        if (error)
+            *error = QStringLiteral("表“%1”的字段“%2”无法解密，表可能已损坏。").arg(table.alias(), field);
+        return std::nullopt;
+    }
+    return QString::fromUtf8(*plain);
+}
+
+bool writeEnciphered(RecordTable& table, const QString& field, const QString& text, const QString& passPhrase)
+{
+    return table.writeField(field, Value(cipher::encipherBytes(text.toUtf8(), passPhrase)));
+}
+
+bool operatorPasswordMatches(const RecordTable& dlmm, const QString& password, QString* error)
+{
+    const Value v = dlmm.readField(operatorPasswordField);
+    if (!v.isBytes()) {
+        if (error)
+            *error = QStringLiteral("表“dlmm”的字段“mm”不是字节集，表可能已损坏。");
+        return false;
+    }
+    // Every password is stored as an argon2id hash string: bytes that do not parse as one are a damaged
+    // field, not a wrong password, and are reported as such.
+    const QByteArray stored = v.bytes();
+    if (stored.isEmpty() || stored.contains('\0') || stored.size() >= int(crypto_pwhash_STRBYTES)
+        || crypto_pwhash_str_needs_rehash(
+               stored.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE)
+            == -1) {
+        if (error)
+            *error = QStringLiteral("表“dlmm”的字段“mm”不是密码摘要，表可能已损坏。");
+        return false;
+    }
+    return cipher::verifyPassword(stored, password);
+}
+
+bool writeOperatorPassword(RecordTable& dlmm, const QString& password)
+{
+    return dlmm.writeField(operatorPasswordField, Value(cipher::hashPassword(password)));
+}
+
+std::optional<QString> readUnitName(QString* error)
+{
+    RecordTable table;
+    if (!table.open(dataPath(basicSettingsTable))) {
+        if (error)
+            *error = table.errorString();
+        return std::nullopt;
+    }
+    if (!table.firstRecord())
+        return QString();
+    return readEnciphered(table, unitNameField, InstallationSettings::get().dataPassPhrase, error);
+}
+
+QString unitTitle(const QString& unitName)
+{
+    return text::leftText(unitName, text::textLength(unitName) - 16);
+}
+
+QString readSetting(const QString& section, const QString& key, const QString& defaultValue)
+{
+    return ini::readIniValue(iniPath(), section, key, defaultValue);
+}
+
+bool writeSetting(const QString& section, const QString& key, const QString& value)
+{
+    return ini::writeIniValue(iniPath(), section, key, value);
+}
+
+bool settingIsYes(const QString& section, const QString& key, const QString& defaultValue)
+{
+    return readSetting(section, key, defaultValue) == QStringLiteral("是");
+}
+
+} // namespace datastore

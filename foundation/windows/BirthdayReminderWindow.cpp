@@ -1,0 +1,54 @@
+#include "foundation/windows/BirthdayReminderWindow.h"
+
+#include "common/grid/GridDataSource.h"
+#include "common/grid/GridSheet.h"
+#include "common/grid/GridTableProvider.h"
+#include "common/grid/GridTypes.h"
+#include "common/grid/GridWidget.h"
+#include "foundation/logic/DataStore.h"
+
+#include <QFontMetrics>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+BirthdayReminderWindow::BirthdayReminderWindow(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("BirthdayReminderWindow"));
+    setWindowTitle(QStringLiteral("会员生日提醒"));
+    resize(460, 300);
+
+    m_provider = new GridTableProvider(this);
+    m_provider->setObjectName(QStringLiteral("数据库提供者1"));
+    m_source = new GridDataSource(this);
+    m_source->setObjectName(QStringLiteral("数据源1"));
+    m_source->setProvider(m_provider);
+    m_grid = new GridWidget(this);
+    m_grid->setObjectName(QStringLiteral("表格1"));
+    m_grid->setDataSource(m_source);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_grid);
+
+    // The first activation loads this window only when the table holds a record; an unreadable table
+    // shows an empty grid, as nothing of the reminder is reported.
+    m_provider->setProviderTable(datastore::dataPath(QStringLiteral("生日提醒")));
+    fitColumns();
+}
+
+void BirthdayReminderWindow::fitColumns()
+{
+    // Wide enough for the longest text of each column, its title included, so that no date is cut.
+    GridSheet& sheet = m_source->sheet();
+    QFont font;
+    font.setPixelSize(grid::defaultFontSize); // sheet units: tenths of a millimetre
+    const QFontMetrics metrics(font);
+    for (int column = 1; column <= sheet.sheetColumnCount(); ++column) {
+        int widest = metrics.horizontalAdvance(m_source->columnTitle(column));
+        for (int row = 1; row <= sheet.sheetRowCount(); ++row)
+            widest = std::max(widest, metrics.horizontalAdvance(sheet.cellText(row, column)));
+        sheet.setColumnWidth(column, 1, std::max(sheet.columnWidth(column), widest + 4 * grid::defaultMargin));
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class SplashWindow;
+
+// The program's first window: the operator picks his name and gives his password. Its title-bar close
+// is refused; 退 出 ends the program; a successful login opens the main window, which closes this one.
+class LoginWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit LoginWindow(QWidget* parent = nullptr);
+
+    // The creation: the splash for `splashMilliseconds`, the caption, the hint, the operator list and the
+    // remembered operator. False when the data store is damaged; that has been reported and the program's
+    // end asked for.
+    bool create(int splashMilliseconds = 3000);
+
+    // 确 定 (and Enter in the password box).
+    void logIn();
+
+    // What a successful login opens: the main window, which lives above this subsystem, so the program's
+    // start-up gives the maker. Without one the login opens nothing.
+    static void setMainWindowFactory(std::function<QWidget*()> makeMainWindow);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void closeSplash();
+
+    QLabel* m_hint; // 标签2
+    QComboBox* m_operators; // 组合框1
+    QLineEdit* m_password; // 编辑框1
+    QPushButton* m_confirm; // 超级按钮1
+    QPushButton* m_exit; // 超级按钮2
+    QTimer* m_splashTimer; // 时钟1
+    QPointer<SplashWindow> m_splash;
+    bool m_loggedIn = false;
+};

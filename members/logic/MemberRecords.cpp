@@ -1,0 +1,216 @@
+#include "members/logic/MemberRecords.h"
+
+#include "common/MemberRecord.h"
+#include "common/records/RecordTable.h"
+#include "common/settings/InstallationSettings.h"
+#include "common/text/TextRoutines.h"
+#include "foundation/logic/DataStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using records::RecordFilter;
+using records::RecordTable;
+using records::Value;
+
+namespace memberrecords {
+
+namespace {
+
+const QString documentFolderRoot = QStringLiteral("zszl");
+
+QString openError(const RecordTable& table, const QString& name)
+{
+    return QStringLiteral("无法打开表“%1”：%2").arg(name, table.errorString());
+}
+
+bool openMemberTable(RecordTable& table, QString* error)
+{
+    if (table.open(datastore::dataPath(datastore::memberTable)))
+        return true;
+    *error = openError(table, datastore::memberTable);
+    return false;
+}
+
+RecordFilter cardNumberIs(const QString& cardNumber)
+{
+    return RecordFilter::fieldEquals(member::cardNumberPosition, cardNumber);
+}
+
+// The 32 values in field order: the texts as they stand (the memo fields as memo texts), the photo as bytes.
+QList<Value> recordValues(const MemberValues& values)
+{
+    QList<Value> list;
+    for (int position = 1; position <= member::fieldCount - 1; ++position) {
+        const QString text = values.text(position);
+        list << (position == member::familyMembersPosition || position == member::partnerWishesPosition
+                ? Value::memo(text)
+                : Value(text));
+    }
+    list << Value(values.photo);
+    return list;
+}
+
+} // namespace
+
+AppendResult appendMember(const MemberValues& values)
+{
+    AppendResult result;
+    const QString cardNumber = values.text(member::cardNumberPosition);
+    const QString name = text::removeAllSpaces(values.text(member::namePosition));
+    if (cardNumber.isEmpty()) {
+        result.outcome = AppendOutcome::CardNumberMissing;
+        return result;
+    }
+    if (name.isEmpty()) {
+        result.outcome = AppendOutcome::NameMissing;
+        return result;
+    }
+    RecordTable table;
+    if (!openMemberTable(table, &result.error))
+        return result;
+    table.firstRecord();
+    if (table.findRecord(cardNumberIs(cardNumber))) {
+        result.outcome = AppendOutcome::CardNumberInUse;
+        return result;
+    }
+    MemberValues stored = values;
+    stored.texts[member::namePosition - 1] = name;
+    if (!table.addRecord(recordValues(stored))) {
+        result.error = QStringLiteral("不能添加会员资料：%1").arg(table.errorString());
+        return result;
+    }
+    result.outcome = AppendOutcome::Appended;
+    return result;
+}
+
+LoadResult loadMember(const QString& cardNumber)
+{
+    LoadResult result;
+    RecordTable table;
+    if (!openMemberTable(table, &result.error))
+        return result;
+    table.firstRecord();
+    if (!table.findRecord(cardNumberIs(cardNumber))) {
+        result.outcome = LoadOutcome::NotFound;
+        return result;
+    }
+    for (int position = 1; position < member::fieldCount; ++position) {
+        const Value v = table.readField(position);
+        if (!v.isText()) {
+            result.error = QStringLiteral("表“%1”的字段“%2”不是文本，表可能已损坏。")
+                               .arg(datastore::memberTable, member::fieldName(position));
+            return result;
+        }
+        result.values.texts[position - 1] = v.text();
+    }
+    const Value photo = table.readField(member::photoPosition);
+    if (!photo.isBytes()) {
+        result.error = QStringLiteral("表“%1”的字段“%2”不是字节集，表可能已损坏。")
+                           .arg(datastore::memberTable, member::fieldName(member::photoPosition));
+        return result;
+    }
+    result.values.photo = photo.bytes();
+    result.outcome = LoadOutcome::Loaded;
+    return result;
+}
+
+SaveResult saveMember(const QString& currentCardNumber, const MemberValues& values)
+{
+    SaveResult result;
+    RecordTable table;
+    if (!openMemberTable(table, &result.error))
+        return result;
+
+    // The number as typed is what gets stored, so that one must be free; a number that only differs from
+    // another member's by spaces is refused as well. An unchanged number needs no check.
+    const QString typed = values.text(member::cardNumberPosition);
+    const QString withoutSpaces = text::removeAllSpaces(typed);
+    if (typed != currentCardNumber) {
+        const bool taken = table.countRecordsWhere(cardNumberIs(typed)) > 0
+            || (withoutSpaces != currentCardNumber && table.countRecordsWhere(cardNumberIs(withoutSpaces)) > 0);
+        if (taken) {
+            result.outcome = SaveOutcome::CardNumberDuplicate;
+            return result;
+        }
+    }
+
+    table.firstRecord();
+    if (!table.findRecord(cardNumberIs(currentCardNumber))) {
+        result.outcome = SaveOutcome::MemberNotFound;
+        return result;
+    }
+    if (!table.updateRecord(recordValues(values))) {
+        result.error = QStringLiteral("不能保存会员资料：%1").arg(table.errorString());
+        return result;
+    }
+    table.close();
+
+    if (typed != currentCardNumber) {
+        // 查询库 is rebuilt by the list refresh that follows; replacing the number here keeps a shown
+        // query result in step, so a table that cannot be opened here loses nothing.
+        RecordTable shown;
+        if (shown.open(datastore::dataPath(datastore::queryResultTable))) {
+            const int position = shown.fieldPosition(member::fieldName(member::cardNumberPosition));
+            if (position > 0)
+                shown.setFieldWhere(RecordFilter::fieldEquals(position, currentCardNumber),
+                    member::fieldName(member::cardNumberPosition), Value(typed));
+        }
+    }
+    result.outcome = SaveOutcome::Saved;
+    return result;
+}
+
+QString memberDocumentFolder(const QString& cardNumber, const QString& name)
+{
+    if (cardNumber.isEmpty())
+        return {};
+    QString folderName;
+    for (const QChar c : cardNumber + name) {
+        if (c == QLatin1Char('/'))
+            folderName += QChar(0xFF0F); // ／
+        else if (c == QLatin1Char('\\'))
+            folderName += QChar(0xFF3C); // ＼
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            folderName += QLatin1Char('_');
+        else
+            folderName += c;
+    }
+    if (folderName == QLatin1String(".") || folderName == QLatin1String(".."))
+        folderName.fill(QChar(0xFF0E)); // ．
+    return datastore::dataPath(documentFolderRoot) + QLatin1Char('/') + folderName;
+}
+
+bool ensureMemberDocumentFolder(const QString& folder, QString* error)
+{
+    const QFileInfo info(folder);
+    if (info.isDir())
+        return true;
+    if (!QDir().mkpath(folder)) {
+        if (error)
+            *error = QStringLiteral("不能建立文件夹 %1。").arg(QDir::toNativeSeparators(folder));
+        return false;
+    }
+    return true;
+}
+
+std::optional<QString> operatorPermissionCode(const QString& operatorName, QString* error)
+{
+    RecordTable dlmm;
+    if (!dlmm.open(datastore::dataPath(datastore::operatorTable))) {
+        if (error)
+            *error = openError(dlmm, datastore::operatorTable);
+        return std::nullopt;
+    }
+    const RecordFilter hasName = [&operatorName](const RecordTable& table) {
+        const Value v = table.readField(datastore::operatorNameField);
+        return v.isText() && v.text() == operatorName;
+    };
+    dlmm.firstRecord();
+    if (!dlmm.findRecord(hasName))
+        return QString();
+    return datastore::readEnciphered(
+        dlmm, datastore::operatorRightsField, InstallationSettings::get().passwordKey, error);
+}
+
+} // namespace memberrecords

@@ -1,0 +1,64 @@
+#include "members/windows/DisplayFieldsWindow.h"
+
+#include "common/records/RecordTable.h"
+#include "common/ui/MessageBox.h"
+#include "common/ui/WindowLoader.h"
+#include "foundation/logic/DataStore.h"
+#include "foundation/logic/ProgramState.h"
+#include "members/windows/FieldCheckBoxGroup.h"
+#include "members/windows/MainWindow.h"
+
+#include <QPushButton>
+
+bool writeDisplayFieldTable(const QStringList& fieldNames, QString* error)
+{
+    records::RecordTable table;
+    const auto fail = [&] {
+        if (error)
+            *error = table.errorString();
+        table.rollbackTransaction();
+        return false;
+    };
+    if (!table.open(datastore::dataPath(datastore::displayFieldTable)) || !table.beginTransaction())
+        return fail();
+    if (!table.removeAllRecords())
+        return fail();
+    for (const QString& name : fieldNames)
+        if (!table.addRecord({ records::Value(name) }))
+            return fail();
+    return table.commitTransaction() || fail();
+}
+
+DisplayFieldsWindow::DisplayFieldsWindow(QWidget* parent)
+    : FieldChoiceWindow(
+        QStringLiteral("DisplayFieldsWindow"), QStringLiteral("显示项目设置"), QStringLiteral("选择导出项目"), parent)
+{
+    connect(confirmButton(), &QPushButton::clicked, this, &DisplayFieldsWindow::saveDisplayFields);
+}
+
+void DisplayFieldsWindow::saveDisplayFields()
+{
+    QString error;
+    if (!writeDisplayFieldTable(fieldBoxes()->tickedFieldNames(), &error)) {
+        ui::messageBox(QStringLiteral("保存失败：%1").arg(error), 16);
+        return;
+    }
+    const std::optional<QStringList> names = readDisplayFieldTable(&error);
+    if (!names) {
+        reportDamage(error);
+        return;
+    }
+    programState().displayFieldNames = *names;
+    if (MainWindow* main = MainWindow::instance()) {
+        main->removeListColumns();
+        main->buildListColumns();
+        main->refreshMemberList();
+    }
+    ui::messageBox(QStringLiteral("保存成功！"), 64);
+}
+
+void openDisplayFieldsWindow()
+{
+    DisplayFieldsWindow window(MainWindow::instance());
+    ui::loadDialog(window);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "members/windows/FieldChoiceWindow.h"
+
+#include <QStringList>
+
+// Rewrites 显示字段 with `fieldNames` (in this order) in one write.
+bool writeDisplayFieldTable(const QStringList& fieldNames, QString* error = nullptr);
+
+// "显示项目设置": the member fields shown as list columns. It opens with the shown fields ticked; 确定
+// writes the ticked fields into 显示字段, reloads displayFieldNames, rebuilds the list's columns and
+// refreshes the list. The window stays open after a save.
+class DisplayFieldsWindow : public FieldChoiceWindow
+{
+    Q_OBJECT
+public:
+    explicit DisplayFieldsWindow(QWidget* parent = nullptr);
+
+    void saveDisplayFields();
+};
+
+// The menu item 显示项目设置 and the toolbar's 显示项: the window as a dialog.
+void openDisplayFieldsWindow();

@@ -1,0 +1,44 @@
+#include "members/windows/ExitProcedure.h"
+
+#include "common/ui/Application.h"
+#include "common/ui/MessageBox.h"
+#include "foundation/logic/DataStore.h"
+#include "foundation/windows/BackupWindow.h"
+
+#include <QFile>
+
+namespace {
+
+const QString miscSection = QStringLiteral("杂项");
+const QString infoTitle = QStringLiteral("提示信息：");
+
+} // namespace
+
+const QStringList& exitTemporaryFiles()
+{
+    static const QStringList files { QStringLiteral("备份数据库.edb"), QStringLiteral("备份数据库.edt"),
+        QStringLiteral("cxk.edb"), QStringLiteral("lsk.edb"), QStringLiteral("lsk.edt"), QStringLiteral("姓名库.edb"),
+        QStringLiteral("生日提醒.edb"), QStringLiteral("导出库.edb"), QStringLiteral("打印库.edb"),
+        QStringLiteral("打印库.edt"), QStringLiteral("打印预备库.edb"), QStringLiteral("打印预备库.edt"),
+        QStringLiteral("排序库.edb"), QStringLiteral("排序库.edt") };
+    return files;
+}
+
+bool runExitProcedure()
+{
+    // Missing files are skipped and nothing is reported either way.
+    for (const QString& name : exitTemporaryFiles())
+        QFile::remove(datastore::dataPath(name));
+
+    if (datastore::settingIsYes(miscSection, QStringLiteral("退出提示"), QStringLiteral("是"))
+        && ui::messageBox(QStringLiteral("真的要退出吗？"), 49, infoTitle) != ui::answers::Ok)
+        return false;
+
+    // The program ends whatever the backup's outcome; backupToDrive reports it.
+    if (datastore::settingIsYes(miscSection, QStringLiteral("备份提示"), QStringLiteral("是"))
+        && ui::messageBox(QStringLiteral("需要备份吗？会员资料将备份到C盘！"), 49, infoTitle) == ui::answers::Ok)
+        backupToDrive(QStringLiteral("c"));
+
+    ui::endProgram(0);
+    return true;
+}

@@ -1,0 +1,68 @@
+#include "members/windows/KeywordQueryWindow.h"
+
+#include "common/ui/Application.h"
+#include "common/ui/BusyCursor.h"
+#include "common/ui/MessageBox.h"
+#include "common/ui/WindowLoader.h"
+#include "members/logic/MemberQueries.h"
+#include "members/windows/MainWindow.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+bool runMemberQuery(
+    const std::function<records::RecordFilter(QString* damage)>& makeFilter, const QString& caption, bool expandRoot)
+{
+    MainWindow* main = MainWindow::instance();
+    if (!main)
+        return false;
+    QString damage;
+    QString error;
+    const bool shown = main->showQueryResult(makeFilter(&damage), caption, &error);
+    if (!damage.isEmpty()) {
+        ui::messageBox(QStringLiteral("数据文件已损坏，程序将结束。\n%1").arg(damage), 16, QStringLiteral("错误"));
+        ui::endProgram(1);
+        return false;
+    }
+    if (!shown) {
+        ui::messageBox(QStringLiteral("查询失败：%1").arg(error), 16, QStringLiteral("错误"));
+        return false;
+    }
+    if (expandRoot) {
+        if (QTreeWidget* tree = main->categoryTree(); tree && tree->topLevelItem(0))
+            tree->topLevelItem(0)->setExpanded(true);
+    }
+    return shown;
+}
+
+bool runKeywordQuery(const QString& keyword)
+{
+    const ui::BusyCursor busy;
+    return runMemberQuery(
+        [&keyword](QString* damage) { return memberqueries::keywordCondition(keyword, damage); }, keyword, true);
+}
+
+void connectKeywordPanel(MainWindow* mainWindow)
+{
+    QLineEdit* box = mainWindow->keywordBox();
+    QPushButton* button = mainWindow->keywordButton();
+    const auto run = [box] {
+        runKeywordQuery(box->text());
+        box->clear();
+    };
+    QObject::connect(box, &QLineEdit::returnPressed, box, run);
+    QObject::connect(button, &QPushButton::clicked, box, run);
+}
+
+KeywordQueryWindow::KeywordQueryWindow(QWidget* parent)
+    : TextQueryWindow(QStringLiteral("KeywordQueryWindow"), QStringLiteral("按关键字超级查询"),
+        QStringLiteral("输入要查询的关键字："), runKeywordQuery, parent)
+{
+}
+
+void openKeywordQueryWindow()
+{
+    KeywordQueryWindow window(MainWindow::instance());
+    ui::loadDialog(window);
+}

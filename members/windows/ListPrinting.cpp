@@ -1,0 +1,253 @@
+#include "members/windows/ListPrinting.h"
+
+#include "common/MemberRecord.h"
+#include "common/grid/GridPainter.h"
+#include "common/grid/GridPrinter.h"
+#include "common/grid/GridSheet.h"
+#include "common/grid/GridTableProvider.h"
+#include "common/records/RecordTable.h"
+#include "common/ui/Application.h"
+#include "common/ui/BusyCursor.h"
+#include "common/ui/MessageBox.h"
+#include "common/ui/WindowLoader.h"
+#include "foundation/logic/DataStore.h"
+#include "foundation/logic/ProgramState.h"
+#include "members/logic/MemberFilters.h"
+#include "members/logic/ResultSet.h"
+#include "members/windows/CategoryTree.h"
+#include "members/windows/PrintFieldsWindow.h"
+
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QSet>
+#include <QTreeWidget>
+
+#include <cmath>
+
+using records::RecordTable;
+
+namespace listprinting {
+
+namespace {
+
+constexpr int titleRows = 2; // the title and the field names
+
+bool fail(QString* error, const QString& message)
+{
+    if (error)
+        *error = message;
+    return false;
+}
+
+bool openTable(RecordTable& table, const QString& name, QString* error)
+{
+    if (table.open(datastore::dataPath(name)))
+        return true;
+    return fail(error, QStringLiteral("无法打开表 %1：%2").arg(name, table.errorString()));
+}
+
+bool copyInto(RecordTable& source, const records::RecordFilter& filter, const QStringList& fieldNames, QString* error)
+{
+    if (source.copyRecordsTo(datastore::dataPath(printTable), filter, fieldNames))
+        return true;
+    return fail(error,
+        QStringLiteral("不能把表 %1 复制到 %2：%3")
+            .arg(QFileInfo(source.path()).baseName(), printTable, source.errorString()));
+}
+
+// The members of 数据库 whose 卡号 the list shows, for a query whose 打印预备库 is gone.
+bool copyListedMembers(const QStringList& fieldNames, QString* error)
+{
+    RecordTable listed;
+    if (!openTable(listed, datastore::queryResultTable, error))
+        return false;
+    const int cardNumberField = listed.fieldPosition(member::fieldName(member::cardNumberPosition));
+    if (cardNumberField == 0)
+        return fail(error, QStringLiteral("表 %1 没有卡号字段。").arg(datastore::queryResultTable));
+    QSet<QString> cardNumbers;
+    for (bool more = listed.firstRecord(); more && !listed.isAfterLastRecord(); more = listed.skipRecords(1))
+        cardNumbers.insert(listed.readField(cardNumberField).text());
+    listed.close();
+
+    RecordTable members;
+    if (!openTable(members, datastore::memberTable, error))
+        return false;
+    const auto isListed = [&cardNumbers](const RecordTable& table) {
+        return cardNumbers.contains(table.readField(member::cardNumberPosition).text());
+    };
+    return copyInto(members, isListed, fieldNames, error);
+}
+
+// The width of a text as the sum of its characters' widths, each character measured once: close enough
+// to pick a column's widest text among thousands without laying out every one of them.
+class CharacterWidths
+{
+public:
+    explicit CharacterWidths(const QFontMetricsF& metrics)
+        : m_metrics(metrics)
+    {
+    }
+    qreal width(const QString& text)
+    {
+        qreal sum = 0;
+        for (const QChar c : text) {
+            auto it = m_widths.constFind(c.unicode());
+            if (it == m_widths.constEnd())
+                it = m_widths.insert(c.unicode(), m_metrics.horizontalAdvance(c));
+            sum += *it;
+        }
+        return sum;
+    }
+
+private:
+    const QFontMetricsF& m_metrics;
+    QHash<char16_t, qreal> m_widths;
+};
+
+// Widens the columns whose texts would not fit on one line (dates, telephone numbers, long names
+// would wrap and be cut at the row's height): each column gets the width of its widest text, measured
+// in the cells' font, and never less than the grid's default. The title row is left out; it spans
+// every column.
+void widenColumnsToTheirTexts(GridSheet& sheet)
+{
+    const QFontMetricsF metrics(GridPainter::cellFont(GridCellFormat(), QString()));
+    CharacterWidths widths(metrics);
+    for (int column = 1; column <= sheet.sheetColumnCount(); ++column) {
+        QString widest;
+        qreal widestWidth = -1;
+        for (int row = titleRows; row <= sheet.sheetRowCount(); ++row) {
+            const QString& text = sheet.cell(row, column).text;
+            if (const qreal w = widths.width(text); w > widestWidth) {
+                widest = text;
+                widestWidth = w;
+            }
+        }
+        const GridCellFormat& format = sheet.cellFormat(titleRows, column);
+        const double needed = std::max(widestWidth, metrics.horizontalAdvance(widest)) * 1.05 + 2 * format.margin + 2;
+        if (needed > sheet.columnWidth(column))
+            sheet.setColumnWidth(column, 1, int(std::ceil(needed)));
+    }
+}
+
+} // namespace
+
+void layOutListSheet(GridSheet& sheet, const QStringList& fieldNames, const QString& title)
+{
+    sheet.insertSheetRows(1, titleRows);
+    const int columns = sheet.sheetColumnCount();
+    sheet.mergeCells({ 1, 1, 1, columns });
+    sheet.setCellText(1, 1, title);
+    sheet.setCellAlignment({ 1, 1, 1, 1 }, grid::TopCentre);
+    for (int column = 1; column <= std::min(columns, int(fieldNames.size())); ++column) {
+        sheet.setCellText(2, column, fieldNames[column - 1]);
+        sheet.setCellAlignment({ 2, column, 1, 1 }, grid::TopCentre);
+    }
+    sheet.addCellLines({ 2, 1, sheet.sheetRowCount() - 1, columns }, grid::LineAll);
+    widenColumnsToTheirTexts(sheet);
+    // A list longer than a page goes on with its title and field names on top of each page.
+    sheet.setHeaderRowCount(titleRows);
+}
+
+std::optional<QString> listTitle(QString* error)
+{
+    const std::optional<QString> unitName = datastore::readUnitName(error);
+    if (!unitName)
+        return std::nullopt;
+    return datastore::unitTitle(*unitName) + QStringLiteral("会员登记表");
+}
+
+bool buildListSheet(const QString& tableName, const QString& title, GridSheet& sheet, QString* error)
+{
+    GridTableProvider provider;
+    if (!provider.setProviderTable(datastore::dataPath(tableName)))
+        return fail(error, QStringLiteral("无法打开表 %1：%2").arg(tableName, provider.errorString()));
+    sheet.copyFrom(provider.sheet());
+    const QStringList fieldNames = provider.fieldNames();
+    provider.setProviderTable(QString());
+    layOutListSheet(sheet, fieldNames, title);
+    return true;
+}
+
+PrintSource currentPrintSource(const QTreeWidget* tree)
+{
+    if (programState().listShowsQueryResult == 1)
+        return { PrintSource::QueryResult, {}, {} };
+    QTreeWidgetItem* item = tree ? tree->currentItem() : nullptr;
+    if (!item)
+        return { PrintSource::NoMembers, {}, {} };
+    if (treeItemIndex(const_cast<QTreeWidget*>(tree), item) == 0)
+        return { PrintSource::AllMembers, {}, {} };
+    if (item->childCount() == 0 && item->parent())
+        return { PrintSource::CategoryValue, item->parent()->text(0), item->text(0) };
+    return { PrintSource::NoMembers, {}, {} };
+}
+
+bool buildPrintTable(const PrintSource& source, const QStringList& fieldNames, QString* error)
+{
+    RecordTable table;
+    switch (source.kind) {
+    case PrintSource::QueryResult:
+        if (!RecordTable::tableExists(datastore::dataPath(resultset::printPreparationTable)))
+            return copyListedMembers(fieldNames, error);
+        return openTable(table, resultset::printPreparationTable, error) && copyInto(table, {}, fieldNames, error);
+    case PrintSource::AllMembers:
+        return openTable(table, datastore::memberTable, error) && copyInto(table, {}, fieldNames, error);
+    case PrintSource::CategoryValue:
+        return openTable(table, datastore::memberTable, error)
+            && copyInto(table, memberfilters::matchesSelectedCategory(table, source.fieldName, source.value),
+                fieldNames, error);
+    case PrintSource::NoMembers:
+        return openTable(table, datastore::memberTable, error)
+            && copyInto(
+                table, [](const RecordTable&) { return false; }, fieldNames, error);
+    }
+    return false;
+}
+
+} // namespace listprinting
+
+namespace {
+
+// Builds the printed list of `tableName` and shows it in the print preview.
+void previewTable(const QString& tableName, QWidget* parent)
+{
+    GridSheet sheet;
+    QString error;
+    const std::optional<QString> title = listprinting::listTitle(&error);
+    if (!title) {
+        ui::messageBox(QStringLiteral("数据文件已损坏，程序将结束。\n%1").arg(error), 16, QStringLiteral("错误"));
+        ui::endProgram(1);
+        return;
+    }
+    bool built = false;
+    {
+        const ui::BusyCursor busy;
+        built = listprinting::buildListSheet(tableName, *title, sheet, &error);
+    }
+    if (!built) {
+        ui::messageBox(QStringLiteral("不能打印列表：%1").arg(error), 16, QStringLiteral("错误"));
+        return;
+    }
+    GridPrinter::previewGrid(sheet, parent);
+}
+
+} // namespace
+
+void printMemberList(QWidget* parent)
+{
+    previewTable(datastore::queryResultTable, parent);
+}
+
+void printChosenFields(QWidget* parent)
+{
+    ProgramState& state = programState();
+    {
+        PrintFieldsWindow window(parent);
+        ui::loadDialog(window);
+    }
+    if (state.printFieldsChosen != 1)
+        return;
+    previewTable(listprinting::printTable, parent);
+    state.printFieldsChosen = 0;
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "common/records/RecordTable.h"
+#include "foundation/logic/MainWindowHost.h"
+
+#include <QMainWindow>
+
+#include <functional>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolBar;
+class QTreeWidget;
+
+// The application's working window, opened by a successful login: the category tree with the keyword
+// panel, the member list that shows the result table 查询库, the menus, the toolbar and the status bar.
+// The member windows reach it through instance(), the windows of lower subsystems through MainWindowHost;
+// the operations below are what they call.
+class MainWindow : public QMainWindow, public MainWindowHost
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The main window of the program, or null before the login and after the end.
+    static MainWindow* instance();
+
+    // The member list: the list's current row (0-based, -1 when none), its cell texts with columns in
+    // the order of displayFieldNames, the column of 卡号, and moving the current row (the member card's
+    // record navigation).
+    int selectedMemberRow() const;
+    void setSelectedMemberRow(int row);
+    int memberListRowCount() const;
+    QString memberListCellText(int row, int column) const;
+    int cardNumberColumn() const;
+
+    // Refills the list from 查询库 (also the scroll bar's handler).
+    void fillMemberList();
+    // Appends the columns of 显示字段; removeListColumns() deletes them first when rebuilding.
+    void buildListColumns();
+    void removeListColumns();
+    // Re-runs the tree's current selection into 查询库 and refills the list.
+    void refreshMemberList() override;
+    // The host's other operations. The tree selection names a field only for a value under 性别 or under a
+    // category node; for the root and for the nodes themselves it is empty.
+    TreeSelection selectedTreeCategory() const override;
+    QString selectedCardNumber() const override;
+    void rebuildCategoryTree() override;
+    void applyInterfaceStyle() override;
+
+    // Connects the menu commands and toolbar buttons to the windows of every subsystem, once the controls
+    // exist: the program's start-up gives it, since those windows lie above the member windows.
+    static void setCommandWiring(std::function<void(MainWindow*)> wire);
+    // Shows a query result: 数据库 into 打印预备库 by `filter`, that into 查询库 with the display fields,
+    // the labels "<caption>" and the count, the list refilled, listShowsQueryResult := 1. When a copy fails
+    // the labels, the list and the flag stay as they were and `error` says why.
+    bool showQueryResult(const records::RecordFilter& filter, const QString& caption, QString* error = nullptr);
+
+    // Controls other windows read and write directly.
+    QTreeWidget* categoryTree() const; // 树型框1
+    QLabel* filterLabel() const; // 标签0
+    QLabel* countLabel() const; // 标签1
+    QToolBar* mainToolBar() const; // 工具条1
+    // The toolbar button or menu item with this caption (as the menus and toolbar name them), or null.
+    QAction* toolbarAction(const QString& caption) const;
+    QAction* menuAction(const QString& caption) const;
+
+    // The member list 超级列表框1 and the keyword panel's box 编辑框1 and button 超级按钮1.
+    QTreeWidget* memberList() const;
+    QLineEdit* keywordBox() const;
+    QPushButton* keywordButton() const;
+
+    // Gives the command of a menu caption (or of a toolbar caption: 添加 is 添加记录) its handler and
+    // enables its menu item and toolbar button, unless the operator's permission withholds them. A
+    // command without a handler stays disabled.
+    void connectCommand(const QString& caption, std::function<void()> handler);
+    // How a window of another part of the program is loaded, for the commands that load it after steps
+    // of their own: CategoryListEditorWindow (the twelve category settings), DiaryWindow and
+    // DiaryPasswordWindow (日记本), InitialiseWindow (初始化, after the question) and
+    // BirthdayReminderWindow (the first activation).
+    void connectWindow(const QString& windowName, std::function<void()> load);
+
+    // presetCategoryName := category, then the category list editor as a dialog.
+    void editCategoryList(const QString& category);
+    // The diary: behind its password window when 记事本密码 of 基本设置 is "真".
+    void openDiary();
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class Private;
+    Private* d;
+};
+
+// refreshMemberList() of the main window, when there is one, is declared in MainWindowHost.h.
+// editCategoryList of the main window, when there is one (the category buttons of entry and card).
+void editCategoryList(const QString& category);

@@ -1,0 +1,304 @@
+#include "members/windows/MemberCardWindow.h"
+
+#include "common/MemberRecord.h"
+#include "common/ui/Application.h"
+#include "common/ui/Desktop.h"
+#include "common/ui/MessageBox.h"
+#include "common/ui/WindowLoader.h"
+#include "foundation/logic/ProgramState.h"
+#include "members/logic/MemberRecords.h"
+#include "members/windows/CardPrinting.h"
+#include "members/windows/MainWindow.h"
+#include "members/windows/MemberFormFields.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString firstCaption = QStringLiteral("首记录");
+const QString previousCaption = QStringLiteral("上一记录");
+const QString nextCaption = QStringLiteral("下一记录");
+const QString lastCaption = QStringLiteral("尾记录");
+const QString previewCaption = QStringLiteral("预览卡片");
+const QString printCaption = QStringLiteral("打印卡片");
+const QString reportCaption = QStringLiteral("打印报表");
+const QString saveCaption = QStringLiteral("保存修改");
+const QString exitCaption = QStringLiteral("退出");
+
+// Toolbar indices, separators counted.
+constexpr int previewIndex = 6;
+constexpr int printIndex = 7;
+constexpr int saveIndex = 10;
+
+const QString noRightsCode = QStringLiteral("否");
+const QString halfRightsCode = QStringLiteral("半");
+
+} // namespace
+
+MemberCardWindow::MemberCardWindow(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("MemberCardWindow"));
+    setWindowTitle(QStringLiteral("档案卡片"));
+
+    m_toolbar = new QToolBar(this);
+    m_toolbar->setObjectName(QStringLiteral("工具条1"));
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    QStyle* s = style();
+    const struct
+    {
+        QString caption;
+        QStyle::StandardPixmap icon;
+    } buttons[] = {
+        {},
+        { firstCaption, QStyle::SP_MediaSkipBackward },
+        { previousCaption, QStyle::SP_MediaSeekBackward },
+        { nextCaption, QStyle::SP_MediaSeekForward },
+        { lastCaption, QStyle::SP_MediaSkipForward },
+        {},
+        { previewCaption, QStyle::SP_FileDialogContentsView },
+        { printCaption, QStyle::SP_FileIcon },
+        { reportCaption, QStyle::SP_FileDialogDetailedView },
+        {},
+        { saveCaption, QStyle::SP_DialogSaveButton },
+        {},
+        { exitCaption, QStyle::SP_DialogCloseButton },
+        {},
+    };
+    for (const auto& button : buttons)
+        m_entries << (button.caption.isEmpty() ? m_toolbar->addSeparator()
+                                               : m_toolbar->addAction(s->standardIcon(button.icon), button.caption));
+    // The custom reports are not part of this window yet.
+    for (const QString& caption : { reportCaption }) {
+        for (QAction* entry : std::as_const(m_entries)) {
+            if (entry->text() == caption)
+                entry->setEnabled(false);
+        }
+    }
+    connect(m_toolbar, &QToolBar::actionTriggered, this, &MemberCardWindow::toolbarClicked);
+
+    m_form = new MemberFormFields(this);
+    m_form->setPhotoEnlargeable(true);
+    m_addPhoto = new QPushButton(QStringLiteral("加入照片"), this);
+    m_addPhoto->setObjectName(QStringLiteral("按钮100"));
+    m_clearPhoto = new QPushButton(QStringLiteral("清除照片"), this);
+    m_clearPhoto->setObjectName(QStringLiteral("按钮200"));
+    m_takePhoto = new QPushButton(QStringLiteral("照相"), this);
+    m_takePhoto->setObjectName(QStringLiteral("按钮300"));
+    m_takePhoto->setEnabled(false); // the photo window is not part of this window yet
+    m_memberFolder = new QPushButton(QStringLiteral("会员照片"), this);
+    m_memberFolder->setObjectName(QStringLiteral("按钮400"));
+    for (QPushButton* button : { m_addPhoto, m_clearPhoto, m_takePhoto, m_memberFolder }) {
+        button->setAutoDefault(false);
+        m_form->photoButtonArea()->addWidget(button);
+    }
+    connect(m_addPhoto, &QPushButton::clicked, this, [this] { m_form->choosePhoto(QString()); });
+    connect(m_clearPhoto, &QPushButton::clicked, this, [this] { m_form->setPhoto({}); });
+    connect(m_memberFolder, &QPushButton::clicked, this, &MemberCardWindow::openDocumentFolder);
+
+    // Its target is set when 会员照片 opens a folder.
+    m_folderLink = new QLabel(QStringLiteral("打开文件夹"), this);
+    m_folderLink->setObjectName(QStringLiteral("超级链接框1"));
+    m_folderLink->hide();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 0, 6, 6);
+    layout->setMenuBar(m_toolbar);
+    layout->addWidget(m_form);
+    // Every toolbar entry stays in sight, 退出 included.
+    setMinimumWidth(
+        m_toolbar->sizeHint().width() + layout->contentsMargins().left() + layout->contentsMargins().right());
+
+    loadSelectedMember();
+}
+
+void MemberCardWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_activated)
+        return;
+    m_activated = true;
+    m_form->fillCategoryLists();
+    applyPermissionCode();
+}
+
+void MemberCardWindow::applyPermissionCode()
+{
+    QString error;
+    std::optional<QString> code = memberrecords::operatorPermissionCode(programState().currentOperatorName, &error);
+    if (!code) {
+        ui::messageBox(QStringLiteral("数据文件已损坏，程序将结束。\n%1").arg(error), 16, QStringLiteral("错误"));
+        ui::endProgram(1);
+    }
+    // An operator whose rights cannot be read, or who is no longer listed, may only browse.
+    if (!code || code->isEmpty())
+        code = noRightsCode;
+    if (*code == noRightsCode) {
+        m_entries[previewIndex]->setEnabled(false);
+        m_entries[printIndex]->setEnabled(false);
+        m_entries[saveIndex]->setEnabled(false);
+        m_memberFolder->hide();
+    } else if (*code == halfRightsCode) {
+        m_entries[saveIndex]->setEnabled(false);
+        m_memberFolder->hide();
+    }
+}
+
+void MemberCardWindow::toolbarClicked(QAction* action)
+{
+    const QString caption = action->text();
+    if (caption == firstCaption)
+        firstMember();
+    else if (caption == previousCaption)
+        previousMember();
+    else if (caption == nextCaption)
+        nextMember();
+    else if (caption == lastCaption)
+        lastMember();
+    else if (caption == previewCaption)
+        printMemberCard(programState().currentCardNumber, true, this);
+    else if (caption == printCaption)
+        printMemberCard(programState().currentCardNumber, false, this);
+    else if (caption == saveCaption)
+        saveChanges();
+    else if (caption == exitCaption)
+        close();
+}
+
+void MemberCardWindow::loadSelectedMember()
+{
+    MainWindow* list = MainWindow::instance();
+    const int row = list ? list->selectedMemberRow() : -1;
+    if (row < 0 || row >= list->memberListRowCount()) {
+        showNoMember(QStringLiteral("请先在会员列表中选择一个会员！"));
+        return;
+    }
+    const QString cardNumber = list->memberListCellText(row, list->cardNumberColumn());
+    programState().currentCardNumber = cardNumber;
+    const memberrecords::LoadResult result = memberrecords::loadMember(cardNumber);
+    if (result.outcome == memberrecords::LoadOutcome::NotFound) {
+        showNoMember(QStringLiteral("没有找到卡号为<%1>的会员档案！").arg(cardNumber));
+        return;
+    }
+    if (result.outcome == memberrecords::LoadOutcome::Failed) {
+        m_form->clear();
+        m_memberLoaded = false;
+        ui::messageBox(result.error, 16, QStringLiteral("错误"));
+        return;
+    }
+    m_form->setValues(result.values);
+    m_form->photoBox()->setToolTip(QStringLiteral("双击可以放大和还原图片"));
+    m_memberLoaded = true;
+}
+
+void MemberCardWindow::showNoMember(const QString& message)
+{
+    // Empty boxes, so that nothing of another member can be saved over this one.
+    m_form->clear();
+    m_memberLoaded = false;
+    ui::messageBox(message, 64);
+}
+
+void MemberCardWindow::moveTo(int row, const QString& refusal)
+{
+    MainWindow* list = MainWindow::instance();
+    if (!list || row < 0 || row >= list->memberListRowCount()) {
+        ui::messageBox(refusal, 64);
+        return;
+    }
+    list->setSelectedMemberRow(row);
+    loadSelectedMember();
+}
+
+void MemberCardWindow::firstMember()
+{
+    moveTo(0, QStringLiteral("列表中没有会员！"));
+}
+
+void MemberCardWindow::previousMember()
+{
+    MainWindow* list = MainWindow::instance();
+    moveTo(list ? list->selectedMemberRow() - 1 : -1, QStringLiteral("已经是第一条记录！"));
+}
+
+void MemberCardWindow::nextMember()
+{
+    MainWindow* list = MainWindow::instance();
+    moveTo(list ? list->selectedMemberRow() + 1 : -1, QStringLiteral("已经是最后一条记录！"));
+}
+
+void MemberCardWindow::lastMember()
+{
+    MainWindow* list = MainWindow::instance();
+    moveTo(list ? list->memberListRowCount() - 1 : -1, QStringLiteral("列表中没有会员！"));
+}
+
+void MemberCardWindow::saveChanges()
+{
+    if (!m_memberLoaded) {
+        ui::messageBox(QStringLiteral("卡片上没有会员档案，无法保存！"), 64);
+        return;
+    }
+    const memberrecords::MemberValues values = m_form->values();
+    const QString cardNumber = values.text(member::cardNumberPosition);
+    if (ui::messageBox(QStringLiteral("您确定要修改<") + cardNumber + QStringLiteral(">的资料吗？"), 33)
+        != ui::answers::Ok)
+        return;
+
+    QString& current = programState().currentCardNumber;
+    const memberrecords::SaveResult result = memberrecords::saveMember(current, values);
+    switch (result.outcome) {
+    case memberrecords::SaveOutcome::CardNumberDuplicate:
+        ui::messageBox(QStringLiteral("当前记录中的<卡号>有重复，请修改卡号！"), 64);
+        return;
+    case memberrecords::SaveOutcome::MemberNotFound:
+        ui::messageBox(QStringLiteral("没有找到卡号为<%1>的会员档案，修改没有保存！").arg(current), 48);
+        return;
+    case memberrecords::SaveOutcome::Failed:
+        ui::messageBox(result.error, 16, QStringLiteral("错误"));
+        return;
+    case memberrecords::SaveOutcome::Saved:
+        break;
+    }
+    refreshMemberList();
+    current = cardNumber;
+    // The refilled list has no current row; the saved member's row becomes current again, so that the
+    // browsing goes on from it rather than from the top.
+    if (MainWindow* list = MainWindow::instance()) {
+        for (int row = 0; row < list->memberListRowCount(); ++row) {
+            if (list->memberListCellText(row, list->cardNumberColumn()) == cardNumber) {
+                list->setSelectedMemberRow(row);
+                break;
+            }
+        }
+    }
+}
+
+void MemberCardWindow::openDocumentFolder()
+{
+    const QString cardNumber = m_form->fieldText(member::cardNumberPosition);
+    if (cardNumber.isEmpty())
+        return;
+    const QString folder = memberrecords::memberDocumentFolder(cardNumber, m_form->fieldText(member::namePosition));
+    QString error;
+    if (!memberrecords::ensureMemberDocumentFolder(folder, &error)) {
+        ui::messageBox(error, 48);
+        return;
+    }
+    m_folderLink->setProperty("target", folder);
+    if (!ui::openWithDesktop(folder))
+        ui::messageBox(QStringLiteral("不能打开文件夹 %1。").arg(QDir::toNativeSeparators(folder)), 48);
+}
+
+void openMemberCardWindow()
+{
+    MemberCardWindow window(MainWindow::instance());
+    if (window.hasMember())
+        ui::loadDialog(window);
+}

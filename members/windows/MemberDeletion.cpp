@@ -1,0 +1,61 @@
+#include "members/windows/MemberDeletion.h"
+
+#include "common/MemberRecord.h"
+#include "common/records/RecordTable.h"
+#include "common/ui/BusyCursor.h"
+#include "common/ui/MessageBox.h"
+#include "foundation/logic/DataStore.h"
+#include "members/windows/MainWindow.h"
+
+bool deleteMembersWithCardNumber(const QString& cardNumber, QString* error)
+{
+    records::RecordTable members;
+    const auto fail = [&] {
+        if (error)
+            *error = members.errorString();
+        return false;
+    };
+    if (!members.open(datastore::dataPath(datastore::memberTable)))
+        return fail();
+    if (!members.beginTransaction())
+        return fail();
+    if (!members.deleteRecords(records::RecordFilter::fieldEquals(member::cardNumberPosition, cardNumber))
+        || !members.purgeDeletedRecords()) {
+        const QString e = members.errorString();
+        members.rollbackTransaction();
+        if (error)
+            *error = e;
+        return false;
+    }
+    return members.commitTransaction() || fail();
+}
+
+std::optional<SelectedMember> selectedMember()
+{
+    const MainWindow* main = MainWindow::instance();
+    if (!main)
+        return std::nullopt;
+    const int row = main->selectedMemberRow();
+    if (row < 0)
+        return std::nullopt;
+    const int column = main->cardNumberColumn();
+    return SelectedMember { main->memberListCellText(row, column), main->memberListCellText(row, column + 1) };
+}
+
+void deleteSelectedMember()
+{
+    const std::optional<SelectedMember> member = selectedMember();
+    if (!member)
+        return;
+    if (ui::messageBox(QStringLiteral("您确定要删除卡号为<%1>的会员<%2>吗？").arg(member->cardNumber, member->name), 33)
+        != ui::answers::Ok)
+        return;
+    ui::BusyCursor busy;
+    QString error;
+    const bool deleted = deleteMembersWithCardNumber(member->cardNumber, &error);
+    refreshMemberList();
+    if (!deleted) {
+        busy.restore();
+        ui::messageBox(QStringLiteral("删除失败：%1").arg(error), 16);
+    }
+}
