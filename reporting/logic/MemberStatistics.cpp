@@ -2,7 +2,7 @@
 
 #include "common/DateTime.h"
 #include "common/records/RecordTable.h"
-#include "foundation/DataStore.h"
+#include "foundation/logic/DataStore.h"
 
 #include <QBuffer>
 #include <QDate>

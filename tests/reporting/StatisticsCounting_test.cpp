@@ -2,7 +2,7 @@
 
 #include "common/records/RecordTable.h"
 #include "common/text/TextFile.h"
-#include "foundation/DataStore.h"
+#include "foundation/logic/DataStore.h"
 #include "tests/common/ReadOnlyFolder.h"
 #include "tests/members/MemberFixture.h"
 #include "tests/support/TestSupport.h"
