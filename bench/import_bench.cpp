@@ -3,7 +3,7 @@
 #include "bench/BenchMembers.h"
 #include "common/MemberRecord.h"
 #include "common/records/RecordTable.h"
-#include "foundation/DataStore.h"
+#include "foundation/logic/DataStore.h"
 #include "reporting/logic/MergeData.h"
 #include "reporting/logic/SpreadsheetImport.h"
 #include "tests/reporting/TinyWorkbook.h"

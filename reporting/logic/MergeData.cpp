@@ -2,7 +2,7 @@
 
 #include "common/MemberRecord.h"
 #include "common/records/RecordTable.h"
-#include "foundation/DataStore.h"
+#include "foundation/logic/DataStore.h"
 #include "reporting/logic/SpreadsheetImport.h"
 
 #include <QDir>

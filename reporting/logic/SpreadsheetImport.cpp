@@ -3,7 +3,7 @@
 #include "common/MemberRecord.h"
 #include "common/text/Gb18030.h"
 #include "common/text/TextRoutines.h"
-#include "foundation/DataStore.h"
+#include "foundation/logic/DataStore.h"
 
 #include <QFile>
 #include <QFileInfo>

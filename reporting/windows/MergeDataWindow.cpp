@@ -3,7 +3,7 @@
 #include "common/ui/BusyCursor.h"
 #include "common/ui/ButtonIcons.h"
 #include "common/ui/MessageBox.h"
-#include "foundation/Drives.h"
+#include "foundation/logic/Drives.h"
 #include "foundation/logic/MainWindowHost.h"
 #include "reporting/logic/MergeData.h"
 

@@ -6,7 +6,7 @@
 #include "common/ui/ButtonIcons.h"
 #include "common/ui/FileDialogs.h"
 #include "common/ui/MessageBox.h"
-#include "foundation/DataStore.h"
+#include "foundation/logic/DataStore.h"
 #include "foundation/logic/MainWindowHost.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "common/MemberRecord.h"
 #include "common/records/RecordTable.h"
 #include "common/text/TextRoutines.h"
-#include "foundation/DataStore.h"
+#include "foundation/logic/DataStore.h"
 #include "foundation/logic/MainWindowHost.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include "common/ui/MessageBox.h"
 #include "common/ui/UiTesting.h"
-#include "foundation/Backup.h"
+#include "foundation/logic/Backup.h"
 #include "reporting/logic/MergeData.h"
 #include "reporting/windows/MergeDataWindow.h"
 #include "tests/common/ReadOnlyFolder.h"
