@@ -52,12 +52,6 @@ QListWidgetItem* addCheckItem(QListWidget* list, const QString& text)
     return item;
 }
 
-void refreshMemberList()
-{
-    if (MainWindowHost* host = MainWindowHost::instance())
-        host->refreshMemberList();
-}
-
 } // namespace
 
 SpreadsheetImportWindow::SpreadsheetImportWindow(QWidget* parent)
