@@ -5,7 +5,7 @@
 #include "common/settings/InstallationSettings.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/UiTesting.h"
-#include "foundation/DataStore.h"
+#include "foundation/logic/DataStore.h"
 #include "tests/support/TestSupport.h"
 #include "tools/logic/PostalCodes.h"
 #include "tools/windows/AreaCodeLookupWindow.h"

@@ -1,6 +1,6 @@
 #include "common/ui/MessageBox.h"
 #include "common/ui/UiTesting.h"
-#include "foundation/DataStore.h"
+#include "foundation/logic/DataStore.h"
 #include "tests/support/TestSupport.h"
 #include "tools/logic/CalendarDayTexts.h"
 #include "tools/logic/LunarCalendar.h"

@@ -3,7 +3,7 @@
 #include "common/Cipher.h"
 #include "common/DateTime.h"
 #include "common/settings/InstallationSettings.h"
-#include "foundation/DataStore.h"
+#include "foundation/logic/DataStore.h"
 #include "tools/logic/OperatorFiles.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "tools/logic/OperatorFiles.h"
 
-#include "foundation/DataStore.h"
-#include "foundation/Operators.h"
+#include "foundation/logic/DataStore.h"
+#include "foundation/logic/Operators.h"
 
 std::optional<QString> operatorTablePath(const QString& folder, const QString& operatorName)
 {

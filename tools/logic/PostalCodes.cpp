@@ -2,7 +2,7 @@
 
 #include "common/records/RecordTable.h"
 #include "common/settings/InstallationSettings.h"
-#include "foundation/DataStore.h"
+#include "foundation/logic/DataStore.h"
 
 using records::RecordFilter;
 using records::RecordTable;

@@ -1,7 +1,7 @@
 #include "tools/windows/CalendarWindow.h"
 
 #include "common/text/TextFile.h"
-#include "foundation/DataStore.h"
+#include "foundation/logic/DataStore.h"
 #include "tools/logic/CalendarDayTexts.h"
 #include "tools/logic/LunarCalendar.h"
 

@@ -4,8 +4,8 @@
 #include "common/ui/ButtonIcons.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/WindowLoader.h"
-#include "foundation/Operators.h"
-#include "foundation/ProgramState.h"
+#include "foundation/logic/Operators.h"
+#include "foundation/logic/ProgramState.h"
 #include "tools/logic/Diary.h"
 #include "tools/windows/DiaryWindow.h"
 

@@ -2,7 +2,7 @@
 
 #include "common/ui/MessageBox.h"
 #include "common/ui/WindowLoader.h"
-#include "foundation/ProgramState.h"
+#include "foundation/logic/ProgramState.h"
 #include "tools/logic/Diary.h"
 #include "tools/windows/AddDiaryEntryWindow.h"
 #include "tools/windows/DiaryQueryWindow.h"

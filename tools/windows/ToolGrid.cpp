@@ -3,7 +3,7 @@
 #include "common/grid/GridDataSource.h"
 #include "common/grid/GridTableProvider.h"
 #include "common/grid/GridWidget.h"
-#include "foundation/DataStore.h"
+#include "foundation/logic/DataStore.h"
 
 namespace {
 const QString zoomSection = QStringLiteral("表格缩放比");
