@@ -3,7 +3,7 @@
 #include "bench/BenchMembers.h"
 #include "common/MemberRecord.h"
 #include "common/records/RecordTable.h"
-#include "foundation/DataStore.h"
+#include "foundation/logic/DataStore.h"
 #include "reporting/logic/MemberSnapshot.h"
 #include "reporting/logic/SpreadsheetWriter.h"
 #include "reporting/logic/TextExportWriter.h"

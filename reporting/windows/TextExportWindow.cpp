@@ -3,7 +3,7 @@
 #include "common/ui/BusyCursor.h"
 #include "common/ui/ButtonIcons.h"
 #include "common/ui/MessageBox.h"
-#include "foundation/DataStore.h"
+#include "foundation/logic/DataStore.h"
 #include "reporting/logic/MemberSnapshot.h"
 #include "reporting/logic/TextExportWriter.h"
 #include "reporting/windows/ExportReplaceQuestion.h"
