@@ -9,7 +9,7 @@
 #include "common/grid/GridTableProvider.h"
 #include "common/records/RecordTable.h"
 #include "common/settings/InstallationSettings.h"
-#include "foundation/ProgramState.h"
+#include "foundation/logic/ProgramState.h"
 #include "reporting/logic/SpreadsheetWriter.h"
 #include "tools/logic/AddressBook.h"
 #include "tools/logic/Diary.h"

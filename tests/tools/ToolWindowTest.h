@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/Operators.h"
-#include "foundation/ProgramState.h"
+#include "foundation/logic/Operators.h"
+#include "foundation/logic/ProgramState.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

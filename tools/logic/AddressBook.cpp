@@ -1,6 +1,6 @@
 #include "tools/logic/AddressBook.h"
 
-#include "foundation/DataStore.h"
+#include "foundation/logic/DataStore.h"
 #include "tools/logic/OperatorFiles.h"
 
 #include <QDateTime>

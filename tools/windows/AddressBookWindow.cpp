@@ -8,7 +8,7 @@
 #include "common/ui/BusyCursor.h"
 #include "common/ui/FileDialogs.h"
 #include "common/ui/MessageBox.h"
-#include "foundation/ProgramState.h"
+#include "foundation/logic/ProgramState.h"
 #include "reporting/logic/SpreadsheetWriter.h"
 #include "tools/logic/AddressBook.h"
 #include "tools/windows/ToolGrid.h"
