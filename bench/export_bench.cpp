@@ -1,5 +1,6 @@
-// Snapshot and export of 1k / 10k / 100k generated members: the snapshot lsk, the text export in each
-// mode, the CSV and the .xls workbook, each from the whole export table.
+// Snapshot and export of 1k / 10k / 100k generated members: the snapshot lsk (also over members with
+// 20 KB photos, which it leaves out), the export table, the text export in each mode, the CSV and the .xls
+// workbook, each from the whole export table.
 #include "bench/BenchMembers.h"
 #include "common/MemberRecord.h"
 #include "common/records/RecordTable.h"
@@ -18,11 +19,28 @@ namespace {
 class BenchDataDirectory
 {
 public:
-    explicit BenchDataDirectory(int count)
+    // With `photoBytes`, every member has a photo of that size, as a real archive does.
+    explicit BenchDataDirectory(int count, int photoBytes = 0)
     {
         m_previous = QDir::currentPath();
         QDir::setCurrent(m_dir.path());
-        benchmembers::writeGeneratedMemberTable(datastore::dataPath(datastore::memberTable), count);
+        const QString path = datastore::dataPath(datastore::memberTable);
+        if (photoBytes == 0) {
+            benchmembers::writeGeneratedMemberTable(path, count);
+            return;
+        }
+        records::RecordTable::createTable(path, member::fieldDefinitions());
+        records::RecordTable table;
+        table.open(path);
+        std::mt19937 rng(count);
+        const QByteArray photo(photoBytes, 'j');
+        table.beginTransaction();
+        for (int i = 0; i < count; ++i) {
+            QList<records::Value> values = benchmembers::generatedMember(rng, i);
+            values[member::photoPosition - 1] = records::Value(photo);
+            table.addRecord(values);
+        }
+        table.commitTransaction();
     }
     ~BenchDataDirectory() { QDir::setCurrent(m_previous); }
     QString file(const QString& name) const { return m_dir.filePath(name); }
@@ -42,6 +60,13 @@ void makeExportTable()
 void BM_SnapshotAllMembers(benchmark::State& state)
 {
     BenchDataDirectory dir(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(membersnapshot::snapshotSelectedMembers({}));
+}
+
+void BM_SnapshotAllMembersWithPhotos(benchmark::State& state)
+{
+    BenchDataDirectory dir(int(state.range(0)), 20 * 1024);
     for (auto _ : state)
         benchmark::DoNotOptimize(membersnapshot::snapshotSelectedMembers({}));
 }
@@ -105,6 +130,7 @@ void BM_Spreadsheet(benchmark::State& state)
 
 #define SIZES ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3)
 BENCHMARK(BM_SnapshotAllMembers) SIZES;
+BENCHMARK(BM_SnapshotAllMembersWithPhotos) SIZES;
 BENCHMARK(BM_SnapshotOneCategory) SIZES;
 BENCHMARK(BM_ExportTable) SIZES;
 BENCHMARK(BM_TextBlankSeparated) SIZES;

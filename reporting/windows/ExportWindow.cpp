@@ -91,7 +91,7 @@ ExportWindow::ExportWindow(const MainWindowHost::TreeSelection& selection, QWidg
     right->addWidget(format);
     right->addWidget(place, 1);
     auto* top = new QHBoxLayout;
-    top->addWidget(m_fields);
+    top->addWidget(m_fields, 0, Qt::AlignTop);
     top->addLayout(right, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 12, 14, 12);
