@@ -75,7 +75,8 @@ EditorMainWindow::EditorMainWindow(const QStringList& arguments, QWidget* parent
     setObjectName(QStringLiteral("EditorMainWindow"));
     setWindowTitle(QStringLiteral("禾岫版式台"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(462, 347);
+    // Wide enough for the whole toolbar and an A4 template's width at 100 %.
+    resize(960, 680);
 
     m_document = new TemplateDocument(this);
     m_source = new GridDataSource(this);
@@ -374,8 +375,12 @@ void EditorMainWindow::addTemplateData()
         showError(QStringLiteral("打开欲添加文件失败！"));
         return;
     }
-    m_source->sheet().appendSheetFrom(m_scratchSource->sheet());
-    markTemplateModified();
+    busy.restore();
+    // In table view the added rows become records of the shown table.
+    const GridSheet& added = m_scratchSource->sheet();
+    if (runTableChange(QStringLiteral("添加数据"), added.sheetRowCount(),
+            [this, &added] { m_source->sheet().appendSheetFrom(added); }))
+        markTemplateModified();
     m_scratchSource->sheet().resetSheet(1, 1);
 }
 

@@ -1,4 +1,5 @@
 #include "common/grid/GridTableProvider.h"
+#include "common/grid/GridTemplateFile.h"
 #include "common/records/RecordTable.h"
 #include "report_editor/logic/EdbFileType.h"
 #include "report_editor/logic/EditorPreferences.h"
@@ -273,6 +274,31 @@ TEST_F(EditorShell, AChangeOfManyRecordsInTableViewAsksOnceAndRunsInOneTransacti
         tableNames(path), (QStringList { QStringLiteral("会员1"), QStringLiteral("会员5"), QStringLiteral("会员6") }));
     EXPECT_EQ(sheet().sheetRowCount(), 3);
     EXPECT_EQ(ui::testing::shownMessages().size(), 2);
+}
+
+TEST_F(EditorShell, AddingATemplateToAShownTableAsksBeforeItAppendsRecords)
+{
+    const QString path = makeTable(QStringLiteral("会员表"), 2);
+    GridSheet added(2, 1);
+    added.setCellText(1, 1, QStringLiteral("新甲"));
+    added.setCellText(2, 1, QStringLiteral("新乙"));
+    const QString grd = data.file(QStringLiteral("附加.grd"));
+    ASSERT_TRUE(saveGridTemplate(added, grd));
+    start({ path });
+
+    ui::testing::setNextFileName(grd);
+    ui::testing::setNextMessageAnswer(ui::answers::Cancel);
+    trigger(EditorCommand::AddTemplateData);
+    EXPECT_EQ(tableNames(path).size(), 2);
+
+    ui::testing::setNextFileName(grd);
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    trigger(EditorCommand::AddTemplateData);
+    EXPECT_EQ(tableNames(path),
+        (QStringList {
+            QStringLiteral("会员1"), QStringLiteral("会员2"), QStringLiteral("新甲"), QStringLiteral("新乙") }));
+    EXPECT_EQ(ui::testing::shownMessages().size(), 2);
+    EXPECT_FALSE(window->document()->templateModified());
 }
 
 TEST_F(EditorShell, OnATemplateAChangeOfManyCellsRunsWithoutAQuestion)
