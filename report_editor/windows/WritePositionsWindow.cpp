@@ -107,6 +107,10 @@ void WritePositionsWindow::loadWritePositions()
     const QString scratch = writepositions::dataTablePath(writepositions::scratchTable);
     if (!m_provider->setProviderTable(scratch) && read)
         error = m_provider->errorString();
+    // Room for the longest field name (联系电话一, 有无其他病史).
+    GridSheet& sheet = m_source->sheet();
+    sheet.setColumnWidth(1, 2, 120);
+    sheet.setColumnWidth(fieldNameColumn, 1, 330);
     setModified(false);
     if (!read || !m_provider->isBound())
         ui::messageBox(
