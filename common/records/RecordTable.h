@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/records/RecordFilter.h"
 #include "common/records/Value.h"
 
 #include <QList>
@@ -12,8 +13,6 @@
 
 namespace records {
 
-class RecordTable;
-
 // One field of a table layout. `size` is the declared maximum length of a text in GB18030 bytes
 // (0 for memo and bytes fields, which have none).
 struct FieldDefinition
@@ -23,51 +22,6 @@ struct FieldDefinition
     int size = 0;
 };
 using FieldDefinitions = QList<FieldDefinition>;
-
-// A condition over the current record. The engine calls `test` once per record with the table positioned
-// on it. A filter made by fieldEquals() also tells the engine the condition, which then runs it in SQL.
-class RecordFilter
-{
-public:
-    using Test = std::function<bool(const RecordTable&)>;
-    RecordFilter() = default;
-    RecordFilter(Test test)
-        : m_test(std::move(test))
-    {
-    }
-    template <typename F, typename = std::enable_if_t<std::is_invocable_r_v<bool, F, const RecordTable&>>>
-    RecordFilter(F f)
-        : m_test(Test(std::move(f)))
-    {
-    }
-
-    // Field `position` (1-based) holds exactly `text`.
-    static RecordFilter fieldEquals(int position, const QString& text);
-
-    // Tells the engine that a record can only match when one of the fields at `positions` (text or memo
-    // fields) contains `text`; the engine then passes only such records to the test. Makes a search
-    // over many fields fast; the test still decides.
-    RecordFilter& setContainsHint(const QList<int>& positions, const QString& text)
-    {
-        m_containsPositions = positions;
-        m_containsText = text;
-        return *this;
-    }
-    const QList<int>& containsPositions() const { return m_containsPositions; }
-    const QString& containsText() const { return m_containsText; }
-
-    bool isEmpty() const { return !m_test; }
-    bool operator()(const RecordTable& table) const { return m_test(table); }
-    int equalsPosition() const { return m_equalsPosition; }
-    const QString& equalsText() const { return m_equalsText; }
-
-private:
-    Test m_test;
-    int m_equalsPosition = 0;
-    QString m_equalsText;
-    QList<int> m_containsPositions;
-    QString m_containsText;
-};
 
 // The key routine of sortTableByKey: a text, a number or a date-time of the current record.
 using SortKey = std::function<Value(const RecordTable&)>;
@@ -168,32 +122,19 @@ private:
     std::unique_ptr<Private> d;
 };
 
-// The tables a handler has open, by alias, one of them current: the engine's calls that name an alias.
-class TableSession
-{
-public:
-    TableSession() = default;
-    ~TableSession();
-    TableSession(const TableSession&) = delete;
-    TableSession& operator=(const TableSession&) = delete;
-
-    // Opens a table and makes it current; its alias is the base name of the path.
-    bool openTable(const QString& path, const QString& password = {});
-    bool selectTable(const QString& alias);
-    void closeTable(const QString& alias = {});
-    void closeAllTables();
-    RecordTable* current() const;
-    RecordTable* table(const QString& alias) const;
-    bool appendRecordsFrom(const QString& alias);
-    QString errorString() const { return m_error; }
-
-private:
-    QVector<RecordTable*> m_tables;
-    RecordTable* m_current = nullptr;
-    QString m_error;
-};
-
 // Test hook: called with the number of records written so far during bulk writes (copy, sort, append).
 void setBulkWriteProgressHook(std::function<void(qint64)> hook);
 
+// The steps of writing a new table (copy, sort, create) into fresh files and putting them into place.
+enum class BulkWriteStage {
+    RecordsWritten, // the records are in the new files, not yet committed
+    FilesComplete, // the new files are complete beside the old table
+    MemoFileInPlace, // the new memo file is in place, the old one kept aside; the old record file still rules
+    TableInPlace, // the new record file is in place: the new table rules
+};
+// Test hook: called at each stage of a bulk write into fresh files.
+void setBulkWriteStageHook(std::function<void(BulkWriteStage)> hook);
+
 } // namespace records
+
+#include "common/records/TableSession.h"

@@ -1,4 +1,8 @@
 #include "common/records/RecordTable.h"
+
+#include "common/DateTime.h"
+#include "common/records/SqlFunctions.h"
+#include "common/text/Gb18030.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -515,3 +519,216 @@ TEST_P(KilledWrite, LeavesThePreviousTableWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, KilledWrite, ::testing::Values("copy", "sort", "append", "purge", "removeall"));
+
+// A bulk write into fresh files killed at each of its stages: before the new record file is in place the old
+// table is whole (its memo file put back by the next opener), after it the new one.
+struct StageCase
+{
+    const char* op;
+    const char* stage;
+    int expectedRecords;
+};
+
+class KilledAtStage : public ::testing::TestWithParam<StageCase>
+{
+};
+
+TEST_P(KilledAtStage, LeavesOneWholeTable)
+{
+    ScopedDataDirectory dir;
+    const StageCase c = GetParam();
+    makeSample(dir.file("src"), 5000);
+    makeSample(dir.file("dst"), 7);
+    QProcess child;
+    child.start(testBinaryDirectory() + QStringLiteral("/engine_child"),
+        { QString::fromLatin1(c.op), dir.file("src"), dir.file("dst"), QStringLiteral("0"),
+            QString::fromLatin1(c.stage) });
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardError().toStdString();
+
+    RecordTable dst;
+    ASSERT_TRUE(dst.open(dir.file("dst"))) << dst.errorString().toStdString();
+    ASSERT_EQ(dst.recordCount(), c.expectedRecords);
+    // Record and memo file belong together: the memo of each record is its own.
+    for (int n : { 1, c.expectedRecords }) {
+        if (n > c.expectedRecords)
+            break;
+        ASSERT_TRUE(dst.gotoRecord(n));
+        const qint64 number = dst.readField(1).integer();
+        EXPECT_EQ(dst.readField(2).text(), QStringLiteral("r%1").arg(number));
+        EXPECT_EQ(dst.readField(3).text(), QStringLiteral("备注%1").arg(number));
+    }
+    dst.close();
+    EXPECT_FALSE(QFileInfo::exists(dir.file("dst.edt-previous")));
+    RecordTable src;
+    ASSERT_TRUE(src.open(dir.file("src")));
+    EXPECT_EQ(src.recordCount(), 5000);
+    ASSERT_TRUE(src.copyRecordsTo(dir.file("dst")));
+    EXPECT_EQ(numbers(dir.file("dst")).size(), 5000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, KilledAtStage,
+    ::testing::Values(StageCase { "copy", "written", 7 }, StageCase { "copy", "complete", 7 },
+        StageCase { "copy", "memo", 7 }, StageCase { "copy", "placed", 5000 }, StageCase { "sort", "written", 7 },
+        StageCase { "sort", "memo", 7 }, StageCase { "sort", "placed", 5000 }, StageCase { "copyfiltered", "memo", 7 },
+        StageCase { "copyfiltered", "placed", 111 }, StageCase { "copyroutine", "memo", 7 },
+        StageCase { "copyroutine", "placed", 3334 }, StageCase { "create", "memo", 7 },
+        StageCase { "create", "placed", 0 }));
+
+namespace {
+
+// Texts that stress the GB18030 order: letters and digits, GBK characters, characters outside GBK (four
+// bytes), characters outside the BMP, blanks, prefixes of one another and the empty text.
+QStringList orderingTexts()
+{
+    QStringList texts { QString(), QStringLiteral(" "), QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("ab"),
+        QStringLiteral("a b"), QStringLiteral("Z"), QStringLiteral("0"), QStringLiteral("~"), QStringLiteral("张"),
+        QStringLiteral("张三"), QStringLiteral("张三丰"), QStringLiteral("李四"), QStringLiteral("啊"),
+        QStringLiteral("齄"), QStringLiteral("㐀"), QStringLiteral("é"), QStringLiteral("€"), QStringLiteral("·"),
+        QStringLiteral("　"), QStringLiteral("ｱ"), QStringLiteral("\U00020000"), QStringLiteral("\U0001F600"),
+        QStringLiteral("龥"), QStringLiteral("鿿"), QStringLiteral("\uE000"), QStringLiteral("\uFFFD") };
+    // And mixtures of them, generated the same way every run.
+    const QString pool = QStringLiteral("aZ0 张李王单行㐀é€·\U00020000啊齄");
+    const QList<uint> chars = pool.toUcs4();
+    quint32 seed = 7;
+    for (int i = 0; i < 300; ++i) {
+        QString s;
+        seed = seed * 1103515245 + 12345;
+        const int length = int(seed >> 16) % 5;
+        for (int k = 0; k < length; ++k) {
+            seed = seed * 1103515245 + 12345;
+            const char32_t c = chars[int(seed >> 16) % chars.size()];
+            s += QString::fromUcs4(&c, 1);
+        }
+        texts << s;
+    }
+    return texts;
+}
+
+} // namespace
+
+TEST(RecordTable, SortInsideSqliteAgreesWithTheSortByKey)
+{
+    ScopedDataDirectory dir;
+    const FieldDefinitions layout { { QStringLiteral("t"), FieldType::Text, 40 },
+        { QStringLiteral("m"), FieldType::Memo, 0 }, { QStringLiteral("n"), FieldType::Integer, 0 } };
+    ASSERT_TRUE(RecordTable::createTable(dir.file("s"), layout));
+    RecordTable t;
+    ASSERT_TRUE(t.open(dir.file("s")));
+    ASSERT_TRUE(t.beginTransaction());
+    const QStringList samples = orderingTexts();
+    for (int i = 0; i < samples.size(); ++i)
+        ASSERT_TRUE(
+            t.addRecord({ Value(samples[i]), Value::memo(samples[samples.size() - 1 - i]), Value::integer(i % 7) }));
+    ASSERT_TRUE(t.addRecord()); // a blank record: its fields read as the blank values
+    ASSERT_TRUE(t.commitTransaction());
+    for (const char* field : { "t", "m", "n" }) {
+        const QString name = QString::fromLatin1(field);
+        const int p = t.fieldPosition(name);
+        ASSERT_TRUE(t.sortTableByField(dir.file("bysql"), name)) << t.errorString().toStdString();
+        ASSERT_TRUE(t.sortTableByKey(dir.file("bykey"), [p](const RecordTable& r) { return r.readField(p); }));
+        // The order of the whole records, ties included (equal keys keep their table order).
+        for (int q = 1; q <= 3; ++q)
+            EXPECT_EQ(texts(dir.file("bysql"), q), texts(dir.file("bykey"), q)) << field << " " << q;
+    }
+}
+
+TEST(RecordTable, CollationComparesAsTheGb18030Bytes)
+{
+    const QStringList texts = orderingTexts();
+    for (const QString& a : texts)
+        for (const QString& b : texts.mid(0, 60)) {
+            const QByteArray ga = gb18030::encode(a), gb = gb18030::encode(b);
+            const int expected = ga < gb ? -1 : (gb < ga ? 1 : 0);
+            const int got = sqlfunctions::compareGb18030(a.toUtf8(), b.toUtf8());
+            ASSERT_EQ((got > 0) - (got < 0), expected) << a.toStdString() << " / " << b.toStdString();
+        }
+}
+
+TEST(RecordTable, StoredDatesReadInSqlAsToDateTimeReadsThem)
+{
+    const char* forms[] = { "2006-05-03", "2006-5-3", "2006/05/03", "2006.5.3", "2006年5月3日", "20060503",
+        "2006-05-03 08:30:00", "2006-05-03 8:30", "2006-05-03 24:00:00", "2006-02-29", "2004-02-29", "0099-01-01",
+        "0100-01-01", "9999-12-31", "2006-13-01", "2006-05-03x", " 2006-05-03 ", "", "abc", "２００６-05-03",
+        "2006-05-03 08:30:60", "1899-12-30", "1899-12-29 18:00:00" };
+    for (const char* form : forms) {
+        const QString text = QString::fromUtf8(form);
+        const std::optional<double> expected = datetime::toDateTime(text);
+        const std::optional<double> got = sqlfunctions::storedDateTime(text.toUtf8());
+        ASSERT_EQ(got.has_value(), expected.has_value()) << form;
+        if (expected)
+            EXPECT_EQ(*got, *expected) << form;
+    }
+}
+
+TEST(RecordTable, ConditionsRunInSqlAnswerAsTheirRoutines)
+{
+    ScopedDataDirectory dir;
+    const FieldDefinitions layout { { QStringLiteral("name"), FieldType::Text, 20 },
+        { QStringLiteral("sex"), FieldType::Text, 4 }, { QStringLiteral("born"), FieldType::Text, 20 },
+        { QStringLiteral("note"), FieldType::Memo, 0 }, { QStringLiteral("n"), FieldType::Integer, 0 } };
+    ASSERT_TRUE(RecordTable::createTable(dir.file("c"), layout));
+    RecordTable t;
+    ASSERT_TRUE(t.open(dir.file("c")));
+    const QList<QList<Value>> rows {
+        { Value("张三"), Value("男"), Value("1980-05-03"), Value::memo("喜欢读书"), Value::integer(1) },
+        { Value("李四"), Value("女"), Value("1980-5-3"), Value::memo("Reads"), Value::integer(2) },
+        { Value("王五"), Value("女 "), Value("1975年1月1日"), Value::memo(""), Value::integer(3) },
+        { Value("ab"), Value("男"), Value("1985-01-01 08:00:00"), Value::memo("AB"), Value::integer(4) },
+        { Value("AB"), Value(""), Value("不详"), Value::memo("ab"), Value::integer(5) },
+        {}, // blank: every text reads as the empty text
+        { Value("赵六"), Value("女"), Value("1979-12-31"), Value::memo("读书\U00020000"), Value::integer(7) },
+    };
+    for (const auto& row : rows)
+        ASSERT_TRUE(t.addRecord(row));
+    using C = RecordCondition;
+    const double from = datetime::fromDate(1976, 1, 1), to = datetime::fromDate(1985, 1, 1);
+    const C conditions[] = {
+        C::fieldEquals(2, QStringLiteral("女")),
+        C::fieldEquals(QStringLiteral("sex"), QString()),
+        C::fieldEquals(QStringLiteral("nosuch"), QStringLiteral("x")),
+        C::anyFieldContains({ 1, 4 }, QStringLiteral("ab")),
+        C::anyFieldContains({ 1, 4 }, QStringLiteral("读书")),
+        C::anyFieldContains({ 1, 4 }, QString()),
+        C::anyFieldContains({ 4 }, QStringLiteral("\U00020000")),
+        C::dateBetween(3, from, to),
+        C::dateBetween(QStringLiteral("born"), to, from),
+        C::allOf({ C::fieldEquals(2, QStringLiteral("女")), C::dateBetween(3, from, to) }),
+        C::anyOf({ C::fieldEquals(2, QStringLiteral("男")), C::fieldEquals(1, QStringLiteral("AB")),
+            C::dateBetween(3, datetime::fromDate(1975, 1, 1), datetime::fromDate(1975, 1, 1)) }),
+        C::anyOf({}),
+        C::allOf({}),
+    };
+    for (int i = 0; i < int(std::size(conditions)); ++i) {
+        const C& c = conditions[i];
+        const RecordFilter routine = [c](const RecordTable& r) { return c.test(r); };
+        const int expected = t.countRecordsWhere(routine);
+        EXPECT_EQ(t.countRecordsWhere(RecordFilter::matching(c)), expected) << i;
+        ASSERT_TRUE(t.copyRecordsTo(dir.file("bysql"), RecordFilter::matching(c), { QStringLiteral("n") }));
+        ASSERT_TRUE(t.copyRecordsTo(dir.file("byroutine"), routine, { QStringLiteral("n") }));
+        EXPECT_EQ(numbers(dir.file("bysql")), numbers(dir.file("byroutine"))) << i;
+        EXPECT_EQ(numbers(dir.file("bysql")).size(), expected) << i;
+    }
+    EXPECT_EQ(t.countRecordsWhere(RecordFilter::matching(C::anyFieldContains({ 1, 4 }, QStringLiteral("ab")))), 2);
+    EXPECT_EQ(t.countRecordsWhere(RecordFilter::matching(C::dateBetween(3, from, to))), 3);
+}
+
+TEST(RecordTable, AFieldHoldingForeignValuesLeavesTheConditionToTheRoutine)
+{
+    ScopedDataDirectory dir;
+    makeSample(dir.file("t"), 4);
+    sqlite3* db = nullptr;
+    sqlite3_open(dir.file("t.edb").toUtf8().constData(), &db);
+    sqlite3_exec(db, "UPDATE records SET f2 = x'7232' WHERE rid = 2", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    RecordTable t;
+    ASSERT_TRUE(t.open(dir.file("t")));
+    int bytesSeen = 0;
+    RecordFilter filter = [&bytesSeen](const RecordTable& r) {
+        bytesSeen += r.readField(2).isBytes() ? 1 : 0;
+        return r.readField(2).text() == QStringLiteral("r3");
+    };
+    filter.setCondition(RecordCondition::fieldEquals(2, QStringLiteral("r3")));
+    EXPECT_EQ(t.countRecordsWhere(filter), 1);
+    EXPECT_EQ(bytesSeen, 1); // the routine met the damaged record and could report it
+}

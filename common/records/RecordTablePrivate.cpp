@@ -1,0 +1,723 @@
+#include "common/records/RecordTablePrivate.h"
+
+#include "common/records/SqlFunctions.h"
+#include "common/records/TableWriter.h"
+#include "common/text/Gb18030.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <numeric>
+
+namespace records {
+
+namespace {
+
+// Tables whose text fields were found to hold texts only, by the files' identity at that time: a table
+// opened again unchanged is not checked again.
+struct CheckedTables
+{
+    std::mutex lock;
+    QHash<QString, std::pair<FileIdentity, FileIdentity>> clean;
+};
+
+CheckedTables& checkedTables()
+{
+    static CheckedTables t;
+    return t;
+}
+
+std::pair<FileIdentity, FileIdentity> identities(const QString& path)
+{
+    return { fileIdentity(edbPath(path)), fileIdentity(edtPath(path)) };
+}
+
+// Whether a text can be stored and compared in SQL as it is (a lone surrogate cannot).
+bool isWellFormed(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate()) {
+            if (i + 1 >= text.size() || !text.at(i + 1).isLowSurrogate())
+                return false;
+            ++i;
+        } else if (c.isLowSurrogate()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isTextType(FieldType type)
+{
+    return type == FieldType::Text || type == FieldType::Memo;
+}
+
+} // namespace
+
+void bindCondition(sqlite3_stmt* stmt, const CompiledCondition& condition)
+{
+    for (int i = 0; i < condition.binds.size(); ++i) {
+        const QVariant& v = condition.binds[i];
+        if (v.typeId() == QMetaType::Double) {
+            sqlite3_bind_double(stmt, i + 1, v.toDouble());
+        } else {
+            const QByteArray utf8 = v.toString().toUtf8();
+            sqlite3_bind_text(stmt, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        }
+    }
+}
+
+bool RecordTable::Private::fail(const QString& message)
+{
+    error = message;
+    return false;
+}
+
+bool RecordTable::Private::failSql(const QString& what)
+{
+    error = what + QStringLiteral("：") + sqliteError(db);
+    return false;
+}
+
+bool RecordTable::Private::openFiles(const QString& tablePath, const QString& password)
+{
+    path = tablePath;
+    const QString file = edbPath(path);
+    // A writer may put a new table in place while this one opens: open what is then in place.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QFile f(file);
+        if (!f.exists())
+            return fail(QStringLiteral("表文件不存在：%1").arg(file));
+        if (!f.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("无法读取表文件：%1").arg(file));
+        const QByteArray head = f.read(16);
+        f.close();
+        fileIdentity = storage::fileIdentity(file);
+        if (isEncryptedTableFile(head)) {
+            if (password.isEmpty())
+                return fail(QStringLiteral("该表有密码保护：%1").arg(file));
+            QByteArray plain;
+            TableKey k;
+            QString err;
+            if (!readEncryptedTableFile(file, password, &plain, &k, &err))
+                return fail(err);
+            if (sqlite3_open(":memory:", &db) != SQLITE_OK)
+                return fail(QStringLiteral("无法打开数据库引擎"));
+            auto* buffer = static_cast<unsigned char*>(sqlite3_malloc64(plain.size()));
+            memcpy(buffer, plain.constData(), plain.size());
+            if (sqlite3_deserialize(db, "main", buffer, plain.size(), plain.size(),
+                    SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE)
+                != SQLITE_OK) {
+                closeDb();
+                return fail(QStringLiteral("表文件已损坏：%1").arg(file));
+            }
+            encrypted = true;
+            key = k;
+            readOnly = !QFileInfo(file).isWritable();
+        } else {
+            if (!head.startsWith(sqliteMagic))
+                return fail(QStringLiteral("不是本程序的表文件，或表文件已损坏：%1").arg(file));
+            readOnly = !QFileInfo(file).isWritable() || !QFileInfo(QFileInfo(file).path()).isWritable();
+            // Opened for writing even when only read, so that copies can attach their new files to it; a
+            // file the system keeps read-only is opened read-only by SQLite itself. (Creating is allowed for the
+            // new files a copy attaches; the record file is there.)
+            if (sqlite3_open_v2(
+                    QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+                != SQLITE_OK) {
+                const QString e = sqliteError(db);
+                closeDb();
+                return fail(QStringLiteral("无法打开表 %1：%2").arg(file, e));
+            }
+            configure(db);
+        }
+        sqlfunctions::registerAll(db);
+        if (!loadLayout() || !attachMemo() || !verifyColumns() || !loadRids()) {
+            const QString e = error;
+            closeDb();
+            error = e;
+            if (encrypted || storage::fileIdentity(file).sameFile(fileIdentity))
+                return false;
+            continue; // replaced while it opened
+        }
+        if (encrypted || storage::fileIdentity(file).sameFile(fileIdentity))
+            break;
+        closeDb();
+    }
+    if (!db)
+        return fail(QStringLiteral("无法打开表 %1：表正被其他程序改写").arg(file));
+    pos = 1;
+    types = Types::Unknown;
+    {
+        CheckedTables& checked = checkedTables();
+        std::lock_guard guard(checked.lock);
+        const auto it = checked.clean.constFind(QDir(path).absolutePath());
+        if (it != checked.clean.constEnd() && *it == identities(path) && it->first.exists())
+            types = Types::Clean;
+    }
+    return true;
+}
+
+void RecordTable::Private::closeDb()
+{
+    forgetAddStatements();
+    if (db && inTransaction)
+        exec(db, QStringLiteral("ROLLBACK"), nullptr);
+    inTransaction = false;
+    if (db)
+        sqlite3_close_v2(db);
+    db = nullptr;
+    key.clear();
+    encrypted = false;
+    rids.clear();
+    fields.clear();
+    pos = 0;
+    scanWanted.clear();
+    types = Types::Unknown;
+    invalidateCache();
+}
+
+qint64 RecordTable::Private::currentDataVersion() const
+{
+    qint64 v = 0;
+    Statement s(db,
+        withMemo ? "SELECT (SELECT data_version FROM pragma_data_version) * 1000003 + "
+                   "(SELECT data_version FROM m.pragma_data_version)"
+                 : "SELECT data_version FROM pragma_data_version");
+    if (s.step() == SQLITE_ROW)
+        v = s.columnInt64(0);
+    return v;
+}
+
+bool RecordTable::Private::loadLayout()
+{
+    Statement meta(db, "SELECT v FROM main.meta WHERE k='format'");
+    if (!meta.ok() || meta.step() != SQLITE_ROW || meta.columnText(0) != QLatin1String(formatName))
+        return fail(QStringLiteral("不是本程序的表文件，或表文件已损坏：%1").arg(edbPath(path)));
+    FieldDefinitions loaded;
+    Statement f(db, "SELECT pos, name, type, size FROM main.fields ORDER BY pos");
+    if (!f.ok())
+        return fail(QStringLiteral("表文件已损坏（字段表）：%1").arg(edbPath(path)));
+    int expected = 1;
+    int rc;
+    while ((rc = f.step()) == SQLITE_ROW) {
+        if (f.columnInt(0) != expected++ || !isKnownType(f.columnInt(2)))
+            return fail(QStringLiteral("表文件已损坏（字段定义）：%1").arg(edbPath(path)));
+        loaded << FieldDefinition { f.columnText(1), FieldType(f.columnInt(2)), f.columnInt(3) };
+    }
+    if (rc != SQLITE_DONE || loaded.isEmpty())
+        return fail(QStringLiteral("表文件已损坏（字段定义）：%1").arg(edbPath(path)));
+    if (loaded.size() != fields.size()
+        || !std::equal(loaded.begin(), loaded.end(), fields.begin(),
+            [](const auto& a, const auto& b) { return a.name == b.name && a.type == b.type && a.size == b.size; })) {
+        forgetAddStatements();
+        scanWanted.clear();
+    }
+    fields = loaded;
+    return true;
+}
+
+bool RecordTable::Private::attachMemo()
+{
+    if (!hasMemoFields(fields)) {
+        withMemo = false;
+        return true;
+    }
+    if (encrypted)
+        return fail(QStringLiteral("表文件已损坏：%1").arg(edbPath(path)));
+    // A writer stopped between putting the two files of a new table in place left the old memo file aside.
+    const auto paired
+        = [this] { return memoToken(db, QStringLiteral("main"), false) == memoToken(db, QStringLiteral("m"), true); };
+    if (!QFileInfo::exists(edtPath(path)) && !TableWriter::restorePairedMemoFile(path))
+        return fail(QStringLiteral("备注文件不存在：%1").arg(edtPath(path)));
+    if (!exec(db, QStringLiteral("ATTACH DATABASE %1 AS m").arg(quoted(edtPath(path))), &error))
+        return false;
+    withMemo = true;
+    Statement meta(db, "SELECT v FROM m.meta WHERE k='format'");
+    if (!meta.ok() || meta.step() != SQLITE_ROW
+        || meta.columnText(0) != QLatin1String(formatName) + QStringLiteral("-memo"))
+        return fail(QStringLiteral("备注文件已损坏：%1").arg(edtPath(path)));
+    meta.finalize();
+    if (!paired()) {
+        exec(db, QStringLiteral("DETACH DATABASE m"), nullptr);
+        withMemo = false;
+        if (!TableWriter::restorePairedMemoFile(path)
+            || !exec(db, QStringLiteral("ATTACH DATABASE %1 AS m").arg(quoted(edtPath(path))), &error))
+            return fail(QStringLiteral("备注文件与表文件不配套：%1").arg(edtPath(path)));
+        withMemo = true;
+        if (!paired())
+            return fail(QStringLiteral("备注文件与表文件不配套：%1").arg(edtPath(path)));
+    } else if (QFileInfo::exists(previousEdtPath(path))) {
+        TableWriter::restorePairedMemoFile(path); // a memo file left over from a finished write is removed
+    }
+    return true;
+}
+
+bool RecordTable::Private::verifyColumns()
+{
+    QStringList mainCols, memoCols;
+    for (int i = 0; i < fields.size(); ++i)
+        (isMemoFileType(fields[i].type) ? memoCols : mainCols) << column(i + 1);
+    auto check = [&](const char* sql, const QStringList& want) {
+        Statement s(db, sql);
+        QStringList have;
+        while (s.step() == SQLITE_ROW)
+            have << s.columnText(0);
+        for (const auto& c : want)
+            if (!have.contains(c))
+                return false;
+        return have.contains(QStringLiteral("rid"));
+    };
+    if (!check("SELECT name FROM pragma_table_info('records')", mainCols))
+        return fail(QStringLiteral("表文件已损坏（记录表）：%1").arg(edbPath(path)));
+    if (withMemo && !check("SELECT name FROM m.pragma_table_info('memo')", memoCols))
+        return fail(QStringLiteral("备注文件已损坏：%1").arg(edtPath(path)));
+    return true;
+}
+
+bool RecordTable::Private::loadRids()
+{
+    rids.clear();
+    Statement s(db, "SELECT rid FROM main.records ORDER BY rid");
+    if (!s.ok())
+        return failSql(QStringLiteral("读取表失败"));
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW)
+        rids << s.columnInt64(0);
+    if (rc != SQLITE_DONE)
+        return failSql(QStringLiteral("读取表失败"));
+    dataVersion = currentDataVersion();
+    return true;
+}
+
+void RecordTable::Private::refreshIfChanged() const
+{
+    auto* self = const_cast<Private*>(this);
+    if (!db || encrypted || scanStmt)
+        return;
+    const qint64 currentRid = (pos >= 1 && pos <= rids.size()) ? rids[pos - 1] : -1;
+    const int oldPos = pos;
+    // A new table put in place of this one: read the new one, from the same record number.
+    if (!inTransaction && !storage::fileIdentity(edbPath(path)).sameFile(fileIdentity)) {
+        const QString tablePath = path;
+        self->closeDb();
+        if (self->openFiles(tablePath, QString()))
+            self->pos = std::min(std::max(oldPos, 0), int(rids.size()) + 1);
+        return;
+    }
+    const qint64 v = currentDataVersion();
+    if (v == dataVersion)
+        return;
+    if (!self->loadLayout())
+        return;
+    self->loadRids();
+    self->types = Types::Unknown;
+    invalidateCache();
+    if (currentRid >= 0) {
+        auto it = std::lower_bound(rids.begin(), rids.end(), currentRid);
+        self->pos = (it != rids.end() && *it == currentRid) ? int(it - rids.begin()) + 1
+                                                            : std::min(oldPos, int(rids.size()) + 1);
+    } else {
+        self->pos = std::min(oldPos, int(rids.size()) + 1);
+    }
+}
+
+QString RecordTable::Private::columnRef(int position) const
+{
+    return (isMemoFileType(fields[position - 1].type) ? QStringLiteral("mm.") : QStringLiteral("r."))
+        + column(position);
+}
+
+QString RecordTable::Private::selectColumns(const QVector<int>& positions, QVector<int>* columnOf) const
+{
+    QStringList cols { QStringLiteral("r.rid"), QStringLiteral("r.del") };
+    columnOf->fill(-1, fields.size());
+    bool memo = false;
+    for (int p : positions) {
+        (*columnOf)[p - 1] = int(cols.size());
+        cols << columnRef(p);
+        memo = memo || isMemoFileType(fields[p - 1].type);
+    }
+    QString from = QStringLiteral(" FROM main.records r");
+    if (memo)
+        from += QStringLiteral(" LEFT JOIN m.memo mm ON mm.rid = r.rid");
+    return QStringLiteral("SELECT ") + cols.join(QLatin1Char(',')) + from;
+}
+
+bool RecordTable::Private::loadCurrent() const
+{
+    if (pos < 1 || pos > rids.size())
+        return false;
+    const qint64 rid = rids[pos - 1];
+    if (cachedValid && cachedRid == rid)
+        return true;
+    QVector<int> all(fields.size());
+    std::iota(all.begin(), all.end(), 1);
+    QVector<int> columnOf;
+    Statement s(db, selectColumns(all, &columnOf) + QStringLiteral(" WHERE r.rid = ?"));
+    s.bindInt64(1, rid);
+    if (s.step() != SQLITE_ROW) {
+        const_cast<Private*>(this)->error = QStringLiteral("读取记录失败：") + sqliteError(db);
+        return false;
+    }
+    cached.resize(fields.size() + 1);
+    for (int i = 0; i < fields.size(); ++i)
+        cached[i] = columnValue(s.get(), columnOf[i], fields[i].type);
+    cached[fields.size()] = Value::logical(s.columnInt(1) != 0);
+    cachedRid = rid;
+    cachedValid = true;
+    return true;
+}
+
+Value RecordTable::Private::read(int position) const
+{
+    if (position < 1 || position > fields.size())
+        return {};
+    if (scanStmt && pos >= 1 && pos <= rids.size() && rids[pos - 1] == scanRid) {
+        const int col = scanColumn[position - 1];
+        if (col >= 0)
+            return columnValue(scanStmt, col, fields[position - 1].type);
+        // Read alone this once; the scan carries it from the next record on.
+        scanWanted.insert(position);
+        scanMissed = true;
+    }
+    if (!loadCurrent())
+        return {};
+    return cached[position - 1];
+}
+
+QString RecordTable::Private::checkValue(int position, const Value& v) const
+{
+    const FieldDefinition& f = fields[position - 1];
+    if (!accepts(f.type, v))
+        return QStringLiteral("字段“%1”是%2字段，不能写入%3值")
+            .arg(f.name, fieldTypeName(f.type), fieldTypeName(v.type()));
+    if (f.type == FieldType::Text && f.size > 0 && v.isText()) {
+        const int len = gb18030::byteLength(v.text());
+        if (len > f.size)
+            return QStringLiteral("字段“%1”的内容超过了它的长度（%2 字节，最多 %3 字节）")
+                .arg(f.name)
+                .arg(len)
+                .arg(f.size);
+    }
+    return {};
+}
+
+RecordTable::Private::ReadLock::ReadLock(Private* d)
+    : m_d(d)
+{
+    m_own = !d->inTransaction && !d->encrypted && sqlite3_get_autocommit(d->db);
+    if (m_own)
+        m_own = exec(d->db, QStringLiteral("BEGIN"), nullptr);
+}
+
+RecordTable::Private::ReadLock::~ReadLock()
+{
+    if (m_own)
+        exec(m_d->db, QStringLiteral("COMMIT"), nullptr);
+}
+
+bool RecordTable::Private::begin()
+{
+    if (inTransaction)
+        return exec(db, QStringLiteral("SAVEPOINT one_write"), &error);
+    if (readOnly)
+        return fail(QStringLiteral("表文件是只读的：%1").arg(edbPath(path)));
+    if (!exec(db, QStringLiteral("BEGIN IMMEDIATE"), &error)) {
+        error = QStringLiteral("无法写入表（可能正被其他程序使用）：") + error;
+        return false;
+    }
+    return true;
+}
+
+bool RecordTable::Private::commit()
+{
+    if (inTransaction) {
+        invalidateCache();
+        return exec(db, QStringLiteral("RELEASE one_write"), &error);
+    }
+    if (!exec(db, QStringLiteral("COMMIT"), &error)) {
+        exec(db, QStringLiteral("ROLLBACK"), nullptr);
+        error = QStringLiteral("写入表失败：") + error;
+        return false;
+    }
+    if (encrypted && !flushEncrypted())
+        return false;
+    dataVersion = currentDataVersion();
+    invalidateCache();
+    // This table's own writes are checked against the layout: texts stay texts.
+    if (types == Types::Clean && !encrypted) {
+        CheckedTables& checked = checkedTables();
+        std::lock_guard guard(checked.lock);
+        checked.clean.insert(QDir(path).absolutePath(), identities(path));
+    }
+    return true;
+}
+
+bool RecordTable::Private::rollback(const QString& message)
+{
+    if (inTransaction) {
+        // Only this write is undone; the caller's transaction goes on.
+        exec(db, QStringLiteral("ROLLBACK TO one_write"), nullptr);
+        exec(db, QStringLiteral("RELEASE one_write"), nullptr);
+    } else {
+        exec(db, QStringLiteral("ROLLBACK"), nullptr);
+    }
+    if (!message.isEmpty())
+        error = message;
+    invalidateCache();
+    return false;
+}
+
+bool RecordTable::Private::flushEncrypted()
+{
+    sqlite3_int64 size = 0;
+    unsigned char* image = sqlite3_serialize(db, "main", &size, 0);
+    if (!image)
+        return fail(QStringLiteral("写入表失败：无法取得表内容"));
+    const QByteArray plain(reinterpret_cast<const char*>(image), int(size));
+    sqlite3_free(image);
+    QString err;
+    if (!writeEncryptedTableFile(edbPath(path), plain, key, &err))
+        return fail(err);
+    return true;
+}
+
+bool RecordTable::Private::insertRow(
+    Statement& insMain, Statement* insMemo, qint64 rid, bool deleted, const QVector<Value>& values)
+{
+    if (!insertRecord(insMain.get(), insMemo ? insMemo->get() : nullptr, fields, rid, deleted,
+            [&values](sqlite3_stmt* st, int idx, int field) { bindValue(st, idx, values[field]); }))
+        return failSql(QStringLiteral("写入记录失败"));
+    return true;
+}
+
+qint64 RecordTable::Private::nextRid() const
+{
+    Statement m(db, "SELECT coalesce(max(rid), 0) + 1 FROM main.records");
+    return m.step() == SQLITE_ROW ? m.columnInt64(0) : 1;
+}
+
+void RecordTable::Private::forgetAddStatements()
+{
+    addMain.reset();
+    addMemo.reset();
+}
+
+std::unique_ptr<Statement> RecordTable::Private::memoInsertStatement() const
+{
+    return withMemo ? std::make_unique<Statement>(db, insertSql(true)) : nullptr;
+}
+
+QString RecordTable::Private::insertSql(bool memo) const
+{
+    QStringList cols { QStringLiteral("rid") };
+    if (!memo)
+        cols << QStringLiteral("del");
+    for (int i = 0; i < fields.size(); ++i)
+        if (isMemoFileType(fields[i].type) == memo)
+            cols << column(i + 1);
+    QStringList marks;
+    for (int i = 0; i < cols.size(); ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+        .arg(memo ? QStringLiteral("m.memo") : QStringLiteral("main.records"), cols.join(QLatin1Char(',')),
+            marks.join(QLatin1Char(',')));
+}
+
+bool RecordTable::Private::typesClean()
+{
+    if (types != Types::Unknown)
+        return types == Types::Clean;
+    // SQLite keeps a text field's values as texts (the column's affinity); only bytes, written by another
+    // program, can stand where a text belongs.
+    QStringList mainChecks, memoChecks;
+    for (int i = 0; i < fields.size(); ++i)
+        if (isTextType(fields[i].type))
+            (isMemoFileType(fields[i].type) ? memoChecks : mainChecks)
+                << QStringLiteral("typeof(%1) = 'blob'").arg(column(i + 1));
+    bool clean = true;
+    const auto check = [&](const QString& table, const QStringList& checks) {
+        if (!clean || checks.isEmpty())
+            return;
+        Statement s(db,
+            QStringLiteral("SELECT EXISTS(SELECT 1 FROM %1 WHERE %2)").arg(table, checks.join(QStringLiteral(" OR "))));
+        clean = s.ok() && s.step() == SQLITE_ROW && s.columnInt(0) == 0;
+    };
+    check(QStringLiteral("main.records"), mainChecks);
+    if (withMemo)
+        check(QStringLiteral("m.memo"), memoChecks);
+    types = clean ? Types::Clean : Types::Foreign;
+    if (clean && !encrypted) {
+        CheckedTables& checked = checkedTables();
+        std::lock_guard guard(checked.lock);
+        checked.clean.insert(QDir(path).absolutePath(), identities(path));
+    }
+    return clean;
+}
+
+std::optional<CompiledCondition> RecordTable::Private::compile(const RecordCondition& condition)
+{
+    using Kind = RecordCondition::Kind;
+    CompiledCondition out;
+    const auto textField = [&](int position, const QString& name) -> int {
+        const int p = position > 0 ? position : [&] {
+            for (int i = 0; i < fields.size(); ++i)
+                if (fields[i].name == name)
+                    return i + 1;
+            return 0;
+        }();
+        return p >= 1 && p <= fields.size() && isTextType(fields[p - 1].type) ? p : 0;
+    };
+    const auto bind = [&](const QVariant& v) {
+        out.binds << v;
+        return QStringLiteral("?%1").arg(out.binds.size());
+    };
+    const auto col = [&](int p) {
+        out.usesMemo = out.usesMemo || isMemoFileType(fields[p - 1].type);
+        return columnRef(p);
+    };
+    std::function<std::optional<QString>(const RecordCondition&)> sql
+        = [&](const RecordCondition& c) -> std::optional<QString> {
+        switch (c.kind()) {
+        case Kind::None:
+            return std::nullopt;
+        case Kind::Never:
+            return QStringLiteral("0");
+        case Kind::Always:
+            return QStringLiteral("1");
+        case Kind::Equals: {
+            const int p = textField(c.position(), c.fieldName());
+            if (!p || !isWellFormed(c.text()))
+                return std::nullopt;
+            // A field never written reads as the empty text.
+            if (c.text().isEmpty())
+                return QStringLiteral("(%1 IS NULL OR %1 = '')").arg(col(p));
+            return QStringLiteral("%1 = %2").arg(col(p), bind(c.text()));
+        }
+        case Kind::Contains: {
+            if (c.text().isEmpty())
+                return QStringLiteral("0");
+            if (!isWellFormed(c.text()))
+                return std::nullopt;
+            QStringList any;
+            const QString needle = bind(c.text());
+            for (int position : c.positions()) {
+                const int p = textField(position, QString());
+                if (!p)
+                    return std::nullopt;
+                any << QStringLiteral("instr(%1, %2) > 0").arg(col(p), needle);
+            }
+            return QLatin1Char('(') + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+        }
+        case Kind::DateBetween: {
+            const int p = textField(c.position(), c.fieldName());
+            if (!p)
+                return std::nullopt;
+            return QStringLiteral("md_datetime(%1) BETWEEN %2 AND %3")
+                .arg(col(p), bind(QVariant(c.low())), bind(QVariant(c.high())));
+        }
+        case Kind::All:
+        case Kind::Any: {
+            QStringList parts;
+            for (const RecordCondition& part : c.parts()) {
+                const std::optional<QString> s = sql(part);
+                if (!s)
+                    return std::nullopt;
+                parts << *s;
+            }
+            return QLatin1Char('(')
+                + parts.join(c.kind() == Kind::All ? QStringLiteral(" AND ") : QStringLiteral(" OR "))
+                + QLatin1Char(')');
+        }
+        }
+        return std::nullopt;
+    };
+    const std::optional<QString> where = sql(condition);
+    if (!where || !typesClean())
+        return std::nullopt;
+    out.sql = *where;
+    return out;
+}
+
+bool RecordTable::Private::scan(
+    const RecordTable& table, const RecordFilter& filter, int fromPos, const std::function<bool()>& visit)
+{
+    const std::optional<CompiledCondition> compiled = filter.isEmpty()
+        ? std::optional<CompiledCondition>(CompiledCondition { QStringLiteral("1"), {}, false })
+        : compile(filter.condition());
+    // A search over several text fields whose routine still decides: only records where one of them
+    // holds the text reach it.
+    std::optional<CompiledCondition> hint;
+    if (!compiled && !filter.containsText().isEmpty())
+        hint = compile(RecordCondition::anyFieldContains(filter.containsPositions(), filter.containsText()));
+    const CompiledCondition* where = compiled ? &*compiled : (hint ? &*hint : nullptr);
+
+    ReadLock lock(this);
+    qint64 after = fromPos > 1 && fromPos <= rids.size() ? rids[fromPos - 1] - 1 : std::numeric_limits<qint64>::min();
+    int index = 0;
+    bool ok = true;
+    bool more = true;
+    while (more) {
+        QVector<int> positions(scanWanted.begin(), scanWanted.end());
+        std::sort(positions.begin(), positions.end());
+        QString sql = selectColumns(positions, &scanColumn);
+        if (where && where->usesMemo && !sql.contains(QStringLiteral(" LEFT JOIN ")))
+            sql += QStringLiteral(" LEFT JOIN m.memo mm ON mm.rid = r.rid");
+        sql += QStringLiteral(" WHERE r.rid > ?%1").arg(where ? where->binds.size() + 1 : 1);
+        if (where)
+            sql += QStringLiteral(" AND ") + where->sql;
+        sql += QStringLiteral(" ORDER BY r.rid");
+        Statement s(db, sql);
+        if (!s.ok())
+            return failSql(QStringLiteral("读取表失败"));
+        if (where)
+            bindCondition(s.get(), *where);
+        s.bindInt64(where ? int(where->binds.size()) + 1 : 1, after);
+        scanStmt = s.get();
+        scanMissed = false;
+        more = false;
+        int rc;
+        while ((rc = s.step()) == SQLITE_ROW) {
+            scanRid = s.columnInt64(0);
+            after = scanRid;
+            // Records come in rid order, so the position only moves forward.
+            while (index < rids.size() && rids[index] < scanRid)
+                ++index;
+            if (index >= rids.size() || rids[index] != scanRid)
+                continue; // added by another program since the table was read
+            pos = index + 1;
+            const bool taken = compiled || filter(table);
+            if (taken && !visit())
+                break;
+            if (scanMissed) {
+                more = true; // go on with a statement that carries the fields just read
+                break;
+            }
+        }
+        scanStmt = nullptr;
+        scanRid = -1;
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            ok = failSql(QStringLiteral("读取表失败（表文件可能已损坏）"));
+    }
+    return ok;
+}
+
+bool RecordTable::Private::collectMatches(const RecordTable& table, const RecordFilter& filter, QVector<qint64>* hits)
+{
+    const int saved = pos;
+    const bool ok = scan(table, filter, 1, [&] {
+        *hits << rids[pos - 1];
+        return true;
+    });
+    pos = saved;
+    return ok;
+}
+
+} // namespace records

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "common/records/RecordTable.h"
+#include "common/records/SqliteStatement.h"
+#include "common/records/TableCrypto.h"
+#include "common/records/TableStorage.h"
+
+#include <QSet>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <sqlite3.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace records {
+
+using namespace storage;
+
+// A condition turned into SQL over the record file (alias r) and the memo file (alias mm).
+struct CompiledCondition
+{
+    QString sql;
+    QVariantList binds; // texts and numbers, bound as ?1, ?2, ...
+    bool usesMemo = false;
+};
+
+// The state of an open table: its connection, layout, record ids and the current position.
+class RecordTable::Private
+{
+public:
+    sqlite3* db = nullptr;
+    QString path;
+    QString alias;
+    QString error;
+    FieldDefinitions fields;
+    bool withMemo = false;
+    bool readOnly = false;
+    // Password tables live in memory and are written back enciphered after every change.
+    bool encrypted = false;
+    TableKey key;
+    // The record file that was opened (device and inode): a table replaced under its readers is reopened.
+    FileIdentity fileIdentity;
+
+    QVector<qint64> rids;
+    int pos = 0;
+    qint64 dataVersion = -1;
+    bool inTransaction = false;
+
+    // The current record, read on demand.
+    mutable qint64 cachedRid = -1;
+    mutable QVector<Value> cached;
+    mutable bool cachedValid = false;
+
+    // While a scan runs, fields are read straight from its statement. A field the scan does not carry is
+    // read alone and taken into the next statement: a routine that reads few fields fetches only those.
+    sqlite3_stmt* scanStmt = nullptr;
+    qint64 scanRid = -1;
+    QVector<int> scanColumn; // per field: column in scanStmt, or -1 when not in the scan
+    mutable QSet<int> scanWanted; // fields the routines of this table have read
+    mutable bool scanMissed = false;
+
+    // Whether every text and memo field holds texts only (checked once, when a condition first needs it).
+    enum class Types { Unknown, Clean, Foreign };
+    Types types = Types::Unknown;
+
+    // The statements of addRecord, kept while the layout stays (many records are added one by one).
+    std::unique_ptr<Statement> addMain, addMemo;
+
+    bool fail(const QString& message);
+    bool failSql(const QString& what);
+    void invalidateCache() const { cachedValid = false; }
+
+    bool openFiles(const QString& path, const QString& password);
+    void closeDb();
+    qint64 currentDataVersion() const;
+    bool loadLayout();
+    bool attachMemo();
+    bool verifyColumns();
+    bool loadRids();
+    // Another connection (the other program, or another table object) may have changed or replaced the table.
+    void refreshIfChanged() const;
+
+    // The SQL column of field `position` in a statement over the record file r and memo file mm.
+    QString columnRef(int position) const;
+    QString selectColumns(const QVector<int>& positions, QVector<int>* columnOf) const;
+    bool loadCurrent() const;
+    Value read(int position) const;
+    QString checkValue(int position, const Value& v) const;
+
+    // Holds one read lock over many statements (each statement alone would lock and check the files anew).
+    class ReadLock
+    {
+    public:
+        explicit ReadLock(Private* d);
+        ~ReadLock();
+
+    private:
+        Private* m_d;
+        bool m_own = false;
+    };
+
+    bool begin();
+    bool commit();
+    bool rollback(const QString& message = {});
+    bool flushEncrypted();
+
+    // Writes one record's values (position-indexed, size fields.size()) as a new record with `rid`.
+    bool insertRow(Statement& insMain, Statement* insMemo, qint64 rid, bool deleted, const QVector<Value>& values);
+    // The id the next added record gets (inside the caller's transaction).
+    qint64 nextRid() const;
+    void forgetAddStatements();
+    std::unique_ptr<Statement> memoInsertStatement() const;
+    QString insertSql(bool memo) const;
+
+    bool typesClean();
+    // The condition as SQL, or nothing when this table cannot run it exactly in SQL (a field it names is
+    // missing or of another type, a text it compares cannot be stored, a field holds foreign values).
+    std::optional<CompiledCondition> compile(const RecordCondition& condition);
+
+    // Runs `visit` for each record from position `fromPos` on that `filter` takes, in table order, with
+    // the table positioned on it. The filter runs in SQL where its condition allows, else its routine
+    // runs per record. Stops early when `visit` answers false.
+    bool scan(const RecordTable& table, const RecordFilter& filter, int fromPos, const std::function<bool()>& visit);
+    // The record ids `filter` takes, in table order; the position is kept.
+    bool collectMatches(const RecordTable& table, const RecordFilter& filter, QVector<qint64>* hits);
+};
+
+// Binds the values of a compiled condition to `stmt`.
+void bindCondition(sqlite3_stmt* stmt, const CompiledCondition& condition);
+
+} // namespace records

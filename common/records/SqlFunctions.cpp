@@ -1,0 +1,160 @@
+#include "common/records/SqlFunctions.h"
+
+#include "common/DateTime.h"
+#include "common/text/Gb18030.h"
+
+#include <QString>
+#include <QTime>
+
+// Built into the engine, and a second time into the loadable extension of the benchmarks, where SQLite's
+// calls go through the table the loading shell hands over.
+#ifdef MATCHDESK_SQLITE_EXTENSION
+#include <sqlite3ext.h>
+SQLITE_EXTENSION_INIT3
+#else
+#include <sqlite3.h>
+#endif
+
+#include <array>
+#include <cmath>
+#include <memory>
+
+namespace records::sqlfunctions {
+namespace {
+
+// The GB18030 bytes of a character, left-aligned in 32 bits. GB18030 is prefix-free (no character's
+// bytes begin another's), so texts compare as their byte strings do when compared character by character
+// by these weights.
+quint32 weightOfBytes(const QByteArray& bytes)
+{
+    quint32 w = 0;
+    for (int i = 0; i < 4; ++i)
+        w = (w << 8) | (i < bytes.size() ? quint8(bytes[i]) : 0);
+    return w;
+}
+
+const std::array<quint32, 0x10000>& bmpWeights()
+{
+    static const std::unique_ptr<std::array<quint32, 0x10000>> table = [] {
+        auto t = std::make_unique<std::array<quint32, 0x10000>>();
+        for (char32_t c = 0; c < 0x10000; ++c)
+            (*t)[c] = c < 0x80 ? quint32(c) << 24 : weightOfBytes(gb18030::encode(QString(QChar(char16_t(c)))));
+        return t;
+    }();
+    return *table;
+}
+
+quint32 weight(char32_t c)
+{
+    if (c < 0x10000)
+        return bmpWeights()[c];
+    return weightOfBytes(gb18030::encode(QString::fromUcs4(&c, 1)));
+}
+
+// The code point at `i` of UTF-8 text, moving `i` past it; a byte that starts no character reads as itself.
+char32_t nextCodePoint(QByteArrayView s, qsizetype& i)
+{
+    const quint8 b = quint8(s[i++]);
+    int more = 0;
+    char32_t c = b;
+    if (b >= 0xF0 && b < 0xF8) {
+        more = 3;
+        c = b & 0x07;
+    } else if (b >= 0xE0) {
+        more = b < 0xF0 ? 2 : 0;
+        c = more ? b & 0x0F : b;
+    } else if (b >= 0xC0) {
+        more = 1;
+        c = b & 0x1F;
+    }
+    for (; more > 0 && i < s.size() && (quint8(s[i]) & 0xC0) == 0x80; --more)
+        c = (c << 6) | (quint8(s[i++]) & 0x3F);
+    return c;
+}
+
+int collate(void*, int na, const void* pa, int nb, const void* pb)
+{
+    return compareGb18030(
+        QByteArrayView(static_cast<const char*>(pa), na), QByteArrayView(static_cast<const char*>(pb), nb));
+}
+
+void dateTimeFunction(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const std::optional<double> value
+        = storedDateTime(text ? QByteArrayView(text, sqlite3_value_bytes(argv[0])) : QByteArrayView());
+    if (value)
+        sqlite3_result_double(context, *value);
+    else
+        sqlite3_result_null(context);
+}
+
+bool isDigits(QByteArrayView s, int from, int count)
+{
+    for (int i = from; i < from + count; ++i)
+        if (s[i] < '0' || s[i] > '9')
+            return false;
+    return true;
+}
+
+int digits(QByteArrayView s, int from, int count)
+{
+    int n = 0;
+    for (int i = from; i < from + count; ++i)
+        n = n * 10 + (s[i] - '0');
+    return n;
+}
+
+} // namespace
+
+int compareGb18030(QByteArrayView a, QByteArrayView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    qsizetype i = 0;
+    while (i < n && a[i] == b[i])
+        ++i;
+    if (i == n)
+        return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+    // Back to the start of the character in which the texts part (the same place in both).
+    while (i > 0 && (quint8(a[i]) & 0xC0) == 0x80)
+        --i;
+    qsizetype ia = i, ib = i;
+    while (ia < a.size() && ib < b.size()) {
+        const quint32 wa = weight(nextCodePoint(a, ia));
+        const quint32 wb = weight(nextCodePoint(b, ib));
+        if (wa != wb)
+            return wa < wb ? -1 : 1;
+    }
+    return ia < a.size() ? 1 : (ib < b.size() ? -1 : 0);
+}
+
+std::optional<double> storedDateTime(QByteArrayView s)
+{
+    // The fixed date text form the programs store ("2006-05-03", with or without " 08:30:00") is read
+    // here directly, with the same checks toDateTime makes; every other form goes to toDateTime itself.
+    const bool dateForm
+        = s.size() >= 10 && isDigits(s, 0, 4) && s[4] == '-' && isDigits(s, 5, 2) && s[7] == '-' && isDigits(s, 8, 2);
+    if (dateForm && s.size() == 10) {
+        const double d = datetime::fromDate(digits(s, 0, 4), digits(s, 5, 2), digits(s, 8, 2));
+        return std::isnan(d) ? std::nullopt : std::optional<double>(d);
+    }
+    if (dateForm && s.size() == 19 && s[10] == ' ' && isDigits(s, 11, 2) && s[13] == ':' && isDigits(s, 14, 2)
+        && s[16] == ':' && isDigits(s, 17, 2)) {
+        const double d = datetime::fromDate(digits(s, 0, 4), digits(s, 5, 2), digits(s, 8, 2));
+        const QTime time(digits(s, 11, 2), digits(s, 14, 2), digits(s, 17, 2));
+        if (std::isnan(d) || !time.isValid())
+            return std::nullopt;
+        return d + double(time.msecsSinceStartOfDay()) / double(86'400'000);
+    }
+    return datetime::toDateTime(QString::fromUtf8(s));
+}
+
+bool registerAll(sqlite3* db)
+{
+    return sqlite3_create_collation_v2(db, "gb18030", SQLITE_UTF8, nullptr, collate, nullptr) == SQLITE_OK
+        && sqlite3_create_function_v2(db, "md_datetime", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+               dateTimeFunction, nullptr, nullptr, nullptr)
+        == SQLITE_OK;
+}
+
+} // namespace records::sqlfunctions

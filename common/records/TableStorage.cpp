@@ -1,0 +1,349 @@
+#include "common/records/TableStorage.h"
+
+#include "common/records/SqliteStatement.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include <algorithm>
+
+namespace records {
+
+namespace storage {
+
+namespace {
+
+std::function<void(qint64)>& progressHook()
+{
+    static std::function<void(qint64)> hook;
+    return hook;
+}
+
+std::function<void(BulkWriteStage)>& stageHook()
+{
+    static std::function<void(BulkWriteStage)> hook;
+    return hook;
+}
+
+} // namespace
+
+void reportProgress(qint64 n, bool always)
+{
+    if (progressHook() && (always || n % 1000 == 0))
+        progressHook()(n);
+}
+
+void reportStage(BulkWriteStage stage)
+{
+    if (stageHook())
+        stageHook()(stage);
+}
+
+FileIdentity fileIdentity(const QString& path)
+{
+    struct stat st;
+    FileIdentity id;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return id;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    id.size = st.st_size;
+    id.modifiedNs = qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    return id;
+}
+
+bool replaceFile(const QString& from, const QString& to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+QString previousEdtPath(const QString& path)
+{
+    return path + QStringLiteral(".edt-previous");
+}
+
+QString edbPath(const QString& path)
+{
+    return path + QStringLiteral(".edb");
+}
+
+QString edtPath(const QString& path)
+{
+    return path + QStringLiteral(".edt");
+}
+
+QString column(int position)
+{
+    return QStringLiteral("f%1").arg(position);
+}
+
+QString sqlType(FieldType type)
+{
+    switch (type) {
+    case FieldType::Integer:
+    case FieldType::Logical:
+        return QStringLiteral("INTEGER");
+    case FieldType::Number:
+    case FieldType::DateTime:
+        return QStringLiteral("REAL");
+    case FieldType::Bytes:
+        return QStringLiteral("BLOB");
+    default:
+        return QStringLiteral("TEXT");
+    }
+}
+
+bool isKnownType(int code)
+{
+    switch (FieldType(code)) {
+    case FieldType::Text:
+    case FieldType::Memo:
+    case FieldType::Integer:
+    case FieldType::Number:
+    case FieldType::Logical:
+    case FieldType::DateTime:
+    case FieldType::Bytes:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool hasMemoFields(const FieldDefinitions& fields)
+{
+    return std::any_of(fields.begin(), fields.end(), [](const FieldDefinition& f) { return isMemoFileType(f.type); });
+}
+
+// The value a blank field reads as.
+Value blankValue(FieldType type)
+{
+    switch (type) {
+    case FieldType::Text:
+        return Value(QString());
+    case FieldType::Memo:
+        return Value::memo(QString());
+    case FieldType::Integer:
+        return Value::integer(0);
+    case FieldType::Number:
+        return Value::number(0);
+    case FieldType::Logical:
+        return Value::logical(false);
+    case FieldType::DateTime:
+        return Value::dateTime(0);
+    case FieldType::Bytes:
+        return Value(QByteArray());
+    case FieldType::Null:
+        break;
+    }
+    return {};
+}
+
+// A stored column value as a Value. The type follows what is stored, so a foreign or damaged table
+// shows as a value of another type than the field's.
+Value columnValue(sqlite3_stmt* stmt, int index, FieldType declared)
+{
+    switch (sqlite3_column_type(stmt, index)) {
+    case SQLITE_NULL:
+        return blankValue(declared);
+    case SQLITE_INTEGER: {
+        const qint64 n = sqlite3_column_int64(stmt, index);
+        if (declared == FieldType::Logical)
+            return Value::logical(n != 0);
+        if (declared == FieldType::Number)
+            return Value::number(double(n));
+        if (declared == FieldType::DateTime)
+            return Value::dateTime(double(n));
+        return Value::integer(n);
+    }
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_column_double(stmt, index);
+        if (declared == FieldType::DateTime)
+            return Value::dateTime(d);
+        return Value::number(d);
+    }
+    case SQLITE_TEXT: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
+        const QString s = QString::fromUtf8(p, sqlite3_column_bytes(stmt, index));
+        return declared == FieldType::Memo ? Value::memo(s) : Value(s);
+    }
+    case SQLITE_BLOB: {
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt, index));
+        return Value(QByteArray(p, sqlite3_column_bytes(stmt, index)));
+    }
+    }
+    return {};
+}
+
+bool bindValue(sqlite3_stmt* stmt, int index, const Value& v)
+{
+    switch (v.type()) {
+    case FieldType::Null:
+        return sqlite3_bind_null(stmt, index) == SQLITE_OK;
+    case FieldType::Text:
+    case FieldType::Memo: {
+        const QString s = v.text();
+        return sqlite3_bind_text16(stmt, index, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    case FieldType::Integer:
+        return sqlite3_bind_int64(stmt, index, v.integer()) == SQLITE_OK;
+    case FieldType::Logical:
+        return sqlite3_bind_int(stmt, index, v.logical() ? 1 : 0) == SQLITE_OK;
+    case FieldType::Number:
+    case FieldType::DateTime:
+        return sqlite3_bind_double(stmt, index, v.number()) == SQLITE_OK;
+    case FieldType::Bytes: {
+        const QByteArray b = v.bytes();
+        return sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    }
+    }
+    return false;
+}
+
+// Whether a value may be stored in a field of `type`.
+bool accepts(FieldType type, const Value& v)
+{
+    if (v.isNull())
+        return true;
+    switch (type) {
+    case FieldType::Text:
+    case FieldType::Memo:
+        return v.isText();
+    case FieldType::Integer:
+    case FieldType::Number:
+    case FieldType::DateTime:
+        return v.isNumeric();
+    case FieldType::Logical:
+        return v.type() == FieldType::Logical;
+    case FieldType::Bytes:
+        return v.isBytes();
+    case FieldType::Null:
+        break;
+    }
+    return false;
+}
+
+QString sqliteError(sqlite3* db)
+{
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("无法打开数据库引擎");
+}
+
+bool exec(sqlite3* db, const QString& sql, QString* error)
+{
+    char* msg = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
+        if (error)
+            *error = QString::fromUtf8(msg ? msg : sqlite3_errmsg(db));
+        sqlite3_free(msg);
+        return false;
+    }
+    return true;
+}
+
+QString quoted(const QString& path)
+{
+    QString q = path;
+    q.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+void configure(sqlite3* db)
+{
+    sqlite3_busy_timeout(db, 10000);
+    sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+}
+
+// Creates the schema of a layout on a connection whose main database is the record file and, for a
+// layout with memo fields, whose attached database "m" is the memo file. Runs inside the caller's
+// transaction; drops what an earlier layout left there.
+bool writeSchema(sqlite3* db, const FieldDefinitions& fields, bool withMemo, QString* error, const QString& mainSchema,
+    const QString& memoSchema, const QString& memoToken)
+{
+    const QString& s = mainSchema;
+    const QString& ms = memoSchema;
+    QString sql = QStringLiteral("DROP TABLE IF EXISTS %1.records; DROP TABLE IF EXISTS %1.fields;"
+                                 "DROP TABLE IF EXISTS %1.meta;")
+                      .arg(s);
+    if (withMemo)
+        sql += QStringLiteral("DROP TABLE IF EXISTS %1.memo; DROP TABLE IF EXISTS %1.meta;").arg(ms);
+    sql += QStringLiteral("CREATE TABLE %1.meta(k TEXT PRIMARY KEY, v TEXT);"
+                          "CREATE TABLE %1.fields(pos INTEGER PRIMARY KEY, name TEXT NOT NULL, type INTEGER "
+                          "NOT NULL, size INTEGER NOT NULL);")
+               .arg(s);
+    sql += QStringLiteral("INSERT INTO %1.meta VALUES('format','%2'),('version','%3');")
+               .arg(s, QLatin1String(formatName))
+               .arg(formatVersion);
+    if (withMemo && !memoToken.isEmpty())
+        sql += QStringLiteral("INSERT INTO %1.meta VALUES('memo','%2');").arg(s, memoToken);
+    QString records
+        = QStringLiteral("CREATE TABLE %1.records(rid INTEGER PRIMARY KEY, del INTEGER NOT NULL DEFAULT 0").arg(s);
+    QString memo = QStringLiteral("CREATE TABLE %1.memo(rid INTEGER PRIMARY KEY").arg(ms);
+    for (int i = 0; i < fields.size(); ++i) {
+        const QString col = QStringLiteral(", %1 %2").arg(column(i + 1), sqlType(fields[i].type));
+        if (isMemoFileType(fields[i].type))
+            memo += col;
+        else
+            records += col;
+    }
+    sql += records + QStringLiteral(");");
+    if (withMemo) {
+        sql += memo + QStringLiteral(");");
+        sql += QStringLiteral("CREATE TABLE %1.meta(k TEXT PRIMARY KEY, v TEXT);"
+                              "INSERT INTO %1.meta VALUES('format','%2-memo');")
+                   .arg(ms, QLatin1String(formatName));
+        if (!memoToken.isEmpty())
+            sql += QStringLiteral("INSERT INTO %1.meta VALUES('token','%2');").arg(ms, memoToken);
+    }
+    if (!exec(db, sql, error))
+        return false;
+    Statement ins(db, QStringLiteral("INSERT INTO %1.fields(pos, name, type, size) VALUES(?,?,?,?)").arg(s));
+    for (int i = 0; i < fields.size(); ++i) {
+        ins.reset();
+        ins.bindInt(1, i + 1);
+        ins.bindText(2, fields[i].name);
+        ins.bindInt(3, int(fields[i].type));
+        ins.bindInt(4, fields[i].size);
+        if (ins.step() != SQLITE_DONE) {
+            if (error)
+                *error = sqliteError(db);
+            return false;
+        }
+    }
+    return true;
+}
+
+QString validateLayout(const FieldDefinitions& fields)
+{
+    if (fields.isEmpty())
+        return QStringLiteral("表至少要有一个字段");
+    QStringList seen;
+    for (const auto& f : fields) {
+        if (f.name.trimmed().isEmpty())
+            return QStringLiteral("字段名不能为空");
+        if (seen.contains(f.name))
+            return QStringLiteral("字段名重复：%1").arg(f.name);
+        if (!isKnownType(int(f.type)))
+            return QStringLiteral("字段“%1”的类型无效").arg(f.name);
+        if (f.size < 0)
+            return QStringLiteral("字段“%1”的长度无效").arg(f.name);
+        seen << f.name;
+    }
+    return {};
+}
+
+} // namespace storage
+
+void setBulkWriteProgressHook(std::function<void(qint64)> hook)
+{
+    storage::progressHook() = std::move(hook);
+}
+
+void setBulkWriteStageHook(std::function<void(BulkWriteStage)> hook)
+{
+    storage::stageHook() = std::move(hook);
+}
+
+} // namespace records

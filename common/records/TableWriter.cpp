@@ -1,0 +1,222 @@
+#include "common/records/TableWriter.h"
+
+#include "common/records/SqliteStatement.h"
+#include "common/records/TableStorage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+namespace records {
+
+using namespace storage;
+
+namespace {
+
+bool fail(QString* error, const QString& e)
+{
+    if (error)
+        *error = e;
+    return false;
+}
+
+bool isSqliteFile(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) && f.read(16).startsWith(sqliteMagic);
+}
+
+QString newToken()
+{
+    return QString::number(QRandomGenerator::global()->generate64(), 16);
+}
+
+} // namespace
+
+QString memoToken(sqlite3* db, const QString& schema, bool memoFile)
+{
+    Statement s(db,
+        QStringLiteral("SELECT v FROM %1.meta WHERE k = '%2'")
+            .arg(schema, memoFile ? QStringLiteral("token") : QStringLiteral("memo")));
+    return s.ok() && s.step() == SQLITE_ROW ? s.columnText(0) : QString();
+}
+
+TableWriter::~TableWriter()
+{
+    abort();
+}
+
+bool TableWriter::lockOldTable(QString* error)
+{
+    // Holding the old record file exclusively keeps its writers out until the new table is in place; a
+    // journal left there by a crashed writer is rolled back first.
+    const QString edb = edbPath(m_path);
+    if (!QFileInfo::exists(edb) || !isSqliteFile(edb))
+        return true;
+    if (sqlite3_open_v2(QFile::encodeName(edb).constData(), &m_lock, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        releaseOldTable();
+        return true; // not a table we can open: replaced whole
+    }
+    sqlite3_busy_timeout(m_lock, 10000);
+    QString err;
+    if (exec(m_lock, QStringLiteral("BEGIN EXCLUSIVE"), &err))
+        return true;
+    const int code = sqlite3_errcode(m_lock);
+    releaseOldTable();
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        return fail(error, QStringLiteral("无法写入表（可能正被其他程序使用）：%1").arg(err));
+    if (code == SQLITE_READONLY || code == SQLITE_CANTOPEN)
+        return fail(error, QStringLiteral("无法写入表 %1：%2").arg(edb, err));
+    return true; // damaged: replaced whole
+}
+
+void TableWriter::releaseOldTable()
+{
+    if (m_lock) {
+        exec(m_lock, QStringLiteral("ROLLBACK"), nullptr);
+        sqlite3_close_v2(m_lock);
+    }
+    m_lock = nullptr;
+}
+
+void TableWriter::removeNewFiles()
+{
+    if (!m_newPath.isEmpty())
+        RecordTable::removeTableFiles(m_newPath);
+}
+
+bool TableWriter::begin(sqlite3* db, const QString& targetPath, const FieldDefinitions& fields, QString* error)
+{
+    m_db = db;
+    m_path = targetPath;
+    m_newPath = targetPath + QStringLiteral(".copying");
+    m_withMemo = hasMemoFields(fields);
+    const QFileInfo info(edbPath(targetPath));
+    if (!info.dir().exists())
+        return fail(error, QStringLiteral("文件夹不存在：%1").arg(info.dir().path()));
+    if (!sqlite3_get_autocommit(db))
+        return fail(error, QStringLiteral("事务进行中，不能写入新表：%1").arg(edbPath(targetPath)));
+    if (!lockOldTable(error))
+        return false;
+    removeNewFiles();
+    QString err;
+    // The new files need no journal: a write that fails or is stopped leaves them to be thrown away.
+    if (!exec(db, QStringLiteral("ATTACH DATABASE %1 AS t").arg(quoted(edbPath(m_newPath))), &err))
+        return fail(error, QStringLiteral("无法写入表 %1：%2").arg(edbPath(targetPath), err));
+    m_attached = true;
+    if (m_withMemo && !exec(db, QStringLiteral("ATTACH DATABASE %1 AS tm").arg(quoted(edtPath(m_newPath))), &err)) {
+        abort();
+        return fail(error, QStringLiteral("无法写入表 %1：%2").arg(edtPath(targetPath), err));
+    }
+    exec(db, QStringLiteral("PRAGMA t.journal_mode=OFF"), nullptr);
+    if (m_withMemo)
+        exec(db, QStringLiteral("PRAGMA tm.journal_mode=OFF"), nullptr);
+    if (!exec(db, QStringLiteral("BEGIN"), &err)) {
+        abort();
+        return fail(error, QStringLiteral("写入表失败：%1").arg(err));
+    }
+    m_inTransaction = true;
+    if (!writeSchema(db, fields, m_withMemo, &err, QStringLiteral("t"), QStringLiteral("tm"),
+            m_withMemo ? newToken() : QString())) {
+        abort();
+        return fail(error, QStringLiteral("写入表失败：%1").arg(err));
+    }
+    return true;
+}
+
+bool TableWriter::commit(QString* error)
+{
+    reportStage(BulkWriteStage::RecordsWritten);
+    QString err;
+    if (!exec(m_db, QStringLiteral("COMMIT"), &err)) {
+        abort();
+        return fail(error, QStringLiteral("写入表失败：%1").arg(err));
+    }
+    m_inTransaction = false;
+    exec(m_db, QStringLiteral("DETACH DATABASE t"), nullptr);
+    if (m_withMemo)
+        exec(m_db, QStringLiteral("DETACH DATABASE tm"), nullptr);
+    m_attached = false;
+    reportStage(BulkWriteStage::FilesComplete);
+
+    const QString edb = edbPath(m_path), edt = edtPath(m_path), previous = previousEdtPath(m_path);
+    // Without the old table locked (none, or a foreign file) a journal beside it is no journal of the new one.
+    if (!m_lock)
+        QFile::remove(edb + QStringLiteral("-journal"));
+    // The memo file goes first, the old one kept aside: until the record file follows, the old record file
+    // rules, and the table's next opener puts its memo file back.
+    if (m_withMemo) {
+        QFile::remove(previous);
+        if (QFileInfo::exists(edt) && !replaceFile(edt, previous)) {
+            abort();
+            return fail(error, QStringLiteral("无法替换表文件：%1").arg(edt));
+        }
+        if (!replaceFile(edtPath(m_newPath), edt)) {
+            replaceFile(previous, edt);
+            abort();
+            return fail(error, QStringLiteral("无法替换表文件：%1").arg(edt));
+        }
+        reportStage(BulkWriteStage::MemoFileInPlace);
+    }
+    if (!replaceFile(edbPath(m_newPath), edb)) {
+        if (m_withMemo) {
+            replaceFile(edt, edtPath(m_newPath));
+            replaceFile(previous, edt);
+        }
+        abort();
+        return fail(error, QStringLiteral("无法替换表文件：%1").arg(edb));
+    }
+    reportStage(BulkWriteStage::TableInPlace);
+    if (!m_withMemo)
+        QFile::remove(edt);
+    QFile::remove(previous);
+    releaseOldTable();
+    return true;
+}
+
+void TableWriter::abort()
+{
+    if (m_db && m_inTransaction)
+        exec(m_db, QStringLiteral("ROLLBACK"), nullptr);
+    m_inTransaction = false;
+    if (m_db && m_attached) {
+        exec(m_db, QStringLiteral("DETACH DATABASE t"), nullptr);
+        exec(m_db, QStringLiteral("DETACH DATABASE tm"), nullptr);
+    }
+    m_attached = false;
+    removeNewFiles();
+    releaseOldTable();
+}
+
+bool TableWriter::restorePairedMemoFile(const QString& path)
+{
+    const QString edb = edbPath(path), edt = edtPath(path), previous = previousEdtPath(path);
+    if (!QFileInfo::exists(previous))
+        return false;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(edb).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return false;
+    }
+    sqlite3_busy_timeout(db, 10000);
+    bool restored = false;
+    const bool haveEdt = QFileInfo::exists(edt);
+    // Under the record file's exclusive lock no writer is between its two moves.
+    if (exec(db, QStringLiteral("ATTACH DATABASE %1 AS p").arg(quoted(previous)), nullptr)
+        && (!haveEdt || exec(db, QStringLiteral("ATTACH DATABASE %1 AS c").arg(quoted(edt)), nullptr))
+        && exec(db, QStringLiteral("BEGIN EXCLUSIVE"), nullptr)) {
+        const QString token = memoToken(db, QStringLiteral("main"), false);
+        if (haveEdt && memoToken(db, QStringLiteral("c"), true) == token) {
+            restored = true; // paired already: what lies aside is left over
+            QFile::remove(previous);
+        } else if (memoToken(db, QStringLiteral("p"), true) == token) {
+            restored = replaceFile(previous, edt);
+        }
+        exec(db, QStringLiteral("ROLLBACK"), nullptr);
+    }
+    sqlite3_close_v2(db);
+    return restored;
+}
+
+} // namespace records

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "common/records/RecordTable.h"
+
+#include <QString>
+
+#include <sqlite3.h>
+
+namespace records {
+
+// Writes a new table for `targetPath` into fresh files beside it, filled by the caller's statements on
+// the attached schemas "t" (record file) and "tm" (memo file), and puts them into place at commit(). Until
+// then the old table stays whole, whatever happens to the program; its record and memo files are never
+// left unpaired. A writer of the old table is waited for, and the old table's readers reopen the new one.
+class TableWriter
+{
+public:
+    TableWriter() = default;
+    ~TableWriter();
+    TableWriter(const TableWriter&) = delete;
+    TableWriter& operator=(const TableWriter&) = delete;
+
+    // Attaches fresh files to `db` (which must not be inside a transaction) and creates the layout in
+    // them inside a transaction of `db`.
+    bool begin(sqlite3* db, const QString& targetPath, const FieldDefinitions& fields, QString* error);
+    bool hasMemo() const { return m_withMemo; }
+    // Commits, detaches the new files and moves them into place.
+    bool commit(QString* error);
+    // Drops the new files; the old table stays.
+    void abort();
+
+    // Puts a table's memo file back when a writer was stopped between moving its two files; true when the
+    // table's files are paired (again).
+    static bool restorePairedMemoFile(const QString& path);
+
+private:
+    bool lockOldTable(QString* error);
+    void releaseOldTable();
+    void removeNewFiles();
+
+    sqlite3* m_db = nullptr;
+    sqlite3* m_lock = nullptr;
+    QString m_path;
+    QString m_newPath;
+    bool m_withMemo = false;
+    bool m_attached = false;
+    bool m_inTransaction = false;
+};
+
+// The token that pairs a record file with its memo file: read from `schema`.meta of `db` (empty for
+// tables written before pairing).
+QString memoToken(sqlite3* db, const QString& schema, bool memoFile);
+
+} // namespace records
