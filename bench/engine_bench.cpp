@@ -1,9 +1,9 @@
 // Engine time of the member-list operations on generated member tables of 1 000, 10 000 and 100 000
-// members: the tree filter's copy, the keyword query's filter over 31 fields, the sort and a count.
+// members: the tree filter's copy (in SQL and as a routine), the keyword query's filter over 31 fields, the
+// sort and a count.
 // Set MATCHDESK_BENCH_DIR to keep the generated tables (bench/engine_sqlite_compare.sh reads them).
 #include "bench/BenchMembers.h"
 #include "common/records/RecordTable.h"
-#include "common/text/TextRoutines.h"
 
 #include <benchmark/benchmark.h>
 
@@ -71,13 +71,12 @@ void BM_KeywordFilterCopy(benchmark::State& state)
     RecordTable t;
     t.open(memberTable(int(state.range(0))));
     const QString target = benchDirectory() + QStringLiteral("/打印预备库");
-    const QString keyword = QStringLiteral("朝阳区建国路42号");
-    const RecordFilter f = [&keyword](const RecordTable& r) {
-        for (int i = 1; i <= 31; ++i)
-            if (text::findText(r.readField(i).text(), keyword) > 0)
-                return true;
-        return false;
-    };
+    // The keyword search of the queries: fields 1 to 31 (the photo is never searched).
+    QList<int> searched;
+    for (int i = 1; i <= 31; ++i)
+        searched << i;
+    const RecordFilter f
+        = RecordFilter::matching(RecordCondition::anyFieldContains(searched, QStringLiteral("朝阳区建国路42号")));
     for (auto _ : state)
         benchmark::DoNotOptimize(t.copyRecordsTo(target, f));
 }
@@ -95,6 +94,14 @@ void BM_CountWhere(benchmark::State& state)
 {
     RecordTable t;
     t.open(memberTable(int(state.range(0))));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(t.countRecordsWhere(RecordFilter::fieldEquals(4, QStringLiteral("女"))));
+}
+
+void BM_CountWhereByRoutine(benchmark::State& state)
+{
+    RecordTable t;
+    t.open(memberTable(int(state.range(0))));
     const RecordFilter f = [](const RecordTable& r) { return r.readField(4).text() == QStringLiteral("女"); };
     for (auto _ : state)
         benchmark::DoNotOptimize(t.countRecordsWhere(f));
@@ -107,6 +114,7 @@ BENCHMARK(BM_TreeFilterCopyByRoutine)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(
 BENCHMARK(BM_KeywordFilterCopy)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByField)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountWhere)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountWhereByRoutine)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <map>
@@ -19,9 +20,15 @@ using benchmembers::displayFields;
 
 namespace {
 
+// Set MATCHDESK_BENCH_DIR to keep the generated tables between runs (bench/engine_sqlite_compare.sh).
 QString benchDirectory()
 {
     static QTemporaryDir temp;
+    const QByteArray env = qgetenv("MATCHDESK_BENCH_DIR");
+    if (!env.isEmpty()) {
+        QDir().mkpath(QString::fromLocal8Bit(env));
+        return QString::fromLocal8Bit(env);
+    }
     return temp.path();
 }
 
@@ -32,7 +39,11 @@ QString memberTable(int count)
     if (auto it = made.find(count); it != made.end())
         return it->second;
     const QString path = benchDirectory() + QStringLiteral("/members_%1").arg(count);
-    benchmembers::writeGeneratedMemberTable(path, count);
+    RecordTable t;
+    if (!t.open(path) || t.recordCount() != count) {
+        t.close();
+        benchmembers::writeGeneratedMemberTable(path, count);
+    }
     made[count] = path;
     return path;
 }

@@ -34,7 +34,9 @@ struct Selection
     const QVector<qint64>* listed = nullptr;
 };
 
-bool run(RecordTable::Private* d, const QString& sql, const CompiledCondition* binds = nullptr)
+// Runs one statement; `changes` gets the number of rows it wrote.
+bool run(
+    RecordTable::Private* d, const QString& sql, const CompiledCondition* binds = nullptr, qint64* changes = nullptr)
 {
     Statement s(d->db, sql);
     if (!s.ok())
@@ -43,50 +45,84 @@ bool run(RecordTable::Private* d, const QString& sql, const CompiledCondition* b
         bindCondition(s.get(), *binds);
     if (s.step() != SQLITE_DONE)
         return d->failSql(QStringLiteral("写入表失败"));
+    if (changes)
+        *changes = sqlite3_changes64(d->db);
     return true;
 }
 
-// Writes the fields at `positions` of the selected records into a new table at `targetPath`, inside
-// SQLite: one INSERT ... SELECT per file. The new table numbers its records from 1 in the new order.
-bool writeSelection(
-    RecordTable::Private* d, const QString& targetPath, const QVector<int>& positions, const Selection& selection)
+// One new table of a bulk write: its path and the source fields it takes, in its order.
+struct Target
 {
-    FieldDefinitions targetFields;
-    for (int p : positions)
-        targetFields << d->fields[p - 1];
-    TableWriter writer;
-    if (!writer.begin(d->db, targetPath, targetFields, &d->error))
+    QString path;
+    QVector<int> positions;
+};
+
+// Writes the selected records into new tables, inside SQLite: one INSERT ... SELECT per file, all in one
+// transaction over one choice of records. The new tables number their records from 1 in the new order.
+bool writeSelection(RecordTable::Private* d, const QList<Target>& targets, const Selection& selection)
+{
+    std::vector<std::unique_ptr<TableWriter>> writers;
+    const auto failWith = [&](const QString& e) {
+        exec(d->db, QStringLiteral("ROLLBACK"), nullptr);
+        writers.clear(); // each drops its new files
+        d->error = e;
         return false;
-    QStringList mainTarget { QStringLiteral("del") }, mainSource { QStringLiteral("r.del") }, memoTarget, memoSource;
-    for (int i = 0; i < positions.size(); ++i) {
-        const bool memo = isMemoFileType(targetFields[i].type);
-        (memo ? memoTarget : mainTarget) << column(i + 1);
-        (memo ? memoSource : mainSource) << d->columnRef(positions[i]);
+    };
+    for (int i = 0; i < targets.size(); ++i) {
+        FieldDefinitions fields;
+        for (int p : targets[i].positions)
+            fields << d->fields[p - 1];
+        writers.push_back(std::make_unique<TableWriter>());
+        const QString schema = i == 0 ? QStringLiteral("t") : QStringLiteral("t%1").arg(i);
+        if (!writers.back()->attach(d->db, targets[i].path, fields, schema, &d->error))
+            return failWith(d->error);
     }
+    if (!exec(d->db, QStringLiteral("BEGIN"), &d->error))
+        return failWith(QStringLiteral("写入表失败：") + d->error);
+    for (const auto& w : writers)
+        if (!w->createLayout(&d->error))
+            return failWith(d->error);
+
     const CompiledCondition* where = selection.where ? &*selection.where : nullptr;
     const bool memoIn = (where && where->usesMemo) || selection.orderUsesMemo;
     const QString from = QStringLiteral(" FROM main.records r")
         + (memoIn ? QStringLiteral(" LEFT JOIN m.memo mm ON mm.rid = r.rid") : QString())
         + (where ? QStringLiteral(" WHERE ") + where->sql : QString());
-    const QString insertMain
-        = QStringLiteral("INSERT INTO t.records(%1) SELECT %2").arg(mainTarget.join(u','), mainSource.join(u','));
+    // The target's columns and the source's, for the record file and the memo file.
+    const auto columnsOf = [&](int i, bool memo, bool source) {
+        QStringList cols;
+        if (!memo)
+            cols << (source ? QStringLiteral("r.del") : QStringLiteral("del"));
+        const QVector<int>& positions = targets[i].positions;
+        for (int k = 0; k < positions.size(); ++k)
+            if (isMemoFileType(d->fields[positions[k] - 1].type) == memo)
+                cols << (source ? d->columnRef(positions[k]) : column(k + 1));
+        return cols.join(u',');
+    };
     const bool dense = d->rids.isEmpty() || d->rids.last() == d->rids.size();
     bool ok = true;
-    if (!writer.hasMemo() && !selection.listed) {
+    qint64 written = 0;
+    if (targets.size() == 1 && !writers[0]->hasMemo() && !selection.listed) {
         // One statement; the new ids follow the order of the SELECT.
-        ok = run(d, insertMain + from + QStringLiteral(" ORDER BY ") + selection.orderBy, where);
-    } else if (!selection.listed && !where && selection.orderBy == QStringLiteral("r.rid") && dense) {
+        ok = run(d,
+            QStringLiteral("INSERT INTO t.records(%1) SELECT %2")
+                    .arg(columnsOf(0, false, false), columnsOf(0, false, true))
+                + from + QStringLiteral(" ORDER BY ") + selection.orderBy,
+            where, &written);
+    } else if (targets.size() == 1 && !selection.listed && !where && selection.orderBy == QStringLiteral("r.rid")
+        && dense) {
         // Every record in table order, numbered 1.. already: both files copied as they are.
         ok = run(d,
                  QStringLiteral("INSERT INTO t.records(rid,%1) SELECT r.rid,%2 FROM main.records r ORDER BY r.rid")
-                     .arg(mainTarget.join(u','), mainSource.join(u',')))
+                     .arg(columnsOf(0, false, false), columnsOf(0, false, true)),
+                 nullptr, &written)
             && run(d,
                 QStringLiteral("INSERT INTO tm.memo(rid,%1) SELECT mm.rid,%2 FROM m.memo mm WHERE mm.rid <= %3 "
                                "ORDER BY mm.rid")
-                    .arg(memoTarget.join(u','), memoSource.join(u','))
+                    .arg(columnsOf(0, true, false), columnsOf(0, true, true))
                     .arg(d->rids.size()));
     } else {
-        // The chosen records' ids in the new order, numbered 1.., lead both files' copies.
+        // The chosen records' ids in the new order, numbered 1.., lead every file's copy.
         ok = run(d, QStringLiteral("DROP TABLE IF EXISTS temp.pick"))
             && run(d, QStringLiteral("CREATE TEMP TABLE pick(n INTEGER PRIMARY KEY, rid INTEGER NOT NULL)"));
         if (ok && selection.listed) {
@@ -105,28 +141,36 @@ bool writeSelection(
                     + selection.orderBy,
                 where);
         }
-        ok = ok
-            && run(d,
-                QStringLiteral("INSERT INTO t.records(rid,%1) SELECT p.n,%2 FROM temp.pick p JOIN main.records r ON "
-                               "r.rid = p.rid ORDER BY p.n")
-                    .arg(mainTarget.join(u','), mainSource.join(u',')));
-        if (ok && writer.hasMemo())
+        for (int i = 0; ok && i < targets.size(); ++i) {
             ok = run(d,
-                QStringLiteral("INSERT INTO tm.memo(rid,%1) SELECT p.n,%2 FROM temp.pick p JOIN m.memo mm ON "
-                               "mm.rid = p.rid ORDER BY p.n")
-                    .arg(memoTarget.join(u','), memoSource.join(u',')));
+                QStringLiteral("INSERT INTO %1.records(rid,%2) SELECT p.n,%3 FROM temp.pick p JOIN main.records r ON "
+                               "r.rid = p.rid ORDER BY p.n")
+                    .arg(writers[i]->schema(), columnsOf(i, false, false), columnsOf(i, false, true)),
+                nullptr, &written);
+            if (ok && writers[i]->hasMemo())
+                ok = run(d,
+                    QStringLiteral("INSERT INTO %1.memo(rid,%2) SELECT p.n,%3 FROM temp.pick p JOIN m.memo mm ON "
+                                   "mm.rid = p.rid ORDER BY p.n")
+                        .arg(writers[i]->memoSchema(), columnsOf(i, true, false), columnsOf(i, true, true)));
+        }
         ok = ok && run(d, QStringLiteral("DROP TABLE temp.pick"));
     }
-    if (!ok) {
-        const QString e = d->error;
-        writer.abort();
-        d->error = e;
-        return false;
-    }
-    Statement count(d->db, "SELECT count(*) FROM t.records");
-    reportProgress(count.step() == SQLITE_ROW ? count.columnInt64(0) : 0, true);
-    count.finalize();
-    return writer.commit(&d->error);
+    if (!ok)
+        return failWith(d->error);
+    reportProgress(written, true);
+    reportStage(BulkWriteStage::RecordsWritten);
+    if (!exec(d->db, QStringLiteral("COMMIT"), &d->error))
+        return failWith(QStringLiteral("写入表失败：") + d->error);
+    for (const auto& w : writers)
+        if (!w->place(&d->error))
+            return false;
+    return true;
+}
+
+bool writeSelection(
+    RecordTable::Private* d, const QString& targetPath, const QVector<int>& positions, const Selection& selection)
+{
+    return writeSelection(d, { Target { targetPath, positions } }, selection);
 }
 
 // Orders sort keys: null keys first, then numbers by value, then texts by their GB18030 bytes (so

@@ -86,12 +86,15 @@ void TableWriter::removeNewFiles()
         RecordTable::removeTableFiles(m_newPath);
 }
 
-bool TableWriter::begin(sqlite3* db, const QString& targetPath, const FieldDefinitions& fields, QString* error)
+bool TableWriter::attach(
+    sqlite3* db, const QString& targetPath, const FieldDefinitions& fields, const QString& schema, QString* error)
 {
     m_db = db;
     m_path = targetPath;
     m_newPath = targetPath + QStringLiteral(".copying");
     m_withMemo = hasMemoFields(fields);
+    m_schema = schema;
+    m_fields = fields;
     const QFileInfo info(edbPath(targetPath));
     if (!info.dir().exists())
         return fail(error, QStringLiteral("文件夹不存在：%1").arg(info.dir().path()));
@@ -102,25 +105,43 @@ bool TableWriter::begin(sqlite3* db, const QString& targetPath, const FieldDefin
     removeNewFiles();
     QString err;
     // The new files need no journal: a write that fails or is stopped leaves them to be thrown away.
-    if (!exec(db, QStringLiteral("ATTACH DATABASE %1 AS t").arg(quoted(edbPath(m_newPath))), &err))
+    if (!exec(db, QStringLiteral("ATTACH DATABASE %1 AS %2").arg(quoted(edbPath(m_newPath)), m_schema), &err)) {
+        releaseOldTable();
         return fail(error, QStringLiteral("无法写入表 %1：%2").arg(edbPath(targetPath), err));
+    }
     m_attached = true;
-    if (m_withMemo && !exec(db, QStringLiteral("ATTACH DATABASE %1 AS tm").arg(quoted(edtPath(m_newPath))), &err)) {
+    if (m_withMemo
+        && !exec(db, QStringLiteral("ATTACH DATABASE %1 AS %2").arg(quoted(edtPath(m_newPath)), memoSchema()), &err)) {
         abort();
         return fail(error, QStringLiteral("无法写入表 %1：%2").arg(edtPath(targetPath), err));
     }
-    exec(db, QStringLiteral("PRAGMA t.journal_mode=OFF"), nullptr);
+    exec(db, QStringLiteral("PRAGMA %1.journal_mode=OFF").arg(m_schema), nullptr);
     if (m_withMemo)
-        exec(db, QStringLiteral("PRAGMA tm.journal_mode=OFF"), nullptr);
+        exec(db, QStringLiteral("PRAGMA %1.journal_mode=OFF").arg(memoSchema()), nullptr);
+    return true;
+}
+
+bool TableWriter::createLayout(QString* error)
+{
+    QString err;
+    if (!writeSchema(m_db, m_fields, m_withMemo, &err, m_schema, memoSchema(), m_withMemo ? newToken() : QString()))
+        return fail(error, QStringLiteral("写入表失败：%1").arg(err));
+    return true;
+}
+
+bool TableWriter::begin(sqlite3* db, const QString& targetPath, const FieldDefinitions& fields, QString* error)
+{
+    if (!attach(db, targetPath, fields, QStringLiteral("t"), error))
+        return false;
+    QString err;
     if (!exec(db, QStringLiteral("BEGIN"), &err)) {
         abort();
         return fail(error, QStringLiteral("写入表失败：%1").arg(err));
     }
     m_inTransaction = true;
-    if (!writeSchema(db, fields, m_withMemo, &err, QStringLiteral("t"), QStringLiteral("tm"),
-            m_withMemo ? newToken() : QString())) {
+    if (!createLayout(error)) {
         abort();
-        return fail(error, QStringLiteral("写入表失败：%1").arg(err));
+        return false;
     }
     return true;
 }
@@ -134,9 +155,14 @@ bool TableWriter::commit(QString* error)
         return fail(error, QStringLiteral("写入表失败：%1").arg(err));
     }
     m_inTransaction = false;
-    exec(m_db, QStringLiteral("DETACH DATABASE t"), nullptr);
+    return place(error);
+}
+
+bool TableWriter::place(QString* error)
+{
+    exec(m_db, QStringLiteral("DETACH DATABASE %1").arg(m_schema), nullptr);
     if (m_withMemo)
-        exec(m_db, QStringLiteral("DETACH DATABASE tm"), nullptr);
+        exec(m_db, QStringLiteral("DETACH DATABASE %1").arg(memoSchema()), nullptr);
     m_attached = false;
     reportStage(BulkWriteStage::FilesComplete);
 
@@ -181,8 +207,9 @@ void TableWriter::abort()
         exec(m_db, QStringLiteral("ROLLBACK"), nullptr);
     m_inTransaction = false;
     if (m_db && m_attached) {
-        exec(m_db, QStringLiteral("DETACH DATABASE t"), nullptr);
-        exec(m_db, QStringLiteral("DETACH DATABASE tm"), nullptr);
+        exec(m_db, QStringLiteral("DETACH DATABASE %1").arg(m_schema), nullptr);
+        if (m_withMemo)
+            exec(m_db, QStringLiteral("DETACH DATABASE %1").arg(memoSchema()), nullptr);
     }
     m_attached = false;
     removeNewFiles();

@@ -23,11 +23,22 @@ public:
     // Attaches fresh files to `db` (which must not be inside a transaction) and creates the layout in
     // them inside a transaction of `db`.
     bool begin(sqlite3* db, const QString& targetPath, const FieldDefinitions& fields, QString* error);
-    bool hasMemo() const { return m_withMemo; }
     // Commits, detaches the new files and moves them into place.
     bool commit(QString* error);
     // Drops the new files; the old table stays.
     void abort();
+
+    // The steps of begin() and commit() for several writers on one connection: each attaches its files as
+    // `schema` and `schema`m, then in the caller's transaction creates its layout; after the caller's
+    // commit each puts its files in place.
+    bool attach(
+        sqlite3* db, const QString& targetPath, const FieldDefinitions& fields, const QString& schema, QString* error);
+    bool createLayout(QString* error);
+    bool place(QString* error);
+
+    bool hasMemo() const { return m_withMemo; }
+    const QString& schema() const { return m_schema; }
+    QString memoSchema() const { return m_schema + QLatin1Char('m'); }
 
     // Puts a table's memo file back when a writer was stopped between moving its two files; true when the
     // table's files are paired (again).
@@ -45,6 +56,8 @@ private:
     bool m_withMemo = false;
     bool m_attached = false;
     bool m_inTransaction = false;
+    QString m_schema = QStringLiteral("t");
+    FieldDefinitions m_fields;
 };
 
 // The token that pairs a record file with its memo file: read from `schema`.meta of `db` (empty for

@@ -265,8 +265,21 @@ void appendUnique(QStringList& list, const QStringList& more)
 }
 
 // The readings at each matching place of a name: one list per character that counts (an empty list for
-// a character that cannot be read and so stops a match).
+// a character that cannot be read and so stops a match). Kept per name: a name query matches the same
+// names by pronunciation and by initials, and the next query meets them again.
+QVector<QStringList> readNameSyllables(const QString& name);
+
 QVector<QStringList> nameSyllables(const QString& name)
+{
+    thread_local QHash<QString, QVector<QStringList>> known;
+    if (const auto it = known.constFind(name); it != known.constEnd())
+        return *it;
+    if (known.size() >= 200000)
+        known.clear();
+    return *known.insert(name, readNameSyllables(name));
+}
+
+QVector<QStringList> readNameSyllables(const QString& name)
 {
     const QString normal = name.normalized(QString::NormalizationForm_KC);
     const QList<uint> chars = normal.toUcs4();
@@ -283,7 +296,21 @@ QVector<QStringList> nameSyllables(const QString& name)
 
 // The typed text without blanks, apostrophes and tone marks, in lower case, v for ü; nothing when it holds
 // anything else. With `initialsOnly`, tone digits are refused too.
+std::optional<QString> readNormalTyped(const QString& typed, bool initialsOnly);
+
+// The typed text is the same for every name a query matches: normalised once.
 std::optional<QString> normalTyped(const QString& typed, bool initialsOnly)
+{
+    thread_local QHash<QString, std::optional<QString>> known[2];
+    QHash<QString, std::optional<QString>>& cache = known[initialsOnly ? 1 : 0];
+    if (const auto it = cache.constFind(typed); it != cache.constEnd())
+        return *it;
+    if (cache.size() >= 64)
+        cache.clear();
+    return *cache.insert(typed, readNormalTyped(typed, initialsOnly));
+}
+
+std::optional<QString> readNormalTyped(const QString& typed, bool initialsOnly)
 {
     QString t = typed.normalized(QString::NormalizationForm_KC);
     if (!initialsOnly) {
@@ -309,23 +336,23 @@ std::optional<QString> normalTyped(const QString& typed, bool initialsOnly)
 
 QStringList readingsOf(char32_t character)
 {
-    if (!isHan(character)) {
-        if (!QChar::isLetterOrNumber(character))
-            return {};
-        const QString s = QString::fromUcs4(&character, 1).normalized(QString::NormalizationForm_KC);
-        Transliteration& tr = transliteration();
-        std::lock_guard guard(tr.lock);
-        const QString a = asSyllable(Transliteration::run(tr.ascii.get(), s));
-        if (!a.isEmpty())
-            return { a };
-        if (s.size() == 1 && s.at(0).isDigit())
-            return { s };
+    if (!isHan(character) && !QChar::isLetterOrNumber(character))
         return {};
-    }
     Transliteration& tr = transliteration();
     std::lock_guard guard(tr.lock);
     if (const auto it = tr.readings.constFind(character); it != tr.readings.constEnd())
         return *it;
+    if (!isHan(character)) {
+        const QString s = QString::fromUcs4(&character, 1).normalized(QString::NormalizationForm_KC);
+        const QString a = asSyllable(Transliteration::run(tr.ascii.get(), s));
+        QStringList r;
+        if (!a.isEmpty())
+            r = { a };
+        else if (s.size() == 1 && s.at(0).isDigit())
+            r = { s };
+        tr.readings.insert(character, r);
+        return r;
+    }
     QStringList r;
     appendUnique(r, { asSyllable(Transliteration::run(tr.plain.get(), QString::fromUcs4(&character, 1))) });
     appendUnique(r, polyphonicReadings().value(character));
