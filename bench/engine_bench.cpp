@@ -19,6 +19,15 @@ using benchmembers::displayFields;
 
 namespace {
 
+// Runs `operation` once untimed, then as the benchmark's loop: the first operation of a program run also
+// fills SQLite's page cache and checks the types of the fields a condition reads (once per table).
+template <typename Operation> void timed(benchmark::State& state, const Operation& operation)
+{
+    operation();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(operation());
+}
+
 QString benchDirectory()
 {
     static QTemporaryDir temp;
@@ -51,9 +60,9 @@ void BM_TreeFilterCopy(benchmark::State& state)
     RecordTable t;
     t.open(memberTable(int(state.range(0))));
     const QString target = benchDirectory() + QStringLiteral("/查询库");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(
-            t.copyRecordsTo(target, RecordFilter::fieldEquals(17, QStringLiteral("本科")), displayFields()));
+    timed(state, [&] {
+        return t.copyRecordsTo(target, RecordFilter::fieldEquals(17, QStringLiteral("本科")), displayFields());
+    });
 }
 
 void BM_TreeFilterCopyByRoutine(benchmark::State& state)
@@ -62,8 +71,7 @@ void BM_TreeFilterCopyByRoutine(benchmark::State& state)
     t.open(memberTable(int(state.range(0))));
     const QString target = benchDirectory() + QStringLiteral("/查询库");
     const RecordFilter f = [](const RecordTable& r) { return r.readField(17).text() == QStringLiteral("本科"); };
-    for (auto _ : state)
-        benchmark::DoNotOptimize(t.copyRecordsTo(target, f, displayFields()));
+    timed(state, [&] { return t.copyRecordsTo(target, f, displayFields()); });
 }
 
 void BM_KeywordFilterCopy(benchmark::State& state)
@@ -77,8 +85,7 @@ void BM_KeywordFilterCopy(benchmark::State& state)
         searched << i;
     const RecordFilter f
         = RecordFilter::matching(RecordCondition::anyFieldContains(searched, QStringLiteral("朝阳区建国路42号")));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(t.copyRecordsTo(target, f));
+    timed(state, [&] { return t.copyRecordsTo(target, f); });
 }
 
 void BM_SortByField(benchmark::State& state)
@@ -86,16 +93,14 @@ void BM_SortByField(benchmark::State& state)
     RecordTable t;
     t.open(memberTable(int(state.range(0))));
     const QString target = benchDirectory() + QStringLiteral("/排序库");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(t.sortTableByField(target, QStringLiteral("姓名")));
+    timed(state, [&] { return t.sortTableByField(target, QStringLiteral("姓名")); });
 }
 
 void BM_CountWhere(benchmark::State& state)
 {
     RecordTable t;
     t.open(memberTable(int(state.range(0))));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(t.countRecordsWhere(RecordFilter::fieldEquals(4, QStringLiteral("女"))));
+    timed(state, [&] { return t.countRecordsWhere(RecordFilter::fieldEquals(4, QStringLiteral("女"))); });
 }
 
 void BM_CountWhereByRoutine(benchmark::State& state)
@@ -103,8 +108,7 @@ void BM_CountWhereByRoutine(benchmark::State& state)
     RecordTable t;
     t.open(memberTable(int(state.range(0))));
     const RecordFilter f = [](const RecordTable& r) { return r.readField(4).text() == QStringLiteral("女"); };
-    for (auto _ : state)
-        benchmark::DoNotOptimize(t.countRecordsWhere(f));
+    timed(state, [&] { return t.countRecordsWhere(f); });
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 # exactly the same work on the same files: the same statements over the same fields (31 for the keyword),
 # the new table's schema rows, its memo file, record ids renumbered from 1, the GB18030 collation and the
 # date function (the extension gb18030collation built with the benchmarks). Engine and shell take turns rep
-# by rep; the medians and their ratio are printed. The engine's time is its benchmark's time of one run.
+# by rep; the medians and their ratio are printed. The engine's time is its benchmark's time of one run
+# after a first untimed one, and so is the shell's.
 # Usage: bench/engine_sqlite_compare.sh [build dir] [members, default 100000] [reps, default 5]
 set -euo pipefail
 build="$(cd "${1:-build}" && pwd)"
@@ -21,10 +22,16 @@ engine_ms() {
     awk -F, '/^"BM_/ { print $3 }'
 }
 
-# The statements of one operation in the shell, timed by the shell itself (the sum of its statements).
+# The statements of one operation in the shell, timed by the shell itself (the sum of its statements). As
+# the engine's benchmarks do, the session runs the operation once untimed first (SQLite's page cache filled).
 shell_ms() {
   rm -f "$dir"/out.* "$dir"/res.*
-  sqlite3 -cmd ".load $ext" "$src.edb" < "$dir/$1.sql" | awk '/^Run Time: real/ { t += $4 } END { printf "%.1f\n", t * 1000 }'
+  {
+    echo "ATTACH '$src.edt' AS m;"
+    sed 's/^\.timer on$/.timer off/' "$dir/$1.sql"
+    echo ".shell rm -f '$dir'/out.* '$dir'/res.*"
+    cat "$dir/$1.sql"
+  } | sqlite3 -cmd ".load $ext" "$src.edb" | awk '/^Run Time: real/ { t += $4 } END { printf "%.1f\n", t * 1000 }'
 }
 
 cols() { # cols PREFIX FROM TO: PREFIX.fFROM,...,PREFIX.fTO
@@ -65,7 +72,7 @@ display_source="r.f2,r.f3,r.f4,r.f5,r.f6,r.f17,r.f21"
 # the chosen ids that numbers the new records; the memo file is joined where the condition reads it.
 whole_copy() {
   cat <<EOF
-ATTACH '$dir/out.copying.edb' AS t; ATTACH '$dir/out.copying.edt' AS tm; ATTACH '$src.edt' AS m;
+ATTACH '$dir/out.copying.edb' AS t; ATTACH '$dir/out.copying.edt' AS tm;
 PRAGMA t.journal_mode=OFF; PRAGMA tm.journal_mode=OFF;
 .timer on
 BEGIN;
@@ -93,6 +100,7 @@ $(schema t "" "$display_fields" p)
 INSERT INTO t.records(del,$(cols "" 1 7)) SELECT r.del,$display_source FROM p.records r ORDER BY r.rid;
 COMMIT;
 .timer off
+DETACH p; DETACH t;
 EOF
 }
 
@@ -109,10 +117,12 @@ BEGIN;
 $(schema t "" "$display_fields")
 INSERT INTO t.records(del,$(cols "" 1 7)) SELECT r.del,$display_source FROM main.records r WHERE r.f17 = '本科' ORDER BY r.rid;
 COMMIT;
+.timer off
+DETACH t;
 EOF
 whole_copy "$(keyword_where 朝阳区建国路42号)" > "$dir/keyword.sql"
 whole_copy "" "coalesce(r.f3, '') COLLATE gb18030, r.rid" > "$dir/sort.sql"
-printf '.timer on\nSELECT count(*) FROM main.records r WHERE r.f4 = %s;\n' "'女'" > "$dir/count.sql"
+printf '.timer on\nSELECT count(*) FROM main.records r WHERE r.f4 = %s;\n.timer off\n' "'女'" > "$dir/count.sql"
 { whole_copy "$(keyword_where 建国路42号)"; result_copy; } > "$dir/keywordquery.sql"
 {
   # 民族 = 回族 OR 婚姻情况 = 丧偶 OR 月收入 = 5000以上 OR 身高 = 180 OR 登记时间 in 2010

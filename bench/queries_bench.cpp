@@ -56,13 +56,17 @@ void runQuery(benchmark::State& state, const RecordFilter& filter)
     const QString prepared = benchDirectory() + QStringLiteral("/打印预备库");
     const QString result = benchDirectory() + QStringLiteral("/查询库");
     int found = 0;
-    for (auto _ : state) {
+    const auto query = [&] {
         members.copyRecordsTo(prepared, filter);
         RecordTable p;
         p.open(prepared);
         p.copyRecordsTo(result, {}, displayFields());
         found = p.recordCount();
-    }
+    };
+    // The first query of a program run also fills SQLite's page cache and checks the field types once.
+    query();
+    for (auto _ : state)
+        query();
     state.counters["found"] = found;
 }
 

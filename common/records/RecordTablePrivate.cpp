@@ -24,7 +24,12 @@ namespace {
 struct CheckedTables
 {
     std::mutex lock;
-    QHash<QString, std::pair<FileIdentity, FileIdentity>> clean;
+    struct Entry
+    {
+        std::pair<FileIdentity, FileIdentity> files;
+        QSet<int> fields;
+    };
+    QHash<QString, Entry> clean;
 };
 
 CheckedTables& checkedTables()
@@ -153,13 +158,14 @@ bool RecordTable::Private::openFiles(const QString& tablePath, const QString& pa
     if (!db)
         return fail(QStringLiteral("无法打开表 %1：表正被其他程序改写").arg(file));
     pos = 1;
-    types = Types::Unknown;
-    {
+    cleanFields.clear();
+    foreignFields.clear();
+    if (!encrypted) {
         CheckedTables& checked = checkedTables();
         std::lock_guard guard(checked.lock);
         const auto it = checked.clean.constFind(QDir(path).absolutePath());
-        if (it != checked.clean.constEnd() && *it == identities(path) && it->first.exists())
-            types = Types::Clean;
+        if (it != checked.clean.constEnd() && it->files == identities(path) && it->files.first.exists())
+            cleanFields = it->fields;
     }
     return true;
 }
@@ -179,7 +185,8 @@ void RecordTable::Private::closeDb()
     fields.clear();
     pos = 0;
     scanWanted.clear();
-    types = Types::Unknown;
+    cleanFields.clear();
+    foreignFields.clear();
     invalidateCache();
 }
 
@@ -317,7 +324,8 @@ void RecordTable::Private::refreshIfChanged() const
     if (!self->loadLayout())
         return;
     self->loadRids();
-    self->types = Types::Unknown;
+    self->cleanFields.clear();
+    self->foreignFields.clear();
     invalidateCache();
     if (currentRid >= 0) {
         auto it = std::lower_bound(rids.begin(), rids.end(), currentRid);
@@ -452,10 +460,10 @@ bool RecordTable::Private::commit()
     dataVersion = currentDataVersion();
     invalidateCache();
     // This table's own writes are checked against the layout: texts stay texts.
-    if (types == Types::Clean && !encrypted) {
+    if (!cleanFields.isEmpty() && !encrypted) {
         CheckedTables& checked = checkedTables();
         std::lock_guard guard(checked.lock);
-        checked.clean.insert(QDir(path).absolutePath(), identities(path));
+        checked.clean.insert(QDir(path).absolutePath(), { identities(path), cleanFields });
     }
     return true;
 }
@@ -531,17 +539,19 @@ QString RecordTable::Private::insertSql(bool memo) const
             marks.join(QLatin1Char(',')));
 }
 
-bool RecordTable::Private::typesClean()
+bool RecordTable::Private::typesClean(const QSet<int>& positions)
 {
-    if (types != Types::Unknown)
-        return types == Types::Clean;
+    if (positions.intersects(foreignFields))
+        return false;
+    QSet<int> unknown = positions - cleanFields;
+    if (unknown.isEmpty())
+        return true;
     // SQLite keeps a text field's values as texts (the column's affinity); only bytes, written by another
     // program, can stand where a text belongs.
     QStringList mainChecks, memoChecks;
-    for (int i = 0; i < fields.size(); ++i)
-        if (isTextType(fields[i].type))
-            (isMemoFileType(fields[i].type) ? memoChecks : mainChecks)
-                << QStringLiteral("typeof(%1) = 'blob'").arg(column(i + 1));
+    for (int p : unknown)
+        (isMemoFileType(fields[p - 1].type) ? memoChecks : mainChecks)
+            << QStringLiteral("typeof(%1) = 'blob'").arg(column(p));
     bool clean = true;
     const auto check = [&](const QString& table, const QStringList& checks) {
         if (!clean || checks.isEmpty())
@@ -553,13 +563,17 @@ bool RecordTable::Private::typesClean()
     check(QStringLiteral("main.records"), mainChecks);
     if (withMemo)
         check(QStringLiteral("m.memo"), memoChecks);
-    types = clean ? Types::Clean : Types::Foreign;
-    if (clean && !encrypted) {
+    if (!clean) {
+        foreignFields += unknown;
+        return false;
+    }
+    cleanFields += unknown;
+    if (!encrypted) {
         CheckedTables& checked = checkedTables();
         std::lock_guard guard(checked.lock);
-        checked.clean.insert(QDir(path).absolutePath(), identities(path));
+        checked.clean.insert(QDir(path).absolutePath(), { identities(path), cleanFields });
     }
-    return clean;
+    return true;
 }
 
 std::optional<CompiledCondition> RecordTable::Private::compile(const RecordCondition& condition)
@@ -579,8 +593,10 @@ std::optional<CompiledCondition> RecordTable::Private::compile(const RecordCondi
         out.binds << v;
         return QStringLiteral("?%1").arg(out.binds.size());
     };
+    QSet<int> read;
     const auto col = [&](int p) {
         out.usesMemo = out.usesMemo || isMemoFileType(fields[p - 1].type);
+        read.insert(p);
         return columnRef(p);
     };
     std::function<std::optional<QString>(const RecordCondition&)> sql
@@ -640,7 +656,7 @@ std::optional<CompiledCondition> RecordTable::Private::compile(const RecordCondi
         return std::nullopt;
     };
     const std::optional<QString> where = sql(condition);
-    if (!where || !typesClean())
+    if (!where || !typesClean(read))
         return std::nullopt;
     out.sql = *where;
     return out;

@@ -63,9 +63,10 @@ public:
     mutable QSet<int> scanWanted; // fields the routines of this table have read
     mutable bool scanMissed = false;
 
-    // Whether every text and memo field holds texts only (checked once, when a condition first needs it).
-    enum class Types { Unknown, Clean, Foreign };
-    Types types = Types::Unknown;
+    // The text and memo fields known to hold texts only, and those found to hold other values (each checked
+    // once, when a condition first reads it in SQL).
+    QSet<int> cleanFields;
+    QSet<int> foreignFields;
 
     // The statements of addRecord, kept while the layout stays (many records are added one by one).
     std::unique_ptr<Statement> addMain, addMemo;
@@ -116,7 +117,8 @@ public:
     std::unique_ptr<Statement> memoInsertStatement() const;
     QString insertSql(bool memo) const;
 
-    bool typesClean();
+    // Whether the fields at `positions` hold texts only (and blanks).
+    bool typesClean(const QSet<int>& positions);
     // The condition as SQL, or nothing when this table cannot run it exactly in SQL (a field it names is
     // missing or of another type, a text it compares cannot be stored, a field holds foreign values).
     std::optional<CompiledCondition> compile(const RecordCondition& condition);
