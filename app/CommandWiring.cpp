@@ -23,6 +23,18 @@
 #include "members/windows/MemberFormFields.h"
 #include "members/windows/NameQueryWindow.h"
 #include "members/windows/SortFieldWindow.h"
+#include "reporting/windows/CustomReportsWindow.h"
+#include "reporting/windows/ExportWindow.h"
+#include "reporting/windows/MergeDataWindow.h"
+#include "reporting/windows/ReportChoiceWindow.h"
+#include "reporting/windows/SpreadsheetImportWindow.h"
+#include "reporting/windows/StatisticsWindow.h"
+#include "tools/windows/AddressBookWindow.h"
+#include "tools/windows/AreaCodeLookupWindow.h"
+#include "tools/windows/CalendarWindow.h"
+#include "tools/windows/CameraWindow.h"
+#include "tools/windows/DiaryPasswordWindow.h"
+#include "tools/windows/DiaryWindow.h"
 
 namespace {
 
@@ -73,12 +85,34 @@ void wireMainWindowCommands(MainWindow* w)
     w->connectCommand(QStringLiteral("数据备份"), [w] { runDialog<BackupWindow>(w); });
     w->connectCommand(QStringLiteral("数据恢复"), [w] { runDialog<RestoreWindow>(w); });
     w->connectWindow(QStringLiteral("InitialiseWindow"), [w] { runDialog<InitialiseWindow>(w); });
+
+    // Reporting and data exchange
+    w->connectCommand(QStringLiteral("自定义报表"), [w] { runDialog<CustomReportsWindow>(w); });
+    w->connectCommand(QStringLiteral("数据统计"), [w] { runDialog<StatisticsWindow>(w); });
+    w->connectCommand(QStringLiteral("数据导出"), [w] {
+        ExportWindow window(w->selectedTreeCategory(), w);
+        ui::loadDialog(window);
+    });
+    w->connectCommand(QStringLiteral("数据合并"), [w] { runDialog<MergeDataWindow>(w); });
+    w->connectCommand(QStringLiteral("导入Excel数据"), [w] { runDialog<SpreadsheetImportWindow>(w); });
+
+    // Personal tools: the address book and the diary are independent windows without an owner.
+    w->connectCommand(QStringLiteral("通讯录"), [] { ui::loadIndependent(new AddressBookWindow); });
+    w->connectWindow(QStringLiteral("DiaryWindow"), [] { ui::loadIndependent(new DiaryWindow); });
+    w->connectWindow(QStringLiteral("DiaryPasswordWindow"), [] { ui::loadIndependent(new DiaryPasswordWindow); });
+    w->connectCommand(QStringLiteral("万年历"), [w] { runDialog<CalendarWindow>(w); });
+    w->connectCommand(QStringLiteral("区号\\邮编"), [w] { runDialog<AreaCodeLookupWindow>(w); });
+    w->connectCommand(QStringLiteral("照相机"), [w] { runDialog<CameraWindow>(w); });
 }
 
 void installProgramWiring()
 {
     LoginWindow::setMainWindowFactory([] { return new MainWindow; });
     MainWindow::setCommandWiring(wireMainWindowCommands);
+    MemberCardWindow::setReportChoiceOpener([](QWidget* card) {
+        ReportChoiceWindow window(card);
+        ui::loadDialog(window);
+    });
     setCategoryListRefiller([](QWidget* window) {
         if (auto* form = window->findChild<MemberFormFields*>())
             form->refillCategoryLists();

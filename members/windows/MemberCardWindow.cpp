@@ -10,6 +10,7 @@
 #include "members/windows/CardPrinting.h"
 #include "members/windows/MainWindow.h"
 #include "members/windows/MemberFormFields.h"
+#include "members/windows/MemberPhotoWindow.h"
 
 #include <QAction>
 #include <QDir>
@@ -35,6 +36,12 @@ const QString exitCaption = QStringLiteral("退出");
 constexpr int previewIndex = 6;
 constexpr int printIndex = 7;
 constexpr int saveIndex = 10;
+
+std::function<void(QWidget*)>& reportChoiceOpener()
+{
+    static std::function<void(QWidget*)> opener;
+    return opener;
+}
 
 const QString noRightsCode = QStringLiteral("否");
 const QString halfRightsCode = QStringLiteral("半");
@@ -74,12 +81,10 @@ MemberCardWindow::MemberCardWindow(QWidget* parent)
     for (const auto& button : buttons)
         m_entries << (button.caption.isEmpty() ? m_toolbar->addSeparator()
                                                : m_toolbar->addAction(s->standardIcon(button.icon), button.caption));
-    // The custom reports are not part of this window yet.
-    for (const QString& caption : { reportCaption }) {
-        for (QAction* entry : std::as_const(m_entries)) {
-            if (entry->text() == caption)
-                entry->setEnabled(false);
-        }
+    // 打印报表 needs the reports of the program.
+    for (QAction* entry : std::as_const(m_entries)) {
+        if (entry->text() == reportCaption)
+            entry->setEnabled(bool(reportChoiceOpener()));
     }
     connect(m_toolbar, &QToolBar::actionTriggered, this, &MemberCardWindow::toolbarClicked);
 
@@ -91,7 +96,6 @@ MemberCardWindow::MemberCardWindow(QWidget* parent)
     m_clearPhoto->setObjectName(QStringLiteral("按钮200"));
     m_takePhoto = new QPushButton(QStringLiteral("照相"), this);
     m_takePhoto->setObjectName(QStringLiteral("按钮300"));
-    m_takePhoto->setEnabled(false); // the photo window is not part of this window yet
     m_memberFolder = new QPushButton(QStringLiteral("会员照片"), this);
     m_memberFolder->setObjectName(QStringLiteral("按钮400"));
     for (QPushButton* button : { m_addPhoto, m_clearPhoto, m_takePhoto, m_memberFolder }) {
@@ -101,6 +105,7 @@ MemberCardWindow::MemberCardWindow(QWidget* parent)
     connect(m_addPhoto, &QPushButton::clicked, this, [this] { m_form->choosePhoto(QString()); });
     connect(m_clearPhoto, &QPushButton::clicked, this, [this] { m_form->setPhoto({}); });
     connect(m_memberFolder, &QPushButton::clicked, this, &MemberCardWindow::openDocumentFolder);
+    connect(m_takePhoto, &QPushButton::clicked, this, &MemberCardWindow::takePhoto);
 
     // Its target is set when 会员照片 opens a folder.
     m_folderLink = new QLabel(QStringLiteral("打开文件夹"), this);
@@ -165,6 +170,8 @@ void MemberCardWindow::toolbarClicked(QAction* action)
         printMemberCard(programState().currentCardNumber, true, this);
     else if (caption == printCaption)
         printMemberCard(programState().currentCardNumber, false, this);
+    else if (caption == reportCaption && reportChoiceOpener())
+        reportChoiceOpener()(this);
     else if (caption == saveCaption)
         saveChanges();
     else if (caption == exitCaption)
@@ -212,8 +219,51 @@ void MemberCardWindow::moveTo(int row, const QString& refusal)
         ui::messageBox(refusal, 64);
         return;
     }
+    if (!mayDropPortrait(QStringLiteral("照相得到的照片还没有保存，转到其他会员将放弃这张照片。要继续吗？")))
+        return;
+    // The photo window belongs to the member it was opened for.
+    if (m_photoWindow)
+        m_photoWindow->close();
+    m_unsavedPortrait = false;
     list->setSelectedMemberRow(row);
     loadSelectedMember();
+}
+
+bool MemberCardWindow::mayDropPortrait(const QString& question)
+{
+    if (!m_unsavedPortrait)
+        return true;
+    return ui::messageBox(question, ui::messageflags::OkCancel | ui::messageflags::Question, QStringLiteral("询问"))
+        == ui::answers::Ok;
+}
+
+void MemberCardWindow::takePhoto()
+{
+    if (m_photoWindow) {
+        m_photoWindow->raise();
+        m_photoWindow->activateWindow();
+        return;
+    }
+    m_photoWindow = new MemberPhotoWindow(this);
+    connect(m_photoWindow, &MemberPhotoWindow::portraitTaken, this, [this](const QByteArray& jpeg) {
+        m_form->setPhoto(jpeg);
+        m_unsavedPortrait = true;
+    });
+    ui::loadIndependent(m_photoWindow, this);
+}
+
+void MemberCardWindow::done(int result)
+{
+    if (!mayDropPortrait(QStringLiteral("照相得到的照片还没有保存，关闭卡片将放弃这张照片。要关闭吗？")))
+        return;
+    if (m_photoWindow)
+        m_photoWindow->close();
+    QDialog::done(result);
+}
+
+void MemberCardWindow::setReportChoiceOpener(std::function<void(QWidget*)> opener)
+{
+    reportChoiceOpener() = std::move(opener);
 }
 
 void MemberCardWindow::firstMember()
@@ -266,6 +316,7 @@ void MemberCardWindow::saveChanges()
     case memberrecords::SaveOutcome::Saved:
         break;
     }
+    m_unsavedPortrait = false;
     refreshMemberList();
     current = cardNumber;
     // The refilled list has no current row; the saved member's row becomes current again, so that the

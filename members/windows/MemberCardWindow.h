@@ -1,7 +1,12 @@
 #pragma once
 
+#include "members/windows/MemberPhotoWindow.h"
+
 #include <QDialog>
+#include <QPointer>
 #include <QVector>
+
+#include <functional>
 
 class MemberFormFields;
 class QAction;
@@ -36,15 +41,27 @@ public:
     void saveChanges();
     // 会员照片: opens the member's document folder, creating it first.
     void openDocumentFolder();
+    // 照相: the photo window, owned by this card; its portrait goes into the photo box.
+    void takePhoto();
+    MemberPhotoWindow* photoWindow() const { return m_photoWindow; }
+    // Whether a portrait from the camera waits in the photo box for 保存修改.
+    bool hasUnsavedPortrait() const { return m_unsavedPortrait; }
+
+    // What 打印报表 opens (the report choice of the reports); set by the program's wiring. Without it the
+    // entry stays disabled.
+    static void setReportChoiceOpener(std::function<void(QWidget* card)> opener);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void done(int result) override;
 
 private:
     void toolbarClicked(QAction* action);
     void moveTo(int row, const QString& refusal);
     void showNoMember(const QString& message);
     void applyPermissionCode();
+    // Asks before a portrait not yet saved is dropped; true when the card may go on.
+    bool mayDropPortrait(const QString& question);
 
     MemberFormFields* m_form;
     QToolBar* m_toolbar; // 工具条1
@@ -54,8 +71,10 @@ private:
     QPushButton* m_takePhoto; // 按钮300
     QPushButton* m_memberFolder; // 按钮400
     QLabel* m_folderLink; // 超级链接框1
+    QPointer<MemberPhotoWindow> m_photoWindow;
     bool m_memberLoaded = false;
     bool m_activated = false;
+    bool m_unsavedPortrait = false;
 };
 
 // 修改记录, 档案卡, 修改, the double click and the right button on the member list: the card of the selected
