@@ -7,6 +7,8 @@
 # - <subsystem>/logic/ includes no windows (no */windows/ header, no common/ui/, no grid widget, no
 #   QtWidgets or QtPrintSupport header).
 # tests/ and bench/ may include everything. Usage: scripts/check_layers.sh [SOURCE_ROOT]
+# The crossings listed in scripts/layer_exceptions.txt are known and still to be removed: they are
+# printed, but only a new crossing fails the check.
 set -euo pipefail
 root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 cd "$root"
@@ -22,8 +24,10 @@ if [ -z "$qt_widget_headers" ]; then
   echo "check_layers: the Qt headers were not found; install qt6-base-dev first" >&2
   exit 2
 fi
+known=""
+[ -f scripts/layer_exceptions.txt ] && known="$(grep -v '^#' scripts/layer_exceptions.txt || true)"
 git ls-files -- '*.h' '*.cpp' | xargs grep -HE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' |
-  awk -v widgetHeaders="$qt_widget_headers" '
+  awk -v widgetHeaders="$qt_widget_headers" -v knownCrossings="$known" '
     function rank(folder) {
       if (folder == "common") return 0
       if (folder == "foundation") return 1
@@ -32,8 +36,14 @@ git ls-files -- '*.h' '*.cpp' | xargs grep -HE '^[[:space:]]*#[[:space:]]*includ
       if (folder == "app") return 4
       return -1
     }
-    function report(file, text) { print file ": " text > "/dev/stderr"; problems++ }
-    BEGIN { n = split(widgetHeaders, names, "\n"); for (i = 1; i <= n; i++) if (names[i] != "") widget[names[i]] = 1 }
+    function report(file, text) {
+      if ((file ": " text) in known) { print "known: " file ": " text > "/dev/stderr"; return }
+      print file ": " text > "/dev/stderr"; problems++
+    }
+    BEGIN {
+      n = split(widgetHeaders, names, "\n"); for (i = 1; i <= n; i++) if (names[i] != "") widget[names[i]] = 1
+      n = split(knownCrossings, lines, "\n"); for (i = 1; i <= n; i++) if (lines[i] != "") known[lines[i]] = 1
+    }
     {
       colon = index($0, ":"); file = substr($0, 1, colon - 1); line = substr($0, colon + 1)
       top = file; sub(/\/.*/, "", top); own = rank(top)

@@ -29,6 +29,10 @@ if ((${#missing[@]})); then
 fi
 
 jobs="$(nproc)"
+# The test run first checks that no #include crosses the layers the wrong way.
+if [ "$mode" = test ]; then
+  bash "$here/scripts/check_layers.sh" "$here"
+fi
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 if [ "$mode" = run ]; then
   cmake --build "$build" -j "$jobs" --target matchdesk report_editor_app
