@@ -514,10 +514,11 @@ TEST_F(MainWindowTest, MenusAndToolbarHoldEveryEntryInOrder)
     EXPECT_EQ(w->toolbarAction(QStringLiteral("区号"))->toolTip(), QStringLiteral("区号、邮政编码查询"));
     EXPECT_EQ(w->toolbarAction(QStringLiteral("报表"))->toolTip(), QStringLiteral("打开版式台"));
 
-    // A command whose window is not wired yet is there but disabled.
+    // A command whose window is not wired is there but disabled; every other one runs.
     showAllButtons(w);
-    EXPECT_FALSE(w->menuAction(QStringLiteral("数据统计"))->isEnabled());
-    EXPECT_FALSE(w->toolbarAction(QStringLiteral("统计"))->isEnabled());
+    EXPECT_FALSE(w->menuAction(QStringLiteral("关于"))->isEnabled());
+    EXPECT_TRUE(w->menuAction(QStringLiteral("数据统计"))->isEnabled());
+    EXPECT_TRUE(w->toolbarAction(QStringLiteral("统计"))->isEnabled());
     EXPECT_TRUE(w->menuAction(QStringLiteral("版式台"))->isEnabled());
     EXPECT_TRUE(w->toolbarAction(QStringLiteral("报表"))->isEnabled());
 }
@@ -616,7 +617,6 @@ TEST_F(MainWindowTest, DiaryOpensBehindItsPasswordOnlyForTrue)
     QStringList opened;
     showAllButtons(w);
     w->connectWindow(QStringLiteral("DiaryWindow"), [&opened] { opened << "DiaryWindow"; });
-    EXPECT_FALSE(w->toolbarAction(QStringLiteral("日记本"))->isEnabled());
     w->connectWindow(QStringLiteral("DiaryPasswordWindow"), [&opened] { opened << "DiaryPasswordWindow"; });
     EXPECT_TRUE(w->toolbarAction(QStringLiteral("日记本"))->isEnabled());
     for (const char* setting : { "真", "假", "", "真 " }) {
