@@ -1,5 +1,7 @@
 #include "common/ui/CameraCapture.h"
 
+#include "common/ui/MessageBox.h"
+
 #include <QCamera>
 #include <QCameraDevice>
 #include <QFile>
@@ -9,6 +11,7 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <QSoundEffect>
+#include <QTimer>
 #include <QUrl>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -210,4 +213,19 @@ void ShutterSound::play()
     ++m_played;
     if (m_effect)
         m_effect->play();
+}
+
+bool startCameraOfWindow(CameraCapture* camera, QWidget* window, QWidget* captureButton)
+{
+    QObject::connect(camera, &CameraCapture::cameraLost, window, [captureButton](const QString& reason) {
+        ui::messageBox(QStringLiteral("摄像设备已断开：%1").arg(reason), ui::messageflags::Warning);
+        captureButton->setEnabled(false);
+    });
+    if (camera->startPreview())
+        return true;
+    QTimer::singleShot(0, window, [window] {
+        ui::messageBox(QStringLiteral("检测不到数码设备！"), ui::messageflags::Ok);
+        window->close();
+    });
+    return false;
 }

@@ -58,6 +58,11 @@ private:
     bool m_previewing = false;
 };
 
+// The first activation of a photo window: starts the camera's preview, or, without a camera, says
+// "检测不到数码设备！" and closes `window` once it is up (false). A camera lost later is reported and
+// disables `captureButton`.
+bool startCameraOfWindow(CameraCapture* camera, QWidget* window, QWidget* captureButton);
+
 // Writes `picture` as the capture files: `bmpPath` (BMP) and `jpegPath` (JPEG at quality 75), each through a
 // temporary file, so a failed write leaves no half file and never an older capture under the new name
 // (a file that could not be written is removed). False with `error` when either write fails.

@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
-#include <QTimer>
 
 namespace {
 
@@ -85,10 +84,6 @@ MemberPhotoWindow::MemberPhotoWindow(QWidget* card)
     connect(m_captureButton, &QPushButton::clicked, this, &MemberPhotoWindow::capture);
     connect(m_addButton, &QPushButton::clicked, this, &MemberPhotoWindow::addToCard);
     connect(m_exitButton, &QPushButton::clicked, this, &MemberPhotoWindow::exitWindow);
-    connect(m_camera, &CameraCapture::cameraLost, this, [this](const QString& reason) {
-        ui::messageBox(QStringLiteral("摄像设备已断开：%1").arg(reason), ui::messageflags::Warning);
-        m_captureButton->setEnabled(false);
-    });
 }
 
 MemberPhotoWindow::~MemberPhotoWindow()
@@ -123,14 +118,8 @@ void MemberPhotoWindow::showEvent(QShowEvent* event)
     if (m_activated)
         return;
     m_activated = true;
-    if (!m_camera->startPreview()) {
-        QTimer::singleShot(0, this, [this] {
-            ui::messageBox(QStringLiteral("检测不到数码设备！"), ui::messageflags::Ok);
-            close();
-        });
-        return;
-    }
-    m_keyBox->setFocus();
+    if (startCameraOfWindow(m_camera, this, m_captureButton))
+        m_keyBox->setFocus();
 }
 
 bool MemberPhotoWindow::eventFilter(QObject* watched, QEvent* event)

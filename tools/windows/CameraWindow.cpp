@@ -10,7 +10,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -67,10 +66,6 @@ CameraWindow::CameraWindow(QWidget* parent)
     connect(m_discardButton, &QPushButton::clicked, this, &CameraWindow::discardCapture);
     connect(m_saveButton, &QPushButton::clicked, this, &CameraWindow::savePhoto);
     connect(m_exitButton, &QPushButton::clicked, this, &CameraWindow::exitWindow);
-    connect(m_camera, &CameraCapture::cameraLost, this, [this](const QString& reason) {
-        ui::messageBox(QStringLiteral("摄像设备已断开：%1").arg(reason), ui::messageflags::Warning);
-        m_captureButton->setEnabled(false);
-    });
 }
 
 CameraWindow::~CameraWindow() = default;
@@ -81,13 +76,7 @@ void CameraWindow::showEvent(QShowEvent* event)
     if (m_activated)
         return;
     m_activated = true;
-    if (!m_camera->startPreview()) {
-        // Closed once the window is up, as the first activation does.
-        QTimer::singleShot(0, this, [this] {
-            ui::messageBox(QStringLiteral("检测不到数码设备！"), ui::messageflags::Ok);
-            reject();
-        });
-    }
+    startCameraOfWindow(m_camera, this, m_captureButton);
 }
 
 void CameraWindow::startPreview()
