@@ -236,14 +236,20 @@ std::optional<QString> StatisticsWindow::chartTitlePrefix()
     return datastore::unitTitle(*unitName);
 }
 
-void StatisticsWindow::buildBarChart()
+QStringList StatisticsWindow::shownCategories() const
 {
-    const int kind = m_kinds->currentRow();
-    if (m_categories->count() == 0)
-        return;
     QStringList categories;
     for (int i = 0; i < m_categories->count(); ++i)
         categories << m_categories->item(i)->text();
+    return categories;
+}
+
+void StatisticsWindow::buildBarChart()
+{
+    const int kind = m_kinds->currentRow();
+    const QStringList categories = shownCategories();
+    if (categories.isEmpty())
+        return;
 
     ui::BusyCursor busy;
     m_pieChartShown = false;
@@ -283,11 +289,9 @@ void StatisticsWindow::buildBarChart()
 void StatisticsWindow::buildPieChart()
 {
     const int kind = m_kinds->currentRow();
-    if (m_categories->count() == 0)
+    const QStringList categories = shownCategories();
+    if (categories.isEmpty())
         return;
-    QStringList categories;
-    for (int i = 0; i < m_categories->count(); ++i)
-        categories << m_categories->item(i)->text();
 
     ui::BusyCursor busy;
     if (statistics::pieSliceCount(kind, categories) > statistics::maximumPieSlices) {

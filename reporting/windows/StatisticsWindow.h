@@ -70,6 +70,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The categories of the selected kind (the items of 列表框0), in order.
+    QStringList shownCategories() const;
     void toolbarClicked(QAction* action);
     // Rebuilds lsk from the tree's selection.
     void takeSnapshot();
