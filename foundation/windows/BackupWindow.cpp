@@ -14,10 +14,10 @@ bool backupToDrive(const QString& driveLetter)
     QString error;
     if (!folder || !backup::writeBackup(*folder, &error)) {
         busy.restore();
-        ui::messageBox(QStringLiteral("数据备份失败"), 16, QStringLiteral("错误："));
+        ui::messageBox(QStringLiteral("数据备份失败"), ui::messageflags::Error, QStringLiteral("错误："));
         return false;
     }
-    ui::messageBox(QStringLiteral("数据备份成功！"), 64);
+    ui::messageBox(QStringLiteral("数据备份成功！"), ui::messageflags::Information);
     return true;
 }
 

@@ -103,7 +103,8 @@ void CategoryListEditorWindow::writeList()
         values << m_values->item(i)->text();
     QString error;
     if (!datastore::writeCategoryList(m_category, values, &error))
-        ui::messageBox(QStringLiteral("不能保存%1设置：%2").arg(m_category, error), 16, QStringLiteral("错误"));
+        ui::messageBox(QStringLiteral("不能保存%1设置：%2").arg(m_category, error), ui::messageflags::Error,
+            QStringLiteral("错误"));
 }
 
 void CategoryListEditorWindow::exit()

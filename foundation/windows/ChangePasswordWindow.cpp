@@ -98,17 +98,17 @@ void ChangePasswordWindow::confirm()
             operators::reportFailure(failure);
             return;
         }
-        ui::messageBox(QStringLiteral("恭喜,密码修改成功！"), 64, infoTitle);
+        ui::messageBox(QStringLiteral("恭喜,密码修改成功！"), ui::messageflags::Information, infoTitle);
         accept();
         return;
     }
     if (!*oldMatches) {
         m_oldPassword->clear();
         m_oldPassword->setFocus();
-        ui::messageBox(QStringLiteral("原密码输入错误！"), 64, infoTitle);
+        ui::messageBox(QStringLiteral("原密码输入错误！"), ui::messageflags::Information, infoTitle);
     }
     if (!repeatedMatches) {
         m_newPassword->setFocus();
-        ui::messageBox(QStringLiteral("两次输入不一致！"), 64, infoTitle);
+        ui::messageBox(QStringLiteral("两次输入不一致！"), ui::messageflags::Information, infoTitle);
     }
 }

@@ -61,12 +61,13 @@ void InitialiseWindow::confirm()
         const bool emptied = backup::emptyMemberData(&error);
         busy.restore();
         if (emptied)
-            ui::messageBox(QStringLiteral("初始化完成！"), 64, infoTitle);
+            ui::messageBox(QStringLiteral("初始化完成！"), ui::messageflags::Information, infoTitle);
         else
-            ui::messageBox(QStringLiteral("初始化失败：%1").arg(error), 16, QStringLiteral("错误："));
+            ui::messageBox(
+                QStringLiteral("初始化失败：%1").arg(error), ui::messageflags::Error, QStringLiteral("错误："));
     } else {
         busy.restore();
-        ui::messageBox(QStringLiteral("密码输入错误！"), 64, infoTitle);
+        ui::messageBox(QStringLiteral("密码输入错误！"), ui::messageflags::Information, infoTitle);
     }
     refreshMemberList();
     accept();

@@ -198,8 +198,8 @@ void LoginWindow::logIn()
             return;
         }
         if (settings.recordCount() == 0 && !settings.addRecord()) {
-            ui::messageBox(
-                QStringLiteral("无法写入基本设置表：%1").arg(settings.errorString()), 16, QStringLiteral("错误"));
+            ui::messageBox(QStringLiteral("无法写入基本设置表：%1").arg(settings.errorString()),
+                ui::messageflags::Error, QStringLiteral("错误"));
             return;
         }
     }
@@ -222,7 +222,7 @@ void LoginWindow::logIn()
     if (!matches) {
         m_password->clear();
         m_password->setFocus();
-        ui::messageBox(QStringLiteral("密码输入错误！"), 64, QStringLiteral("提示信息："));
+        ui::messageBox(QStringLiteral("密码输入错误！"), ui::messageflags::Information, QStringLiteral("提示信息："));
         return;
     }
     datastore::writeSetting(miscSection, lastOperatorKey, text::toText(position));

@@ -89,19 +89,20 @@ void OperatorAccountsWindow::addOperator()
     const QString name = m_name->text();
     for (int i = 0; i < m_list->count(); ++i) {
         if (m_list->item(i)->text() == name) {
-            ui::messageBox(QStringLiteral("用户名不能重复！"), 64, infoTitle);
+            ui::messageBox(QStringLiteral("用户名不能重复！"), ui::messageflags::Information, infoTitle);
             m_name->setFocus();
             return;
         }
     }
     if (name.isEmpty() || m_password->text().isEmpty()) {
-        ui::messageBox(QStringLiteral("操作员资料填写不全！"), 64, infoTitle);
+        ui::messageBox(QStringLiteral("操作员资料填写不全！"), ui::messageflags::Information, infoTitle);
         m_name->setFocus();
         return;
     }
     // The name becomes the file name of his diary and address book.
     if (!operators::isSafeOperatorName(name)) {
-        ui::messageBox(QStringLiteral("用户名不能含有“/”、“\\”或控制字符，也不能是“.”或“..”！"), 64, infoTitle);
+        ui::messageBox(QStringLiteral("用户名不能含有“/”、“\\”或控制字符，也不能是“.”或“..”！"),
+            ui::messageflags::Information, infoTitle);
         m_name->setFocus();
         return;
     }
@@ -120,16 +121,17 @@ void OperatorAccountsWindow::deleteOperator()
 {
     const int position = m_list->currentRow();
     if (position < 0 || !m_list->currentItem()->isSelected()) {
-        ui::messageBox(QStringLiteral("请选择要删除的项目！"), 64, infoTitle);
+        ui::messageBox(QStringLiteral("请选择要删除的项目！"), ui::messageflags::Information, infoTitle);
         m_name->setFocus();
         return;
     }
     if (position == 0) {
-        ui::messageBox(QStringLiteral("管理员不能删除！"), 64, infoTitle);
+        ui::messageBox(QStringLiteral("管理员不能删除！"), ui::messageflags::Information, infoTitle);
         m_name->setFocus();
         return;
     }
-    if (ui::messageBox(QStringLiteral("删除操作员后，与之相对应的通讯录和记事本信息也将一同删除，您确认删除吗？"), 33)
+    if (ui::messageBox(QStringLiteral("删除操作员后，与之相对应的通讯录和记事本信息也将一同删除，您确认删除吗？"),
+            ui::messageflags::Question | ui::messageflags::OkCancel)
         != ui::answers::Ok)
         return;
     operators::Failure failure;

@@ -114,7 +114,7 @@ void OperatorRightsWindow::saveLevel()
 {
     const int position = m_list->currentRow();
     if (position == 0) {
-        ui::messageBox(QStringLiteral("管理员权限不能修改！"), 64, infoTitle);
+        ui::messageBox(QStringLiteral("管理员权限不能修改！"), ui::messageflags::Information, infoTitle);
         m_chosenCode = operators::allOperations;
         checkLevel(m_chosenCode);
         return;
@@ -126,7 +126,7 @@ void OperatorRightsWindow::saveLevel()
         operators::reportFailure(failure);
         return;
     }
-    ui::messageBox(QStringLiteral("已经保存设置！"), 64, infoTitle);
+    ui::messageBox(QStringLiteral("已经保存设置！"), ui::messageflags::Information, infoTitle);
 }
 
 void OperatorRightsWindow::checkLevel(const QString& code)

@@ -16,7 +16,8 @@ namespace operators {
 
 bool reportDamage(const QString& text)
 {
-    ui::messageBox(QStringLiteral("数据文件已损坏，程序将结束。\n%1").arg(text), 16, QStringLiteral("错误"));
+    ui::messageBox(
+        QStringLiteral("数据文件已损坏，程序将结束。\n%1").arg(text), ui::messageflags::Error, QStringLiteral("错误"));
     ui::endProgram(1);
     return false;
 }
@@ -26,7 +27,7 @@ void reportFailure(const Failure& failure)
     if (failure.damaged)
         reportDamage(failure.text);
     else
-        ui::messageBox(failure.text, 16, QStringLiteral("错误："));
+        ui::messageBox(failure.text, ui::messageflags::Error, QStringLiteral("错误："));
 }
 
 bool fillOperatorList(QListWidget* list)

@@ -30,19 +30,20 @@ void recoverAndReportInterruptedRestore()
     case backup::RecoveryResult::Cleared:
         return;
     case backup::RecoveryResult::RolledBack:
-        ui::messageBox(QStringLiteral("上次的数据恢复没有完成，当前系统中的数据已复原为那次恢复之前的数据。"), 64,
-            QStringLiteral("提示信息："));
+        ui::messageBox(QStringLiteral("上次的数据恢复没有完成，当前系统中的数据已复原为那次恢复之前的数据。"),
+            ui::messageflags::Information, QStringLiteral("提示信息："));
         return;
     case backup::RecoveryResult::Failed:
-        ui::messageBox(
-            QStringLiteral("上次的数据恢复没有完成，有些数据未能复原。\n%1").arg(error), 16, QStringLiteral("错误："));
+        ui::messageBox(QStringLiteral("上次的数据恢复没有完成，有些数据未能复原。\n%1").arg(error),
+            ui::messageflags::Error, QStringLiteral("错误："));
         return;
     }
 }
 
 void RestoreWindow::startRestore()
 {
-    if (ui::messageBox(QStringLiteral("执行数据恢复后，当前系统中的数据将被新数据覆盖，确实要这么做吗？！"), 33)
+    if (ui::messageBox(QStringLiteral("执行数据恢复后，当前系统中的数据将被新数据覆盖，确实要这么做吗？！"),
+            ui::messageflags::Question | ui::messageflags::OkCancel)
         != ui::answers::Ok)
         return;
 
@@ -54,20 +55,21 @@ void RestoreWindow::startRestore()
     busy.restore();
     switch (result) {
     case backup::RestoreResult::NoBackup:
-        ui::messageBox(QStringLiteral("未找到‘备份数据库’可能是驱动器不对，请选择之前备份数据的驱动器"), 16,
-            QStringLiteral("错误"));
+        ui::messageBox(QStringLiteral("未找到‘备份数据库’可能是驱动器不对，请选择之前备份数据的驱动器"),
+            ui::messageflags::Error, QStringLiteral("错误"));
         return;
     case backup::RestoreResult::Failed:
         // Nothing was replaced: the restore is all or nothing.
-        ui::messageBox(
-            QStringLiteral("数据恢复失败\n当前系统中的数据没有改变。\n%1").arg(error), 16, QStringLiteral("错误："));
+        ui::messageBox(QStringLiteral("数据恢复失败\n当前系统中的数据没有改变。\n%1").arg(error),
+            ui::messageflags::Error, QStringLiteral("错误："));
         return;
     case backup::RestoreResult::FailedPartly:
-        ui::messageBox(QStringLiteral("数据恢复失败\n%1").arg(error), 16, QStringLiteral("错误："));
+        ui::messageBox(
+            QStringLiteral("数据恢复失败\n%1").arg(error), ui::messageflags::Error, QStringLiteral("错误："));
         return;
     case backup::RestoreResult::Restored:
         break;
     }
     rebuildCategoryTree();
-    ui::messageBox(QStringLiteral("数据恢复成功！"), 64);
+    ui::messageBox(QStringLiteral("数据恢复成功！"), ui::messageflags::Information);
 }

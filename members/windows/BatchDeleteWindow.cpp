@@ -89,7 +89,9 @@ void BatchDeleteWindow::removeSelectedPair()
 
 void BatchDeleteWindow::runBatchDelete()
 {
-    if (ui::messageBox(QStringLiteral("您确定要删除列表框中的会员吗？"), 33) != ui::answers::Ok)
+    if (ui::messageBox(
+            QStringLiteral("您确定要删除列表框中的会员吗？"), ui::messageflags::Question | ui::messageflags::OkCancel)
+        != ui::answers::Ok)
         return;
     QString error;
     bool failed = false;
@@ -104,9 +106,9 @@ void BatchDeleteWindow::runBatchDelete()
     }
     refreshMemberList();
     if (failed)
-        ui::messageBox(QStringLiteral("删除失败：%1").arg(error), 16);
+        ui::messageBox(QStringLiteral("删除失败：%1").arg(error), ui::messageflags::Error);
     else
-        ui::messageBox(QStringLiteral("删除成功！"), 64);
+        ui::messageBox(QStringLiteral("删除成功！"), ui::messageflags::Information);
 }
 
 void addToBatchDelete()

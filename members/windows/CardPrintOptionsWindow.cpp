@@ -52,7 +52,7 @@ void CardPrintOptionsWindow::confirm()
         = datastore::writeSetting(printChoiceSection, familyMembersKey, m_familyMembers->isChecked() ? yes : no)
         && datastore::writeSetting(printChoiceSection, partnerWishesKey, m_partnerWishes->isChecked() ? yes : no);
     if (!written) {
-        ui::messageBox(QStringLiteral("不能写入设置文件 kqzt.ini。"), 16, QStringLiteral("错误"));
+        ui::messageBox(QStringLiteral("不能写入设置文件 kqzt.ini。"), ui::messageflags::Error, QStringLiteral("错误"));
         return;
     }
     // Close first: the preview then stands over the card window, not over this small one.

@@ -94,15 +94,15 @@ void outputMemberCard(GridSheet& sheet, const QString& cardNumber, bool preview,
     case CardFillOutcome::Filled:
         break;
     case CardFillOutcome::TemplateMissing:
-        ui::messageBox(QStringLiteral("没有找到会员档案卡模板！"), 0, QStringLiteral("错误"));
+        ui::messageBox(QStringLiteral("没有找到会员档案卡模板！"), ui::messageflags::Ok, QStringLiteral("错误"));
         return;
     case CardFillOutcome::MemberNotFound:
-        ui::messageBox(QStringLiteral("没有找到卡号为<%1>的会员！").arg(cardNumber), 48);
+        ui::messageBox(QStringLiteral("没有找到卡号为<%1>的会员！").arg(cardNumber), ui::messageflags::Warning);
         return;
     case CardFillOutcome::UnitNameDamaged:
     case CardFillOutcome::Failed:
-        ui::messageBox(
-            QStringLiteral("数据文件已损坏，程序将结束。\n%1").arg(filled.error), 16, QStringLiteral("错误"));
+        ui::messageBox(QStringLiteral("数据文件已损坏，程序将结束。\n%1").arg(filled.error), ui::messageflags::Error,
+            QStringLiteral("错误"));
         ui::endProgram(1);
         return;
     }
@@ -112,7 +112,7 @@ void outputMemberCard(GridSheet& sheet, const QString& cardNumber, bool preview,
     }
     QString error;
     if (!GridPrinter::printGrid(sheet, parent, &error))
-        ui::messageBox(QStringLiteral("打印失败：%1").arg(error), 16, QStringLiteral("错误"));
+        ui::messageBox(QStringLiteral("打印失败：%1").arg(error), ui::messageflags::Error, QStringLiteral("错误"));
 }
 
 } // namespace cardprinting

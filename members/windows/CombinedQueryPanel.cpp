@@ -288,7 +288,8 @@ bool CombinedQueryPanel::runCombinedQuery()
             range = DateRange { m_dateField->currentText(), *from, *to };
     }
     if (!complete) {
-        ui::messageBox(QStringLiteral("查询条件填写不全！"), 64, QStringLiteral("提示信息："));
+        ui::messageBox(
+            QStringLiteral("查询条件填写不全！"), ui::messageflags::Information, QStringLiteral("提示信息："));
         return false;
     }
     const ui::BusyCursor busy;

@@ -40,7 +40,7 @@ void DisplayFieldsWindow::saveDisplayFields()
 {
     QString error;
     if (!writeDisplayFieldTable(fieldBoxes()->tickedFieldNames(), &error)) {
-        ui::messageBox(QStringLiteral("保存失败：%1").arg(error), 16);
+        ui::messageBox(QStringLiteral("保存失败：%1").arg(error), ui::messageflags::Error);
         return;
     }
     const std::optional<QStringList> names = readDisplayFieldTable(&error);
@@ -54,7 +54,7 @@ void DisplayFieldsWindow::saveDisplayFields()
         main->buildListColumns();
         main->refreshMemberList();
     }
-    ui::messageBox(QStringLiteral("保存成功！"), 64);
+    ui::messageBox(QStringLiteral("保存成功！"), ui::messageflags::Information);
 }
 
 void openDisplayFieldsWindow()

@@ -31,12 +31,16 @@ bool runExitProcedure()
         QFile::remove(datastore::dataPath(name));
 
     if (datastore::settingIsYes(miscSection, QStringLiteral("退出提示"), QStringLiteral("是"))
-        && ui::messageBox(QStringLiteral("真的要退出吗？"), 49, infoTitle) != ui::answers::Ok)
+        && ui::messageBox(
+               QStringLiteral("真的要退出吗？"), ui::messageflags::Warning | ui::messageflags::OkCancel, infoTitle)
+            != ui::answers::Ok)
         return false;
 
     // The program ends whatever the backup's outcome; backupToDrive reports it.
     if (datastore::settingIsYes(miscSection, QStringLiteral("备份提示"), QStringLiteral("是"))
-        && ui::messageBox(QStringLiteral("需要备份吗？会员资料将备份到C盘！"), 49, infoTitle) == ui::answers::Ok)
+        && ui::messageBox(QStringLiteral("需要备份吗？会员资料将备份到C盘！"),
+               ui::messageflags::Warning | ui::messageflags::OkCancel, infoTitle)
+            == ui::answers::Ok)
         backupToDrive(QStringLiteral("c"));
 
     ui::endProgram(0);

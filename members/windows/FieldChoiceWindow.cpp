@@ -39,6 +39,7 @@ FieldChoiceWindow::FieldChoiceWindow(
 
 void FieldChoiceWindow::reportDamage(const QString& error)
 {
-    ui::messageBox(QStringLiteral("数据文件已损坏，程序将结束。\n%1").arg(error), 16, QStringLiteral("错误"));
+    ui::messageBox(
+        QStringLiteral("数据文件已损坏，程序将结束。\n%1").arg(error), ui::messageflags::Error, QStringLiteral("错误"));
     ui::endProgram(1);
 }

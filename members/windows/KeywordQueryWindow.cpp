@@ -21,12 +21,13 @@ bool runMemberQuery(
     QString error;
     const bool shown = main->showQueryResult(makeFilter(&damage), caption, &error);
     if (!damage.isEmpty()) {
-        ui::messageBox(QStringLiteral("数据文件已损坏，程序将结束。\n%1").arg(damage), 16, QStringLiteral("错误"));
+        ui::messageBox(QStringLiteral("数据文件已损坏，程序将结束。\n%1").arg(damage), ui::messageflags::Error,
+            QStringLiteral("错误"));
         ui::endProgram(1);
         return false;
     }
     if (!shown) {
-        ui::messageBox(QStringLiteral("查询失败：%1").arg(error), 16, QStringLiteral("错误"));
+        ui::messageBox(QStringLiteral("查询失败：%1").arg(error), ui::messageflags::Error, QStringLiteral("错误"));
         return false;
     }
     if (expandRoot) {

@@ -216,7 +216,8 @@ void previewTable(const QString& tableName, QWidget* parent)
     QString error;
     const std::optional<QString> title = listprinting::listTitle(&error);
     if (!title) {
-        ui::messageBox(QStringLiteral("数据文件已损坏，程序将结束。\n%1").arg(error), 16, QStringLiteral("错误"));
+        ui::messageBox(QStringLiteral("数据文件已损坏，程序将结束。\n%1").arg(error), ui::messageflags::Error,
+            QStringLiteral("错误"));
         ui::endProgram(1);
         return;
     }
@@ -226,7 +227,7 @@ void previewTable(const QString& tableName, QWidget* parent)
         built = listprinting::buildListSheet(tableName, *title, sheet, &error);
     }
     if (!built) {
-        ui::messageBox(QStringLiteral("不能打印列表：%1").arg(error), 16, QStringLiteral("错误"));
+        ui::messageBox(QStringLiteral("不能打印列表：%1").arg(error), ui::messageflags::Error, QStringLiteral("错误"));
         return;
     }
     GridPrinter::previewGrid(sheet, parent);

@@ -1185,7 +1185,8 @@ void MainWindow::Private::reportDamage(const QString& error)
     if (ended)
         return;
     ended = true;
-    ui::messageBox(QStringLiteral("数据文件已损坏，程序将结束。\n%1").arg(error), 16, QStringLiteral("错误"));
+    ui::messageBox(
+        QStringLiteral("数据文件已损坏，程序将结束。\n%1").arg(error), ui::messageflags::Error, QStringLiteral("错误"));
     ui::endProgram(1);
 }
 
@@ -1204,8 +1205,8 @@ void MainWindow::connectWindow(const QString& windowName, std::function<void()> 
     } else if (windowName == QStringLiteral("InitialiseWindow")) {
         d->handlers.insert(QStringLiteral("初始化"), [this] {
             if (ui::messageBox(
-                    QStringLiteral("真的要进行初始化吗？此操作将删除所有职工资料！但是不会删除各种设置信息。"), 49,
-                    QStringLiteral("提示信息："))
+                    QStringLiteral("真的要进行初始化吗？此操作将删除所有职工资料！但是不会删除各种设置信息。"),
+                    ui::messageflags::Warning | ui::messageflags::OkCancel, QStringLiteral("提示信息："))
                 == ui::answers::Ok)
                 d->runWindow(QStringLiteral("InitialiseWindow"));
         });

@@ -138,7 +138,8 @@ void MemberCardWindow::applyPermissionCode()
     QString error;
     std::optional<QString> code = memberrecords::operatorPermissionCode(programState().currentOperatorName, &error);
     if (!code) {
-        ui::messageBox(QStringLiteral("数据文件已损坏，程序将结束。\n%1").arg(error), 16, QStringLiteral("错误"));
+        ui::messageBox(QStringLiteral("数据文件已损坏，程序将结束。\n%1").arg(error), ui::messageflags::Error,
+            QStringLiteral("错误"));
         ui::endProgram(1);
     }
     // An operator whose rights cannot be read, or who is no longer listed, may only browse.
@@ -196,7 +197,7 @@ void MemberCardWindow::loadSelectedMember()
     if (result.outcome == memberrecords::LoadOutcome::Failed) {
         m_form->clear();
         m_memberLoaded = false;
-        ui::messageBox(result.error, 16, QStringLiteral("错误"));
+        ui::messageBox(result.error, ui::messageflags::Error, QStringLiteral("错误"));
         return;
     }
     m_form->setValues(result.values);
@@ -209,14 +210,14 @@ void MemberCardWindow::showNoMember(const QString& message)
     // Empty boxes, so that nothing of another member can be saved over this one.
     m_form->clear();
     m_memberLoaded = false;
-    ui::messageBox(message, 64);
+    ui::messageBox(message, ui::messageflags::Information);
 }
 
 void MemberCardWindow::moveTo(int row, const QString& refusal)
 {
     MainWindow* list = MainWindow::instance();
     if (!list || row < 0 || row >= list->memberListRowCount()) {
-        ui::messageBox(refusal, 64);
+        ui::messageBox(refusal, ui::messageflags::Information);
         return;
     }
     if (!mayDropPortrait(QStringLiteral("照相得到的照片还没有保存，转到其他会员将放弃这张照片。要继续吗？")))
@@ -292,12 +293,13 @@ void MemberCardWindow::lastMember()
 void MemberCardWindow::saveChanges()
 {
     if (!m_memberLoaded) {
-        ui::messageBox(QStringLiteral("卡片上没有会员档案，无法保存！"), 64);
+        ui::messageBox(QStringLiteral("卡片上没有会员档案，无法保存！"), ui::messageflags::Information);
         return;
     }
     const memberrecords::MemberValues values = m_form->values();
     const QString cardNumber = values.text(member::cardNumberPosition);
-    if (ui::messageBox(QStringLiteral("您确定要修改<") + cardNumber + QStringLiteral(">的资料吗？"), 33)
+    if (ui::messageBox(QStringLiteral("您确定要修改<") + cardNumber + QStringLiteral(">的资料吗？"),
+            ui::messageflags::Question | ui::messageflags::OkCancel)
         != ui::answers::Ok)
         return;
 
@@ -305,13 +307,14 @@ void MemberCardWindow::saveChanges()
     const memberrecords::SaveResult result = memberrecords::saveMember(current, values);
     switch (result.outcome) {
     case memberrecords::SaveOutcome::CardNumberDuplicate:
-        ui::messageBox(QStringLiteral("当前记录中的<卡号>有重复，请修改卡号！"), 64);
+        ui::messageBox(QStringLiteral("当前记录中的<卡号>有重复，请修改卡号！"), ui::messageflags::Information);
         return;
     case memberrecords::SaveOutcome::MemberNotFound:
-        ui::messageBox(QStringLiteral("没有找到卡号为<%1>的会员档案，修改没有保存！").arg(current), 48);
+        ui::messageBox(
+            QStringLiteral("没有找到卡号为<%1>的会员档案，修改没有保存！").arg(current), ui::messageflags::Warning);
         return;
     case memberrecords::SaveOutcome::Failed:
-        ui::messageBox(result.error, 16, QStringLiteral("错误"));
+        ui::messageBox(result.error, ui::messageflags::Error, QStringLiteral("错误"));
         return;
     case memberrecords::SaveOutcome::Saved:
         break;
@@ -339,12 +342,13 @@ void MemberCardWindow::openDocumentFolder()
     const QString folder = memberrecords::memberDocumentFolder(cardNumber, m_form->fieldText(member::namePosition));
     QString error;
     if (!memberrecords::ensureMemberDocumentFolder(folder, &error)) {
-        ui::messageBox(error, 48);
+        ui::messageBox(error, ui::messageflags::Warning);
         return;
     }
     m_folderLink->setProperty("target", folder);
     if (!ui::openWithDesktop(folder))
-        ui::messageBox(QStringLiteral("不能打开文件夹 %1。").arg(QDir::toNativeSeparators(folder)), 48);
+        ui::messageBox(
+            QStringLiteral("不能打开文件夹 %1。").arg(QDir::toNativeSeparators(folder)), ui::messageflags::Warning);
 }
 
 void openMemberCardWindow()

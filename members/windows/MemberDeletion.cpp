@@ -47,7 +47,8 @@ void deleteSelectedMember()
     const std::optional<SelectedMember> member = selectedMember();
     if (!member)
         return;
-    if (ui::messageBox(QStringLiteral("您确定要删除卡号为<%1>的会员<%2>吗？").arg(member->cardNumber, member->name), 33)
+    if (ui::messageBox(QStringLiteral("您确定要删除卡号为<%1>的会员<%2>吗？").arg(member->cardNumber, member->name),
+            ui::messageflags::Question | ui::messageflags::OkCancel)
         != ui::answers::Ok)
         return;
     ui::BusyCursor busy;
@@ -56,6 +57,6 @@ void deleteSelectedMember()
     refreshMemberList();
     if (!deleted) {
         busy.restore();
-        ui::messageBox(QStringLiteral("删除失败：%1").arg(error), 16);
+        ui::messageBox(QStringLiteral("删除失败：%1").arg(error), ui::messageflags::Error);
     }
 }

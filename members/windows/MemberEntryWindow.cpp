@@ -83,7 +83,7 @@ void MemberEntryWindow::confirmAdd()
         return;
     case memberrecords::AppendOutcome::Failed:
         // The form keeps what was typed, so nothing is lost.
-        ui::messageBox(result.error, 16, QStringLiteral("错误"));
+        ui::messageBox(result.error, ui::messageflags::Error, QStringLiteral("错误"));
         return;
     case memberrecords::AppendOutcome::Appended:
         break;
@@ -94,7 +94,7 @@ void MemberEntryWindow::confirmAdd()
 
 void MemberEntryWindow::refuse(const QString& message, int focusPosition)
 {
-    ui::messageBox(message, 64);
+    ui::messageBox(message, ui::messageflags::Information);
     m_form->box(focusPosition)->setFocus();
 }
 

@@ -276,18 +276,18 @@ void MemberFormFields::choosePhoto(const QString& dialogTitle)
         return;
     QFile file(*path);
     if (!file.open(QIODevice::ReadOnly)) {
-        ui::messageBox(QStringLiteral("不能读取文件 %1：%2").arg(*path, file.errorString()), 48);
+        ui::messageBox(QStringLiteral("不能读取文件 %1：%2").arg(*path, file.errorString()), ui::messageflags::Warning);
         return;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        ui::messageBox(QStringLiteral("不能读取文件 %1：%2").arg(*path, file.errorString()), 48);
+        ui::messageBox(QStringLiteral("不能读取文件 %1：%2").arg(*path, file.errorString()), ui::messageflags::Warning);
         return;
     }
     // A file that is no picture would be stored as a photo that never shows.
     const QImage picture = decodePhoto(bytes);
     if (picture.isNull()) {
-        ui::messageBox(QStringLiteral("文件 %1 不是图片，不能作为照片。").arg(*path), 48);
+        ui::messageBox(QStringLiteral("文件 %1 不是图片，不能作为照片。").arg(*path), ui::messageflags::Warning);
         return;
     }
     showPhoto(bytes, picture);

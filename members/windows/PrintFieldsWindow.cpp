@@ -31,7 +31,8 @@ void PrintFieldsWindow::buildPrintTable()
             listprinting::currentPrintSource(m_tree), state.chosenPrintFieldNames, &error);
     }
     if (!built) {
-        ui::messageBox(QStringLiteral("不能准备要打印的会员：%1").arg(error), 16, QStringLiteral("错误"));
+        ui::messageBox(
+            QStringLiteral("不能准备要打印的会员：%1").arg(error), ui::messageflags::Error, QStringLiteral("错误"));
         reject();
         return;
     }

@@ -99,7 +99,7 @@ void SortFieldWindow::sortBy(int row)
     refreshMemberList();
     busy.restore();
     if (!sorted)
-        ui::messageBox(QStringLiteral("排序失败，会员资料未改变。\n%1").arg(error), 16);
+        ui::messageBox(QStringLiteral("排序失败，会员资料未改变。\n%1").arg(error), ui::messageflags::Error);
     accept();
 }
 

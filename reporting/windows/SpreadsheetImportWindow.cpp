@@ -156,7 +156,8 @@ void SpreadsheetImportWindow::readWorkbookHeaders()
     records::RecordTable members;
     if (!members.open(datastore::dataPath(datastore::memberTable))) {
         busy.restore();
-        ui::messageBox(QStringLiteral("无法打开会员数据库：") + members.errorString(), 16, QStringLiteral("错误："));
+        ui::messageBox(QStringLiteral("无法打开会员数据库：") + members.errorString(), ui::messageflags::Error,
+            QStringLiteral("错误："));
         m_headerList->clear();
         return;
     }
@@ -282,7 +283,7 @@ void SpreadsheetImportWindow::runSpreadsheetImport()
                     ? QStringLiteral("工作表第 %1 行的数据无法写入会员数据库，数据没有导入。\n").arg(result.failedRow)
                     : QStringLiteral("数据没有导入。\n"))
                 + result.error + QStringLiteral("\n会员数据库没有改变。"),
-            16, QStringLiteral("错误："));
+            ui::messageflags::Error, QStringLiteral("错误："));
         break;
     case ImportStatus::Imported:
         ui::messageBox(spreadsheetimport::importSummary(result.counts));

@@ -11,9 +11,9 @@
 #include "common/ui/FileDialogs.h"
 #include "common/ui/MessageBox.h"
 #include "foundation/logic/DataStore.h"
+#include "foundation/logic/MainWindowHost.h"
 #include "foundation/logic/Operators.h"
 #include "foundation/logic/ProgramState.h"
-#include "foundation/logic/MainWindowHost.h"
 #include "reporting/logic/MemberSnapshot.h"
 #include "reporting/logic/MemberStatistics.h"
 #include "reporting/windows/BarChartView.h"
@@ -182,7 +182,8 @@ void StatisticsWindow::takeSnapshot()
         = host ? host->selectedTreeCategory() : MainWindowHost::TreeSelection();
     QString error;
     if (!membersnapshot::snapshotSelectedMembers(selection, &error))
-        ui::messageBox(QStringLiteral("统计数据无法建立：%1").arg(error), 16, QStringLiteral("错误"));
+        ui::messageBox(
+            QStringLiteral("统计数据无法建立：%1").arg(error), ui::messageflags::Error, QStringLiteral("错误"));
 }
 
 void StatisticsWindow::showEvent(QShowEvent* event)
@@ -211,7 +212,8 @@ void StatisticsWindow::applyPermissionCode()
 
 void StatisticsWindow::reportDamage(const QString& text)
 {
-    ui::messageBox(QStringLiteral("数据文件已损坏，程序将结束。\n%1").arg(text), 16, QStringLiteral("错误"));
+    ui::messageBox(
+        QStringLiteral("数据文件已损坏，程序将结束。\n%1").arg(text), ui::messageflags::Error, QStringLiteral("错误"));
     ui::endProgram(1);
 }
 
@@ -256,7 +258,8 @@ void StatisticsWindow::buildBarChart()
     records::RecordTable lsk;
     if (!lsk.open(datastore::dataPath(membersnapshot::snapshotTable))) {
         busy.restore();
-        ui::messageBox(QStringLiteral("无法读取统计数据：%1").arg(lsk.errorString()), 16, QStringLiteral("错误"));
+        ui::messageBox(QStringLiteral("无法读取统计数据：%1").arg(lsk.errorString()), ui::messageflags::Error,
+            QStringLiteral("错误"));
         return;
     }
     if (lsk.recordCount() == 0) {
@@ -302,7 +305,8 @@ void StatisticsWindow::buildPieChart()
     records::RecordTable lsk;
     if (!lsk.open(datastore::dataPath(membersnapshot::snapshotTable))) {
         busy.restore();
-        ui::messageBox(QStringLiteral("无法读取统计数据：%1").arg(lsk.errorString()), 16, QStringLiteral("错误"));
+        ui::messageBox(QStringLiteral("无法读取统计数据：%1").arg(lsk.errorString()), ui::messageflags::Error,
+            QStringLiteral("错误"));
         return;
     }
     if (lsk.recordCount() == 0) {
@@ -343,8 +347,8 @@ bool StatisticsWindow::prepareToolbarClick()
         return false;
     }
     if (settings.recordCount() == 0 && !settings.addRecord()) {
-        ui::messageBox(
-            QStringLiteral("无法写入基本设置表：%1").arg(settings.errorString()), 16, QStringLiteral("错误"));
+        ui::messageBox(QStringLiteral("无法写入基本设置表：%1").arg(settings.errorString()), ui::messageflags::Error,
+            QStringLiteral("错误"));
         return false;
     }
     return true;
@@ -420,7 +424,7 @@ void StatisticsWindow::saveChart()
     QString error;
     if (!statistics::saveBitmapFile(chart->picture(), *path, &error)) {
         busy.restore();
-        ui::messageBox(QStringLiteral("保存失败：%1").arg(error), 16, QStringLiteral("错误"));
+        ui::messageBox(QStringLiteral("保存失败：%1").arg(error), ui::messageflags::Error, QStringLiteral("错误"));
     }
 }
 

@@ -69,18 +69,18 @@ void AddDiaryEntryWindow::addEntry()
     case diary::AddResult::DateTaken:
         ui::messageBox(QStringLiteral("对不起，每天只能添加一条记事，今天的记事已经存在，请用<修改>功能把今天的所有记事"
                                       "合并到一起！本次添加失败！"),
-            64, infoTitle);
+            ui::messageflags::Information, infoTitle);
         break;
     case diary::AddResult::EmptyText:
-        ui::messageBox(QStringLiteral("请输入记事内容！"), 64, infoTitle);
+        ui::messageBox(QStringLiteral("请输入记事内容！"), ui::messageflags::Information, infoTitle);
         m_text->setFocus();
         break;
     case diary::AddResult::Added:
-        ui::messageBox(QStringLiteral("完成添加！"), 64, infoTitle);
+        ui::messageBox(QStringLiteral("完成添加！"), ui::messageflags::Information, infoTitle);
         m_text->clear();
         break;
     case diary::AddResult::Failed:
-        ui::messageBox(error, 16, QStringLiteral("错误"));
+        ui::messageBox(error, ui::messageflags::Error, QStringLiteral("错误"));
         break;
     }
 }

@@ -86,11 +86,11 @@ AddressBookWindow::AddressBookWindow(QWidget* parent)
     keepGridZoomInSettings(m_grid, QStringLiteral("通讯录"));
     const addressbook::OpenResult opened = addressbook::openOrCreateBook(m_operator);
     if (!opened.ok) {
-        ui::messageBox(opened.message, 16, errorTitle);
+        ui::messageBox(opened.message, ui::messageflags::Error, errorTitle);
         return;
     }
     if (!opened.message.isEmpty())
-        ui::messageBox(opened.message, 48, infoTitle);
+        ui::messageBox(opened.message, ui::messageflags::Warning, infoTitle);
     m_bookPath = *addressbook::bookPath(m_operator);
     bindBook();
     m_keyword->setFocus();
@@ -99,7 +99,8 @@ AddressBookWindow::AddressBookWindow(QWidget* parent)
 void AddressBookWindow::bindBook()
 {
     if (!m_provider->setProviderTable(m_bookPath)) {
-        ui::messageBox(QStringLiteral("通讯录不能打开：") + m_provider->errorString(), 16, errorTitle);
+        ui::messageBox(
+            QStringLiteral("通讯录不能打开：") + m_provider->errorString(), ui::messageflags::Error, errorTitle);
         return;
     }
     // Wide enough for a name and for a whole telephone number with its area code (tenths of a millimetre).
@@ -116,12 +117,13 @@ void AddressBookWindow::findContact()
     QString error;
     const auto found = addressbook::findContact(m_operator, keyword, &error);
     if (!found) {
-        ui::messageBox(error, 16, errorTitle);
+        ui::messageBox(error, ui::messageflags::Error, errorTitle);
         return;
     }
     if (*found == 0) {
         // The row stays where it was.
-        ui::messageBox(QStringLiteral("没有找到含有“%1”的联系人。").arg(keyword), 64, infoTitle);
+        ui::messageBox(
+            QStringLiteral("没有找到含有“%1”的联系人。").arg(keyword), ui::messageflags::Information, infoTitle);
         return;
     }
     m_source->setDataSourceCurrentRow(*found);
@@ -147,7 +149,9 @@ void AddressBookWindow::deleteContact()
         return;
     const int row = m_source->dataSourceCurrentRow();
     const QString name = m_source->sheet().cellText(row, 1);
-    if (ui::messageBox(QStringLiteral("您确定要删除《") + name + QStringLiteral("》吗？"), 33) != ui::answers::Ok)
+    if (ui::messageBox(QStringLiteral("您确定要删除《") + name + QStringLiteral("》吗？"),
+            ui::messageflags::Question | ui::messageflags::OkCancel)
+        != ui::answers::Ok)
         return;
     m_source->sheet().deleteSheetRows(row);
 }
@@ -175,8 +179,8 @@ void AddressBookWindow::exportBook()
     m_progress->hide();
     busy.restore();
     if (result.failure == spreadsheet::ExportFailure::SourceNotOpened)
-        ui::messageBox(QStringLiteral("要转换的数据库不能打开！"), 0);
-    ui::messageBox(result.ok() ? QStringLiteral("导出成功！") : QStringLiteral("导出失败！"), 0);
+        ui::messageBox(QStringLiteral("要转换的数据库不能打开！"), ui::messageflags::Ok);
+    ui::messageBox(result.ok() ? QStringLiteral("导出成功！") : QStringLiteral("导出失败！"), ui::messageflags::Ok);
 }
 
 void AddressBookWindow::sortBook()
@@ -191,7 +195,7 @@ void AddressBookWindow::sortBook()
     bindBook();
     busy.restore();
     if (!sorted)
-        ui::messageBox(QStringLiteral("排序失败：") + error, 16, errorTitle);
+        ui::messageBox(QStringLiteral("排序失败：") + error, ui::messageflags::Error, errorTitle);
 }
 
 void AddressBookWindow::leave()
@@ -200,7 +204,7 @@ void AddressBookWindow::leave()
         QString error;
         // A book that cannot be opened leaves the last good copy as it is.
         if (!addressbook::backupBook(m_operator, &error))
-            ui::messageBox(QStringLiteral("通讯录没有备份：") + error, 48, infoTitle);
+            ui::messageBox(QStringLiteral("通讯录没有备份：") + error, ui::messageflags::Warning, infoTitle);
     }
     m_provider->setProviderTable({});
     close();

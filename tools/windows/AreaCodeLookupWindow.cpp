@@ -59,13 +59,13 @@ void AreaCodeLookupWindow::search()
     QString error;
     if (!postalcodes::searchPostalCodes(m_keyword->text(), &error)) {
         busy.restore();
-        ui::messageBox(error, 16, QStringLiteral("错误"));
+        ui::messageBox(error, ui::messageflags::Error, QStringLiteral("错误"));
         return;
     }
     if (!m_provider->setProviderTable(postalcodes::resultTablePath(), postalcodes::postalTablePassword())) {
         busy.restore();
-        ui::messageBox(
-            QStringLiteral("不能打开查询结果表 qhcx：") + m_provider->errorString(), 16, QStringLiteral("错误"));
+        ui::messageBox(QStringLiteral("不能打开查询结果表 qhcx：") + m_provider->errorString(), ui::messageflags::Error,
+            QStringLiteral("错误"));
     }
 }
 

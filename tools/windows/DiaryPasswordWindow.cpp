@@ -52,19 +52,19 @@ void DiaryPasswordWindow::enter()
     const auto matches = operators::passwordMatches(name, m_password->text(), &failure);
     if (!matches) {
         busy.restore();
-        ui::messageBox(failure.text, 16, QStringLiteral("错误"));
+        ui::messageBox(failure.text, ui::messageflags::Error, QStringLiteral("错误"));
         return;
     }
     if (!*matches) {
         busy.restore();
-        ui::messageBox(QStringLiteral("密码输入错误！"), 64, QStringLiteral("提示信息："));
+        ui::messageBox(QStringLiteral("密码输入错误！"), ui::messageflags::Information, QStringLiteral("提示信息："));
         m_password->setFocus();
         return;
     }
     const diary::OwnerCheck owner = diary::checkOwnerMark(name);
     if (owner == diary::OwnerCheck::NotOwner || owner == diary::OwnerCheck::Damaged) {
         busy.restore();
-        ui::messageBox(QStringLiteral("系统在读取日记信息时发现错误！"), 0);
+        ui::messageBox(QStringLiteral("系统在读取日记信息时发现错误！"), ui::messageflags::Ok);
         close();
         return;
     }

@@ -105,6 +105,6 @@ void DiaryQueryWindow::runQuery()
     m_diary->showQueryResult(dates.value_or(QStringList()));
     busy.restore();
     if (!dates)
-        ui::messageBox(error, 16, QStringLiteral("错误"));
+        ui::messageBox(error, ui::messageflags::Error, QStringLiteral("错误"));
     accept();
 }

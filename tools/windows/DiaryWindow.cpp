@@ -61,12 +61,12 @@ DiaryWindow::DiaryWindow(QWidget* parent)
     connect(m_dates, &QListWidget::currentRowChanged, this, &DiaryWindow::onDateChosen);
 
     if (!diary::diaryPath(m_operator)) {
-        ui::messageBox(
-            QStringLiteral("用户名“%1”不能用作文件名，无法打开日记本。").arg(m_operator), 16, QStringLiteral("错误"));
+        ui::messageBox(QStringLiteral("用户名“%1”不能用作文件名，无法打开日记本。").arg(m_operator),
+            ui::messageflags::Error, QStringLiteral("错误"));
         return;
     }
     if (!diary::diaryExists(m_operator) && !diary::createDiary(m_operator)) {
-        ui::messageBox(QStringLiteral("创建数据库失败！"), 16, QStringLiteral("错误"));
+        ui::messageBox(QStringLiteral("创建数据库失败！"), ui::messageflags::Error, QStringLiteral("错误"));
         return;
     }
     refillDiaryDates();
@@ -156,8 +156,8 @@ bool DiaryWindow::settleUnsavedText()
 {
     if (m_shownDate.isEmpty() || !m_text->document()->isModified())
         return true;
-    const int answer
-        = ui::messageBox(QStringLiteral("%1的日记已经改动，还没有保存。要保存吗？").arg(m_shownDate), 35, infoTitle);
+    const int answer = ui::messageBox(QStringLiteral("%1的日记已经改动，还没有保存。要保存吗？").arg(m_shownDate),
+        ui::messageflags::Question | ui::messageflags::YesNoCancel, infoTitle);
     if (answer == ui::answers::Yes)
         return saveShownText();
     if (answer == ui::answers::No) {
@@ -254,23 +254,27 @@ void DiaryWindow::queryEntries()
 void DiaryWindow::modifyEntry()
 {
     if (m_shownDate.isEmpty() || !m_dates->currentItem()) {
-        ui::messageBox(QStringLiteral("请先在左边的日期列表中选择要修改的日记！"), 64, infoTitle);
+        ui::messageBox(
+            QStringLiteral("请先在左边的日期列表中选择要修改的日记！"), ui::messageflags::Information, infoTitle);
         return;
     }
-    if (ui::messageBox(QStringLiteral("确实要修改此记录吗？"), 33) != ui::answers::Ok)
+    if (ui::messageBox(QStringLiteral("确实要修改此记录吗？"), ui::messageflags::Question | ui::messageflags::OkCancel)
+        != ui::answers::Ok)
         return;
     if (saveShownText())
-        ui::messageBox(QStringLiteral("完成修改！"), 64, infoTitle);
+        ui::messageBox(QStringLiteral("完成修改！"), ui::messageflags::Information, infoTitle);
 }
 
 void DiaryWindow::deleteEntry()
 {
     QListWidgetItem* item = m_dates->currentItem();
     if (!item) {
-        ui::messageBox(QStringLiteral("请先在左边的日期列表中选择要删除的日记！"), 64, infoTitle);
+        ui::messageBox(
+            QStringLiteral("请先在左边的日期列表中选择要删除的日记！"), ui::messageflags::Information, infoTitle);
         return;
     }
-    if (ui::messageBox(QStringLiteral("确实要删除此记录吗？"), 33) != ui::answers::Ok)
+    if (ui::messageBox(QStringLiteral("确实要删除此记录吗？"), ui::messageflags::Question | ui::messageflags::OkCancel)
+        != ui::answers::Ok)
         return;
     QString error;
     if (!diary::deleteEntry(m_operator, item->text(), &error)) {
@@ -310,5 +314,5 @@ void DiaryWindow::setListColour(bool queryView)
 
 void DiaryWindow::reportFailure(const QString& error)
 {
-    ui::messageBox(error, 16, QStringLiteral("错误"));
+    ui::messageBox(error, ui::messageflags::Error, QStringLiteral("错误"));
 }
