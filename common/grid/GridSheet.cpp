@@ -20,6 +20,11 @@ const GridCell& defaultCell()
     return cell;
 }
 
+bool isDefaultCell(const GridCell& cell)
+{
+    return !cell.hasContent() && cell.format == defaultCell().format;
+}
+
 // Shifts a span [first, first + length) of a merge when `count` rows (or columns) are removed at `at`.
 // Answers the new length, 0 when nothing is left.
 int shrinkSpan(int& first, int length, int at, int count)
@@ -50,7 +55,7 @@ void GridSheet::resetSheet(int rows, int columns)
 {
     m_rows = std::max(0, rows);
     m_columns = std::max(0, columns);
-    m_cells.assign(size_t(m_rows) * m_columns, GridCell());
+    m_cells.reset(m_rows, m_columns);
     m_rowHeights.assign(m_rows, grid::defaultRowHeight);
     m_columnWidths.assign(m_columns, grid::defaultColumnWidth);
     m_merges.clear();
@@ -73,7 +78,8 @@ void GridSheet::setCellText(int row, int column, const QString& text)
 {
     if (!isValidCell(row, column))
         return;
-    cellRef(row, column).text = text;
+    m_cells.contentRef(row, column).text = text;
+    m_cells.contentWritten(row, column);
     emit cellEdited(row, column);
     emit sheetChanged();
 }
@@ -87,7 +93,8 @@ void GridSheet::setCellPicture(int row, int column, const QByteArray& bytes)
 {
     if (!isValidCell(row, column))
         return;
-    cellRef(row, column).picture = bytes;
+    m_cells.contentRef(row, column).picture = bytes;
+    m_cells.contentWritten(row, column);
     emit cellEdited(row, column);
     emit sheetChanged();
 }
@@ -101,7 +108,11 @@ void GridSheet::setCell(int row, int column, const GridCell& cell)
 {
     if (!isValidCell(row, column))
         return;
-    cellRef(row, column) = cell;
+    // A row whose formats stay as they are need not be held for them.
+    GridCell& target
+        = cell.format == cellAt(row, column).format ? m_cells.contentRef(row, column) : cellRef(row, column);
+    target = cell;
+    m_cells.contentWritten(row, column);
     emit cellEdited(row, column);
     emit sheetChanged();
 }
@@ -110,8 +121,7 @@ void GridSheet::insertSheetRows(int beforeRow, int count)
 {
     if (count <= 0 || m_columns == 0 || beforeRow < 1 || beforeRow > m_rows + 1)
         return;
-    const auto at = m_cells.begin() + ptrdiff_t(beforeRow - 1) * m_columns;
-    m_cells.insert(at, size_t(count) * m_columns, GridCell());
+    m_cells.insertRows(beforeRow, count);
     m_rowHeights.insert(m_rowHeights.begin() + (beforeRow - 1), count, grid::defaultRowHeight);
     m_rows += count;
     for (GridRange& m : m_merges) {
@@ -134,8 +144,7 @@ void GridSheet::deleteSheetRows(int firstRow, int count)
     if (firstRow < 1 || firstRow > m_rows || count <= 0)
         return;
     count = std::min(count, m_rows - firstRow + 1);
-    const auto from = m_cells.begin() + ptrdiff_t(firstRow - 1) * m_columns;
-    m_cells.erase(from, from + ptrdiff_t(count) * m_columns);
+    m_cells.removeRows(firstRow, count);
     m_rowHeights.erase(m_rowHeights.begin() + (firstRow - 1), m_rowHeights.begin() + (firstRow - 1 + count));
     m_rows -= count;
     QList<GridRange> kept;
@@ -153,17 +162,9 @@ void GridSheet::insertSheetColumns(int beforeColumn, int count)
 {
     if (count <= 0 || beforeColumn < 1 || beforeColumn > m_columns + 1)
         return;
-    const int newColumns = m_columns + count;
-    std::vector<GridCell> cells(size_t(m_rows) * newColumns);
-    for (int r = 0; r < m_rows; ++r) {
-        auto source = m_cells.begin() + ptrdiff_t(r) * m_columns;
-        auto target = cells.begin() + ptrdiff_t(r) * newColumns;
-        std::move(source, source + (beforeColumn - 1), target);
-        std::move(source + (beforeColumn - 1), source + m_columns, target + (beforeColumn - 1 + count));
-    }
-    m_cells.swap(cells);
+    m_cells.insertColumns(beforeColumn, count);
     m_columnWidths.insert(m_columnWidths.begin() + (beforeColumn - 1), count, grid::defaultColumnWidth);
-    m_columns = newColumns;
+    m_columns += count;
     for (GridRange& m : m_merges) {
         if (m.column >= beforeColumn)
             m.column += count;
@@ -179,18 +180,10 @@ void GridSheet::deleteSheetColumns(int firstColumn, int count)
     if (firstColumn < 1 || firstColumn > m_columns || count <= 0)
         return;
     count = std::min(count, m_columns - firstColumn + 1);
-    const int newColumns = m_columns - count;
-    std::vector<GridCell> cells(size_t(m_rows) * newColumns);
-    for (int r = 0; r < m_rows; ++r) {
-        auto source = m_cells.begin() + ptrdiff_t(r) * m_columns;
-        auto target = cells.begin() + ptrdiff_t(r) * newColumns;
-        std::move(source, source + (firstColumn - 1), target);
-        std::move(source + (firstColumn - 1 + count), source + m_columns, target + (firstColumn - 1));
-    }
-    m_cells.swap(cells);
+    m_cells.removeColumns(firstColumn, count);
     m_columnWidths.erase(
         m_columnWidths.begin() + (firstColumn - 1), m_columnWidths.begin() + (firstColumn - 1 + count));
-    m_columns = newColumns;
+    m_columns -= count;
     QList<GridRange> kept;
     for (GridRange m : std::as_const(m_merges)) {
         m.columnCount = shrinkSpan(m.column, m.columnCount, firstColumn, count);
@@ -206,9 +199,16 @@ void GridSheet::appendSheetFrom(const GridSheet& other)
 {
     if (other.m_rows == 0)
         return;
+    if (&other == this) {
+        GridSheet copy;
+        copy.copyFrom(*this);
+        appendSheetFrom(copy);
+        return;
+    }
     if (m_rows == 0 && m_columns == 0) {
         m_columns = other.m_columns;
         m_columnWidths = other.m_columnWidths;
+        m_cells.reset(0, m_columns);
     } else if (other.m_columns > m_columns) {
         const int first = m_columns + 1;
         const int added = other.m_columns - m_columns;
@@ -218,10 +218,14 @@ void GridSheet::appendSheetFrom(const GridSheet& other)
             m_columnWidths.begin() + (first - 1));
     }
     const int firstNew = m_rows + 1;
-    m_cells.resize(size_t(m_rows + other.m_rows) * m_columns);
-    for (int r = 1; r <= other.m_rows; ++r)
-        for (int c = 1; c <= other.m_columns; ++c)
-            m_cells[size_t(m_rows + r - 1) * m_columns + (c - 1)] = other.cellAt(r, c);
+    m_cells.insertRows(firstNew, other.m_rows);
+    for (int r = 1; r <= other.m_rows; ++r) {
+        for (int c = 1; c <= other.m_columns; ++c) {
+            const GridCell& cell = other.cellAt(r, c);
+            if (!isDefaultCell(cell))
+                cellRef(m_rows + r, c) = cell;
+        }
+    }
     m_rowHeights.insert(m_rowHeights.end(), other.m_rowHeights.begin(), other.m_rowHeights.end());
     m_rows += other.m_rows;
     for (GridRange m : other.m_merges) {
@@ -266,9 +270,13 @@ void GridSheet::copyRangeTo(const GridRange& range, GridSheet& target) const
     target.resetSheet(r.rowCount, r.columnCount);
     if (r.isEmpty())
         return;
-    for (int i = 0; i < r.rowCount; ++i)
-        for (int j = 0; j < r.columnCount; ++j)
-            target.cellRef(i + 1, j + 1) = cellAt(r.row + i, r.column + j);
+    for (int i = 0; i < r.rowCount; ++i) {
+        for (int j = 0; j < r.columnCount; ++j) {
+            const GridCell& cell = cellAt(r.row + i, r.column + j);
+            if (!isDefaultCell(cell))
+                target.cellRef(i + 1, j + 1) = cell;
+        }
+    }
     for (int i = 0; i < r.rowCount; ++i)
         target.m_rowHeights[i] = m_rowHeights[r.row - 1 + i];
     for (int j = 0; j < r.columnCount; ++j)
@@ -299,9 +307,15 @@ template <typename F> void GridSheet::forEachCell(const GridRange& range, F f)
     const GridRange r = clipped(range);
     if (r.isEmpty())
         return;
-    for (int row = r.row; row <= r.lastRow(); ++row)
-        for (int column = r.column; column <= r.lastColumn(); ++column)
-            f(cellRef(row, column).format);
+    for (int row = r.row; row <= r.lastRow(); ++row) {
+        for (int column = r.column; column <= r.lastColumn(); ++column) {
+            // Only cells whose format really changes are written: a row of a bound table is then held.
+            GridCellFormat format = cellAt(row, column).format;
+            f(format);
+            if (!(format == cellAt(row, column).format))
+                cellRef(row, column).format = format;
+        }
+    }
     emit sheetChanged();
 }
 
@@ -404,7 +418,7 @@ GridRange GridSheet::cellSpan(int row, int column) const
 
 void GridSheet::setEdge(int row, int column, int bit, bool on)
 {
-    if (!isValidCell(row, column))
+    if (!isValidCell(row, column) || bool(cellAt(row, column).format.lines & bit) == on)
         return;
     int& lines = cellRef(row, column).format.lines;
     lines = on ? (lines | bit) : (lines & ~bit);
@@ -438,7 +452,8 @@ void GridSheet::addCellLines(const GridRange& range, int flags)
                 if (column < r.lastColumn())
                     add |= grid::LineRight;
             }
-            cellRef(row, column).format.lines |= add;
+            if ((cellAt(row, column).format.lines & add) != add)
+                cellRef(row, column).format.lines |= add;
         }
     }
     emit sheetChanged();
@@ -464,7 +479,8 @@ void GridSheet::clearCellLines(const GridRange& range, int flags)
                 if (column < r.lastColumn())
                     remove |= grid::LineRight;
             }
-            cellRef(row, column).format.lines &= ~remove;
+            if (cellAt(row, column).format.lines & remove)
+                cellRef(row, column).format.lines &= ~remove;
         }
     }
     // The border: the range's own edges and the facing edges of the cells outside it, which draw the
@@ -509,11 +525,12 @@ void GridSheet::clearCells(const GridRange& range)
         return;
     for (int row = r.row; row <= r.lastRow(); ++row) {
         for (int column = r.column; column <= r.lastColumn(); ++column) {
-            GridCell& c = cellRef(row, column);
-            if (!c.hasContent())
+            if (!cellAt(row, column).hasContent())
                 continue;
+            GridCell& c = m_cells.contentRef(row, column);
             c.text.clear();
             c.picture.clear();
+            m_cells.contentWritten(row, column);
             emit cellEdited(row, column);
         }
     }
@@ -585,8 +602,14 @@ bool GridSheet::sameContentAs(const GridSheet& o) const
         });
         return merges;
     };
-    return m_rows == o.m_rows && m_columns == o.m_columns && m_cells == o.m_cells && m_rowHeights == o.m_rowHeights
-        && m_columnWidths == o.m_columnWidths && sortedMerges(m_merges) == sortedMerges(o.m_merges)
-        && m_headerRows == o.m_headerRows && m_headerColumns == o.m_headerColumns
-        && m_printSettings == o.m_printSettings;
+    return m_rows == o.m_rows && m_columns == o.m_columns && m_cells.sameCells(o.m_cells)
+        && m_rowHeights == o.m_rowHeights && m_columnWidths == o.m_columnWidths
+        && sortedMerges(m_merges) == sortedMerges(o.m_merges) && m_headerRows == o.m_headerRows
+        && m_headerColumns == o.m_headerColumns && m_printSettings == o.m_printSettings;
+}
+
+void GridSheet::setRowSource(GridRowSource* source)
+{
+    m_cells.setSource(source);
+    emit sheetChanged();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/grid/GridCell.h"
+#include "common/grid/GridCellStorage.h"
 #include "common/grid/GridPrintSettings.h"
 #include "common/grid/GridTypes.h"
 
@@ -103,6 +104,11 @@ public:
     // Sheet content compared: cells, sizes, merges, headers and print settings.
     bool sameContentAs(const GridSheet& other) const;
 
+    // Rows the sheet does not hold are read from `source` (a bound table) a page at a time, and every
+    // content written into a cell goes to it at once; none detaches. The cells are emptied.
+    void setRowSource(GridRowSource* source);
+    const GridCellStorage& cellStorage() const { return m_cells; }
+
 signals:
     // Anything of the sheet changed.
     void sheetChanged();
@@ -117,8 +123,8 @@ signals:
 
 private:
     friend class GridTemplateFile;
-    GridCell& cellRef(int row, int column) { return m_cells[size_t(row - 1) * m_columns + (column - 1)]; }
-    const GridCell& cellAt(int row, int column) const { return m_cells[size_t(row - 1) * m_columns + (column - 1)]; }
+    GridCell& cellRef(int row, int column) { return m_cells.cellRef(row, column); }
+    const GridCell& cellAt(int row, int column) const { return m_cells.cell(row, column); }
     // The part of `range` inside the sheet.
     GridRange clipped(const GridRange& range) const;
     template <typename F> void forEachCell(const GridRange& range, F f);
@@ -126,7 +132,7 @@ private:
 
     int m_rows = 0;
     int m_columns = 0;
-    std::vector<GridCell> m_cells;
+    GridCellStorage m_cells;
     std::vector<int> m_rowHeights;
     std::vector<int> m_columnWidths;
     QList<GridRange> m_merges;

@@ -81,7 +81,7 @@ std::optional<Value> valueFor(FieldType type, int size, const QString& typed)
 GridTableProvider::GridTableProvider(QObject* parent)
     : QObject(parent)
 {
-    connect(&m_sheet, &GridSheet::cellEdited, this, &GridTableProvider::onCellEdited);
+    m_sheet.setRowSource(this);
     connect(&m_sheet, &GridSheet::rowsInserted, this, &GridTableProvider::onRowsInserted);
     connect(&m_sheet, &GridSheet::rowsRemoved, this, &GridTableProvider::onRowsRemoved);
     connect(&m_sheet, &GridSheet::columnsInserted, this, &GridTableProvider::onStructureChanged);
@@ -89,7 +89,11 @@ GridTableProvider::GridTableProvider(QObject* parent)
     connect(&m_sheet, &GridSheet::sheetReplaced, this, &GridTableProvider::onStructureChanged);
 }
 
-GridTableProvider::~GridTableProvider() = default;
+GridTableProvider::~GridTableProvider()
+{
+    const QSignalBlocker blocker(&m_sheet);
+    m_sheet.setRowSource(nullptr);
+}
 
 bool GridTableProvider::setProviderTable(const QString& path, const QString& password)
 {
@@ -153,74 +157,80 @@ void GridTableProvider::load()
     {
         const QSignalBlocker blocker(&m_sheet);
         m_fieldNames.clear();
+        m_columnFormats.clear();
         if (!m_table.isOpen()) {
             m_sheet.resetSheet(0, 0);
         } else {
-            const int rows = m_table.recordCount();
             const int columns = m_table.fieldCount();
-            m_sheet.resetSheet(rows, columns);
             for (int c = 1; c <= columns; ++c) {
                 m_fieldNames.append(m_table.fieldName(c));
                 const FieldType type = m_table.fieldType(c);
-                const GridRange column { 1, c, rows, 1 };
-                m_sheet.setCellInputType(column, inputTypeOf(type));
+                GridCellFormat format;
+                format.inputType = inputTypeOf(type);
                 if (type == FieldType::Bytes) {
-                    m_sheet.setCellType(column, grid::PictureDataCell);
-                    m_sheet.setCellAlignment(column, grid::PictureFitCentred);
+                    format.type = grid::PictureDataCell;
+                    format.alignment = grid::PictureFitCentred;
                 }
+                m_columnFormats.push_back(format);
             }
-            // One pass of the engine over all records: reading record by record would ask the table
-            // files anew for every field, which costs more than the reading itself on a long table.
-            const int saved = m_table.recordNumber();
-            m_table.countRecordsWhere([this, columns](const records::RecordTable& table) {
-                const int r = table.recordNumber();
-                for (int c = 1; c <= columns; ++c) {
-                    const Value value = table.readField(c);
-                    if (value.isBytes())
-                        m_sheet.setCellPicture(r, c, value.bytes());
-                    else
-                        m_sheet.setCellText(r, c, valueText(value));
-                }
-                return false;
-            });
-            m_table.gotoRecord(saved);
+            // The records themselves are read by the sheet, a page at a time, as they are asked for.
+            m_sheet.resetSheet(m_table.recordCount(), columns);
         }
     }
     emit m_sheet.sheetReplaced();
     emit m_sheet.sheetChanged();
 }
 
-void GridTableProvider::loadCell(int row, int column)
+void GridTableProvider::readRows(int firstRow, int count, int columns, std::vector<GridCell>& cells)
 {
-    const LoadingGuard guard(m_loading);
+    const int fields = std::min<int>(columns, int(m_columnFormats.size()));
+    for (int i = 0; i < count; ++i)
+        for (int c = 0; c < fields; ++c)
+            cells[size_t(i) * columns + c].format = m_columnFormats[size_t(c)];
+    if (!m_table.isOpen() || !m_table.gotoRecord(firstRow))
+        return;
+    // One statement of the engine for the page: from the first record on, stopping after the last.
+    m_table.findRecord([&](const records::RecordTable& table) {
+        const int i = table.recordNumber() - firstRow;
+        if (i < 0 || i >= count)
+            return true;
+        for (int c = 0; c < fields; ++c) {
+            GridCell& cell = cells[size_t(i) * columns + c];
+            const Value value = table.readField(c + 1);
+            if (value.isBytes())
+                cell.picture = value.bytes();
+            else
+                cell.text = valueText(value);
+        }
+        return i + 1 >= count;
+    });
+}
+
+bool GridTableProvider::storeCell(int record, int column, const GridCell& cell)
+{
+    if (!m_table.gotoRecord(record))
+        return false;
+    const FieldType type = m_table.fieldType(column);
+    if (type == FieldType::Bytes)
+        return m_table.writeField(column, Value(cell.picture));
+    const auto value = valueFor(type, m_table.fieldSize(m_table.fieldName(column)), cell.text);
+    return value && m_table.writeField(column, *value);
+}
+
+void GridTableProvider::writeCell(int row, int column, GridCell& cell)
+{
+    if (!m_table.isOpen() || column > m_table.fieldCount())
+        return;
+    if (!storeCell(row, column, cell))
+        m_error = m_table.errorString();
+    // The cell shows what the record now holds (a cut text, a normalised date, the old value of a refusal).
     if (!m_table.gotoRecord(row))
         return;
     const Value value = m_table.readField(column);
     if (value.isBytes())
-        m_sheet.setCellPicture(row, column, value.bytes());
+        cell.picture = value.bytes();
     else
-        m_sheet.setCellText(row, column, valueText(value));
-}
-
-bool GridTableProvider::writeCell(int row, int column)
-{
-    if (!m_table.gotoRecord(row))
-        return false;
-    const FieldType type = m_table.fieldType(column);
-    if (type == FieldType::Bytes)
-        return m_table.writeField(column, Value(m_sheet.cellPicture(row, column)));
-    const auto value = valueFor(type, m_table.fieldSize(m_table.fieldName(column)), m_sheet.cellText(row, column));
-    return value && m_table.writeField(column, *value);
-}
-
-void GridTableProvider::onCellEdited(int row, int column)
-{
-    if (m_loading || !m_table.isOpen() || column > m_table.fieldCount())
-        return;
-    if (!writeCell(row, column))
-        m_error = m_table.errorString();
-    // The cell shows what the record now holds (a cut text, a normalised date, the old value of a refusal).
-    loadCell(row, column);
+        cell.text = valueText(value);
 }
 
 void GridTableProvider::onRowsInserted(int firstRow, int count)
@@ -233,9 +243,10 @@ void GridTableProvider::onRowsInserted(int firstRow, int count)
             m_error = m_table.errorString();
             break;
         }
+        const int record = m_table.recordNumber();
         for (int c = 1; c <= std::min(m_table.fieldCount(), m_sheet.sheetColumnCount()); ++c)
-            if (m_sheet.cell(firstRow + i, c).hasContent())
-                writeCell(m_table.recordNumber(), c);
+            if (m_sheet.cell(firstRow + i, c).hasContent() && !storeCell(record, c, m_sheet.cell(firstRow + i, c)))
+                m_error = m_table.errorString();
     }
     if (!atEnd)
         load();

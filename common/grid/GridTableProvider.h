@@ -11,9 +11,12 @@
 // a cell's text into its record, an appended row as a blank record, deleted rows as deleted records.
 // A bytes field shows as the cell's picture.
 //
+// Binding reads only the table's layout and record count; the sheet reads the records a page at a time
+// as they are shown or asked for, and keeps a few pages, so a table of any length opens at once.
+//
 // The table's layout wins: inserted or deleted columns, and a sheet that is reset or loaded over, are
 // read back from the table. Rows inserted above the end become records at the end, where they then show.
-class GridTableProvider : public QObject
+class GridTableProvider : public QObject, private GridRowSource
 {
     Q_OBJECT
 public:
@@ -31,7 +34,7 @@ public:
     const GridSheet& sheet() const { return m_sheet; }
     QStringList fieldNames() const { return m_fieldNames; }
 
-    // Reads the whole table into the sheet again.
+    // Reads the table's layout and record count again; the sheet reads the records anew as it needs them.
     void refresh();
 
     // Groups the writes of the edits that follow into one transaction of the bound table: all of them
@@ -46,12 +49,13 @@ signals:
 
 private:
     void load();
-    void loadCell(int row, int column);
-    void onCellEdited(int row, int column);
+    void readRows(int firstRow, int count, int columns, std::vector<GridCell>& cells) override;
+    void writeCell(int row, int column, GridCell& cell) override;
+    // Writes the content of `cell` into field `column` of record `record`.
+    bool storeCell(int record, int column, const GridCell& cell);
     void onRowsInserted(int firstRow, int count);
     void onRowsRemoved(int firstRow, int count);
     void onStructureChanged();
-    bool writeCell(int row, int column);
 
     GridSheet m_sheet;
     records::RecordTable m_table;
@@ -59,5 +63,6 @@ private:
     QString m_password;
     QString m_error;
     QStringList m_fieldNames;
+    std::vector<GridCellFormat> m_columnFormats;
     bool m_loading = false;
 };

@@ -187,4 +187,119 @@ TEST_F(GridTableProviderTest, SheetDataOfABoundTableCopiesIntoAFreeSheet)
     EXPECT_EQ(storedCount(), 3);
 }
 
+// A table longer than the rows the sheet keeps: the sheet reads it a page at a time.
+class LongTableProviderTest : public ::testing::Test
+{
+protected:
+    static constexpr int records = GridCellStorage::cachedRows + 1900;
+
+    void SetUp() override
+    {
+        path = dir.file(QStringLiteral("长表"));
+        const records::FieldDefinitions fields { { QStringLiteral("卡号"), FieldType::Text, 10 },
+            { QStringLiteral("序号"), FieldType::Integer, 0 } };
+        ASSERT_TRUE(RecordTable::createTable(path, fields));
+        RecordTable table;
+        ASSERT_TRUE(table.open(path));
+        ASSERT_TRUE(table.beginTransaction());
+        for (int i = 1; i <= records; ++i)
+            ASSERT_TRUE(table.addRecord({ Value(QStringLiteral("K%1").arg(i)), Value::integer(i) }));
+        ASSERT_TRUE(table.commitTransaction());
+        ASSERT_TRUE(provider.setProviderTable(path));
+    }
+
+    Value stored(int number, int position)
+    {
+        RecordTable table;
+        if (!table.open(path) || !table.gotoRecord(number))
+            return {};
+        return table.readField(position);
+    }
+    // Reads every row of the sheet once, as a print or a conversion of every cell does.
+    void readEveryRow()
+    {
+        for (int r = 1; r <= sheet().sheetRowCount(); ++r)
+            ASSERT_EQ(sheet().cellText(r, 2), QString::number(r)) << "row " << r;
+    }
+    GridSheet& sheet() { return provider.sheet(); }
+    int cachedRows() const { return provider.sheet().cellStorage().cachedRowCount(); }
+
+    ScopedDataDirectory dir;
+    QString path;
+    GridTableProvider provider;
+};
+
+TEST_F(LongTableProviderTest, BindingReadsNoRecordAndEachReadBringsOnePage)
+{
+    EXPECT_EQ(sheet().sheetRowCount(), records);
+    EXPECT_EQ(cachedRows(), 0);
+    for (int row : { records / 2, 1, records }) {
+        EXPECT_EQ(sheet().cellText(row, 1), QStringLiteral("K%1").arg(row));
+        EXPECT_EQ(sheet().cellFormat(row, 2).inputType, grid::LongIntegerInput);
+    }
+    // The last page is the short rest of the table.
+    const int lastPage = records % GridCellStorage::pageRows;
+    EXPECT_EQ(cachedRows(), 2 * GridCellStorage::pageRows + lastPage);
+}
+
+TEST_F(LongTableProviderTest, ReadingTheWholeTableKeepsOnlyTheRecentPages)
+{
+    readEveryRow();
+    EXPECT_LE(cachedRows(), GridCellStorage::cachedRows);
+    EXPECT_GE(cachedRows(), GridCellStorage::cachedRows / 2);
+    // The first rows were let go and are read again.
+    EXPECT_EQ(sheet().cellText(1, 1), QStringLiteral("K1"));
+}
+
+TEST_F(LongTableProviderTest, EditsReachTheirRecordsAlsoWhenTheirRowsWereLetGo)
+{
+    // The conversion of every cell writes with the sheet's signals blocked and reads far apart meanwhile.
+    {
+        const QSignalBlocker blocker(&sheet());
+        for (int row : { 3, records / 2, records - 1 }) {
+            sheet().setCellText(row, 1, QStringLiteral("改%1").arg(row));
+            readEveryRow();
+        }
+    }
+    for (int row : { 3, records / 2, records - 1 }) {
+        EXPECT_EQ(stored(row, 1).text(), QStringLiteral("改%1").arg(row));
+        EXPECT_EQ(sheet().cellText(row, 1), QStringLiteral("改%1").arg(row));
+    }
+    EXPECT_EQ(stored(4, 1).text(), QStringLiteral("K4"));
+}
+
+TEST_F(LongTableProviderTest, FormatsGivenToRowsStayWhileTheirContentFollowsTheTable)
+{
+    sheet().setCellTextColour({ 10, 1, 2, 2 }, 0x0000FF);
+    readEveryRow();
+    EXPECT_EQ(sheet().cellFormat(11, 2).textColour, 0x0000FF);
+    EXPECT_EQ(sheet().cellFormat(11, 2).inputType, grid::LongIntegerInput);
+    EXPECT_EQ(sheet().cellFormat(12, 2).textColour, 0);
+    sheet().setCellText(10, 1, QStringLiteral("红字"));
+    EXPECT_EQ(stored(10, 1).text(), QStringLiteral("红字"));
+}
+
+TEST_F(LongTableProviderTest, DeletingRowsShowsTheRecordsThatFollow)
+{
+    EXPECT_EQ(sheet().cellText(200, 1), QStringLiteral("K200"));
+    sheet().deleteSheetRows(100, 50);
+    EXPECT_EQ(sheet().sheetRowCount(), records - 50);
+    EXPECT_EQ(sheet().cellText(100, 1), QStringLiteral("K150"));
+    EXPECT_EQ(sheet().cellText(records - 50, 1), QStringLiteral("K%1").arg(records));
+    EXPECT_EQ(stored(100, 1).text(), QStringLiteral("K150"));
+}
+
+TEST_F(LongTableProviderTest, ACopyOfTheBoundSheetHoldsEveryRecord)
+{
+    GridSheet copy;
+    copy.copyFrom(sheet());
+    ASSERT_EQ(copy.sheetRowCount(), records);
+    EXPECT_EQ(copy.cellText(records, 1), QStringLiteral("K%1").arg(records));
+    EXPECT_EQ(copy.cellText(1, 2), QStringLiteral("1"));
+    EXPECT_TRUE(copy.sameContentAs(sheet()));
+    // The copy is a sheet of its own: writing it leaves the table alone.
+    copy.setCellText(1, 1, QStringLiteral("副本"));
+    EXPECT_EQ(stored(1, 1).text(), QStringLiteral("K1"));
+}
+
 } // namespace
