@@ -1,6 +1,7 @@
 #include "common/grid/GridTemplateFile.h"
 
 #include "common/grid/GridSheet.h"
+#include "common/text/TextFile.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -268,7 +269,7 @@ bool GridTemplateFile::save(const GridSheet& sheet, const QString& path, QString
         file.cancelWriting();
         return false;
     }
-    if (!file.commit())
+    if (!textfile::commitSaveFile(file))
         return fail(error, file.errorString());
     return true;
 }

@@ -9,6 +9,12 @@
 namespace textfile {
 namespace {
 
+std::function<bool(const QString&)>& commitFailureHook()
+{
+    static std::function<bool(const QString&)> hook;
+    return hook;
+}
+
 void setError(QString* error, const QString& message)
 {
     if (error)
@@ -68,6 +74,21 @@ QList<QByteArray> splitLines(const QByteArray& bytes)
     return lines;
 }
 
+bool commitSaveFile(QSaveFile& file)
+{
+    if (commitFailureHook() && commitFailureHook()(file.fileName())) {
+        file.cancelWriting();
+        file.commit();
+        return false;
+    }
+    return file.commit();
+}
+
+void setCommitFailureHook(std::function<bool(const QString& path)> hook)
+{
+    commitFailureHook() = std::move(hook);
+}
+
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
 {
     const QFileInfo info(path);
@@ -86,7 +107,7 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
         file.cancelWriting();
         return false;
     }
-    if (!file.commit()) {
+    if (!commitSaveFile(file)) {
         setError(error, QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString()));
         return false;
     }

@@ -1,5 +1,6 @@
 #include "common/grid/GridSheet.h"
 #include "common/grid/GridTemplateFile.h"
+#include "common/text/TextFile.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +196,27 @@ TEST(GridTemplateFile, FailedSaveKeepsTheOldFile)
     if (saved)
         GTEST_SKIP() << "running with rights that ignore folder permissions";
     EXPECT_EQ(readAll(path), old);
+}
+
+// A save whose bytes cannot be committed (a full disk) fails whatever the rights: the old file stays whole and
+// no temporary file is left.
+TEST(GridTemplateFile, FailedCommitKeepsTheOldFile)
+{
+    ScopedDataDirectory dir;
+    GridSheet sample;
+    buildSample(sample);
+    const QString path = dir.file(QStringLiteral("a.grd"));
+    ASSERT_TRUE(saveGridTemplate(sample, path));
+    const QByteArray old = readAll(path);
+    textfile::setCommitFailureHook([&](const QString& file) { return file == path; });
+    GridSheet other(1, 1);
+    QString error;
+    const bool saved = saveGridTemplate(other, path, &error);
+    textfile::setCommitFailureHook({});
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readAll(path), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("a.grd") });
 }
 
 } // namespace

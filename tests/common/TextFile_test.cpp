@@ -142,6 +142,24 @@ TEST(TextFile, FailedWriteLeavesTheOldFile)
     EXPECT_FALSE(error.isEmpty());
 }
 
+// A write whose bytes cannot be committed (a full disk) fails whatever the rights: the old file stays whole and
+// no temporary file is left.
+TEST(TextFile, FailedCommitLeavesTheOldFile)
+{
+    ScopedDataDirectory dir;
+    const QString path = dir.file(QStringLiteral("婚姻情况设置"));
+    ASSERT_TRUE(textfile::writeLines(path, { QStringLiteral("未婚"), QStringLiteral("离异") }));
+    const QByteArray before = readBytes(path);
+    textfile::setCommitFailureHook([&](const QString& file) { return file == path; });
+    QString error;
+    const bool written = textfile::writeLines(path, { QStringLiteral("丧偶") }, &error);
+    textfile::setCommitFailureHook({});
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("婚姻情况设置") });
+}
+
 TEST(TextFile, LineWithLineBreakIsRefused)
 {
     ScopedDataDirectory dir;

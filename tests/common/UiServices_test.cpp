@@ -398,12 +398,12 @@ TEST_F(UiServices, StartedProgramRunsInItsFolderWithoutBeingWaitedFor)
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(ui::startProgram(QStringLiteral("/bin/sh"),
-        { QStringLiteral("-c"), QStringLiteral("sleep 1; printf %s \"$1\" > started.txt"), QStringLiteral("sh"),
-            argument },
+        { QStringLiteral("-c"), QStringLiteral("sleep 1; printf %s \"$1\" > started.tmp; mv started.tmp started.txt"),
+            QStringLiteral("sh"), argument },
         data.path()));
     EXPECT_FALSE(QFile::exists(data.file(QStringLiteral("started.txt")))); // the call did not wait
+    // started.txt appears whole, by a rename.
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(data.file(QStringLiteral("started.txt"))); }, 10000));
-    QTest::qWait(100);
     QFile file(data.file(QStringLiteral("started.txt")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()), argument);

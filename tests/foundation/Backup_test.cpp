@@ -541,8 +541,19 @@ TEST_F(Backup, WorkDoneOnAHalfRestoredDataDirectoryIsNeverRolledBackAway)
     });
     ASSERT_EQ(backup::restoreBackup(drives.backupOfD()), backup::RestoreResult::FailedPartly);
     backup::setRestoreSwapHook({});
-    // The program is used on the half-restored data before the restore window is opened again.
-    QTest::qWait(20);
+    // The program is used on the half-restored data before the restore window is opened again: that work is
+    // newer than the restore's journal, whatever the resolution of file times.
+    QString journal;
+    QDirIterator it(data.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (journal.isEmpty() && it.hasNext()) {
+        it.next();
+        if (it.fileName() == QStringLiteral("交换日志"))
+            journal = it.filePath();
+    }
+    QFile journalFile(journal);
+    ASSERT_TRUE(journalFile.open(QIODevice::ReadWrite)) << journal.toStdString();
+    ASSERT_TRUE(journalFile.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    journalFile.close();
     addMember(QStringLiteral("新-001"), QStringLiteral("新会员"));
     const auto afterTheWork = snapshot(data.path());
 

@@ -1,6 +1,5 @@
 #include "common/records/RecordTable.h"
 #include "foundation/logic/DataStore.h"
-#include "foundation/logic/Installer.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -77,9 +76,8 @@ TEST(LoginStartUp, InstallDataWritesADataDirectoryWithoutAnyScreen)
 TEST(LoginStartUp, DamagedStoreIsReportedAndTheProgramEndsWithoutACrash)
 {
     ASSERT_TRUE(QFile::exists(matchdesk()));
-    ScopedDataDirectory data;
+    ScopedDataDirectory data { true };
     QString error;
-    ASSERT_TRUE(installDataDirectory(data.path(), &error)) << error.toStdString();
     // 单位名称 holding a text instead of enciphered bytes.
     const QString path = datastore::dataPath(datastore::basicSettingsTable);
     ASSERT_TRUE(records::RecordTable::createTable(path,

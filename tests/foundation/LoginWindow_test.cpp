@@ -4,7 +4,6 @@
 #include "common/ui/UiTesting.h"
 #include "common/ui/WindowLoader.h"
 #include "foundation/logic/DataStore.h"
-#include "foundation/logic/Installer.h"
 #include "foundation/logic/ProgramState.h"
 #include "foundation/windows/LoginWindow.h"
 #include "foundation/windows/SplashWindow.h"
@@ -49,8 +48,6 @@ protected:
         ui::testing::setUnexpectedDialogHandler(
             [](const QString& description) { ADD_FAILURE() << "unexpected " << description.toStdString(); });
         programState().createArrays();
-        QString error;
-        ASSERT_TRUE(installDataDirectory(data.path(), &error)) << error.toStdString();
     }
 
     void TearDown() override
@@ -126,7 +123,7 @@ protected:
         EXPECT_FALSE(ui::isWindowLoaded(QStringLiteral("MainWindow")));
     }
 
-    ScopedDataDirectory data;
+    ScopedDataDirectory data { true };
 };
 
 } // namespace
@@ -407,9 +404,8 @@ TEST_F(Login, DamagedTablesAreReportedAndEndTheProgram)
             { Value(agencyName.toUtf8()), Value(QStringLiteral("假")) } },
     };
     for (const Case& c : cases) {
-        ScopedDataDirectory damaged;
+        ScopedDataDirectory damaged { true };
         QString error;
-        ASSERT_TRUE(installDataDirectory(damaged.path(), &error)) << error.toStdString();
         const QString path = datastore::dataPath(c.table);
         ASSERT_TRUE(RecordTable::createTable(path, c.fields, &error)) << error.toStdString();
         {

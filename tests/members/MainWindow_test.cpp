@@ -251,7 +251,8 @@ TEST_F(MainWindowTest, CreationShowsAgencyOperatorClockAndKeywordPanel)
     EXPECT_EQ(parts[0]->text(), agencyName);
     EXPECT_EQ(parts[1]->text(), QStringLiteral("用户：管理员"));
     EXPECT_TRUE(parts[2]->text().isEmpty());
-    QTest::qWait(1100);
+    // The clock shows the time at its first tick, a second after the window opened.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !parts[3]->text().isEmpty(); }, 10000));
     EXPECT_TRUE(datetime::toDateTime(parts[3]->text()).has_value()) << parts[3]->text().toStdString();
     EXPECT_EQ(parts[0]->width(), int(screenWidth() * 0.4) - 8);
 

@@ -441,7 +441,7 @@ TEST_F(MemberCardWindowTest, DoubleClickEnlargesAndRestoresThePhoto)
     openCard(0);
     card->resize(900, 700);
     QLabel* photo = card->form()->photoBox();
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card->size() == QSize(900, 700) && photo->size() == QSize(87, 104); }));
     const QRect normal = photo->geometry();
     EXPECT_EQ(normal.size(), QSize(87, 104));
     QTest::mouseDClick(photo, Qt::LeftButton);
@@ -495,8 +495,8 @@ TEST_F(MemberCardWindowTest, ALargePictureIsStoredWholeAndShown)
     EXPECT_EQ(card->form()->photo(), large);
 
     QLabel* photo = card->form()->photoBox();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card->size() == QSize(900, 700) && photo->size() == QSize(87, 104); }));
     for (int i = 0; i < 2; ++i) {
-        QTest::qWait(20);
         const QPixmap shown = photo->pixmap();
         ASSERT_FALSE(shown.isNull());
         EXPECT_LE(shown.width(), photo->contentsRect().width());

@@ -1,7 +1,9 @@
 #include "tests/support/TestSupport.h"
 
+#include "common/records/RecordTable.h"
 #include "common/text/Gb18030.h"
 #include "common/ui/UiTesting.h"
+#include "foundation/logic/DataStore.h"
 #include "foundation/logic/Installer.h"
 #include "foundation/logic/ProgramState.h"
 #include "tools/logic/LunarCalendar.h"
@@ -34,11 +36,15 @@ bool copyTree(const QString& from, const QString& to)
     return true;
 }
 
-// One installation per test program; every test gets a copy.
+// The installation every test copies. Under CTest one installation serves the whole run (MATCHDESK_TEST_DATA,
+// written by the run's first test); a test program started by hand installs once for itself.
 const QString& installedTemplate()
 {
     static QTemporaryDir dir;
     static const QString path = [] {
+        const QString shared = qEnvironmentVariable("MATCHDESK_TEST_DATA");
+        if (!shared.isEmpty() && records::RecordTable::tableExists(shared + QLatin1Char('/') + datastore::memberTable))
+            return shared;
         const QString target = dir.path() + QStringLiteral("/data");
         QString error;
         if (!installDataDirectory(target, &error)) {
