@@ -2,9 +2,11 @@
 
 #include "common/ui/WindowLoader.h"
 #include "foundation/windows/BackupWindow.h"
+#include "foundation/windows/BirthdayReminderWindow.h"
 #include "foundation/windows/CategoryListEditorWindow.h"
 #include "foundation/windows/ChangePasswordWindow.h"
 #include "foundation/windows/InitialiseWindow.h"
+#include "foundation/windows/InterfaceStyle.h"
 #include "foundation/windows/InterfaceStyleWindow.h"
 #include "foundation/windows/LoginWindow.h"
 #include "foundation/windows/OperatorAccountsWindow.h"
@@ -14,6 +16,7 @@
 #include "members/windows/BatchDeleteWindow.h"
 #include "members/windows/CombinedQueryPanel.h"
 #include "members/windows/DisplayFieldsWindow.h"
+#include "members/windows/ExitProcedure.h"
 #include "members/windows/KeywordQueryWindow.h"
 #include "members/windows/ListPrinting.h"
 #include "members/windows/MainWindow.h"
@@ -38,6 +41,8 @@
 
 namespace {
 
+using mainwindow::Command;
+
 // A dialog of the settings menu, owned by the main window while it runs.
 template <typename Window> void runDialog(MainWindow* owner)
 {
@@ -57,58 +62,62 @@ template <typename Window> void runCreatedDialog(MainWindow* owner)
 
 void wireMainWindowCommands(MainWindow* w)
 {
+    w->connectInterfaceStyle([w] { applyInterfaceStyle(interfacestyle::styleTargetsOf(w)); });
+    w->connectWindow(QStringLiteral("BirthdayReminderWindow"), [] { ui::loadIndependent(new BirthdayReminderWindow); });
+
     // Members
-    w->connectCommand(QStringLiteral("添加记录"), openMemberEntryWindow);
-    w->connectCommand(QStringLiteral("修改记录"), openMemberCardWindow);
-    w->connectCommand(QStringLiteral("档案卡"), openMemberCardWindow);
-    w->connectCommand(QStringLiteral("删除记录"), deleteSelectedMember);
-    w->connectCommand(QStringLiteral("批量删除记录"), openBatchDeleteWindow);
-    w->connectCommand(QStringLiteral("记录排序"), openSortFieldWindow);
-    w->connectCommand(QStringLiteral("显示项目设置"), openDisplayFieldsWindow);
-    w->connectCommand(QStringLiteral("打印列表"), [w] { printMemberList(w); });
-    w->connectCommand(QStringLiteral("打印"), [w] { printChosenFields(w); });
+    w->connectCommand(Command::AddRecord, openMemberEntryWindow);
+    w->connectCommand(Command::EditRecord, openMemberCardWindow);
+    w->connectCommand(Command::MemberCard, openMemberCardWindow);
+    w->connectCommand(Command::DeleteRecord, deleteSelectedMember);
+    w->connectCommand(Command::BatchDeleteRecords, openBatchDeleteWindow);
+    w->connectCommand(Command::SortRecords, openSortFieldWindow);
+    w->connectCommand(Command::DisplayFields, openDisplayFieldsWindow);
+    w->connectCommand(Command::PrintList, [w] { printMemberList(w); });
+    w->connectCommand(Command::PrintChosenFields, [w] { printChosenFields(w); });
 
     // Queries
-    w->connectCommand(QStringLiteral("按姓名模糊查询"), openNameQueryWindow);
-    w->connectCommand(QStringLiteral("按关键字超级查询"), openKeywordQueryWindow);
-    w->connectCommand(QStringLiteral("组合查询"), openCombinedQueryPanel);
+    w->connectCommand(Command::NameQuery, openNameQueryWindow);
+    w->connectCommand(Command::KeywordQuery, openKeywordQueryWindow);
+    w->connectCommand(Command::CombinedQuery, openCombinedQueryPanel);
     connectKeywordPanel(w);
     connectBatchDeleteFeed(w);
 
     // Settings and administration
     w->connectWindow(QStringLiteral("CategoryListEditorWindow"), loadCategoryListEditor);
-    w->connectCommand(QStringLiteral("密码设置"), [w] { runDialog<ChangePasswordWindow>(w); });
-    w->connectCommand(QStringLiteral("添加和删除操作员"), [w] { runCreatedDialog<OperatorAccountsWindow>(w); });
-    w->connectCommand(QStringLiteral("操作员权限设置"), [w] { runCreatedDialog<OperatorRightsWindow>(w); });
-    w->connectCommand(QStringLiteral("界面风格设置"), [w] { runDialog<InterfaceStyleWindow>(w); });
-    w->connectCommand(QStringLiteral("其它设置"), [w] { runDialog<OtherSettingsWindow>(w); });
-    w->connectCommand(QStringLiteral("数据备份"), [w] { runDialog<BackupWindow>(w); });
-    w->connectCommand(QStringLiteral("数据恢复"), [w] { runDialog<RestoreWindow>(w); });
+    w->connectCommand(Command::ChangePassword, [w] { runDialog<ChangePasswordWindow>(w); });
+    w->connectCommand(Command::OperatorAccounts, [w] { runCreatedDialog<OperatorAccountsWindow>(w); });
+    w->connectCommand(Command::OperatorRights, [w] { runCreatedDialog<OperatorRightsWindow>(w); });
+    w->connectCommand(Command::InterfaceStyle, [w] { runDialog<InterfaceStyleWindow>(w); });
+    w->connectCommand(Command::OtherSettings, [w] { runDialog<OtherSettingsWindow>(w); });
+    w->connectCommand(Command::Backup, [w] { runDialog<BackupWindow>(w); });
+    w->connectCommand(Command::Restore, [w] { runDialog<RestoreWindow>(w); });
     w->connectWindow(QStringLiteral("InitialiseWindow"), [w] { runDialog<InitialiseWindow>(w); });
 
     // Reporting and data exchange
-    w->connectCommand(QStringLiteral("自定义报表"), [w] { runDialog<CustomReportsWindow>(w); });
-    w->connectCommand(QStringLiteral("数据统计"), [w] { runDialog<StatisticsWindow>(w); });
-    w->connectCommand(QStringLiteral("数据导出"), [w] {
+    w->connectCommand(Command::CustomReports, [w] { runDialog<CustomReportsWindow>(w); });
+    w->connectCommand(Command::Statistics, [w] { runDialog<StatisticsWindow>(w); });
+    w->connectCommand(Command::Export, [w] {
         ExportWindow window(w->selectedTreeCategory(), w);
         ui::loadDialog(window);
     });
-    w->connectCommand(QStringLiteral("数据合并"), [w] { runDialog<MergeDataWindow>(w); });
-    w->connectCommand(QStringLiteral("导入Excel数据"), [w] { runDialog<SpreadsheetImportWindow>(w); });
+    w->connectCommand(Command::MergeData, [w] { runDialog<MergeDataWindow>(w); });
+    w->connectCommand(Command::ImportSpreadsheet, [w] { runDialog<SpreadsheetImportWindow>(w); });
 
     // Personal tools: the address book and the diary are independent windows without an owner.
-    w->connectCommand(QStringLiteral("通讯录"), [] { ui::loadIndependent(new AddressBookWindow); });
+    w->connectCommand(Command::AddressBook, [] { ui::loadIndependent(new AddressBookWindow); });
     w->connectWindow(QStringLiteral("DiaryWindow"), [] { ui::loadIndependent(new DiaryWindow); });
     w->connectWindow(QStringLiteral("DiaryPasswordWindow"), [] { ui::loadIndependent(new DiaryPasswordWindow); });
-    w->connectCommand(QStringLiteral("万年历"), [w] { runDialog<CalendarWindow>(w); });
-    w->connectCommand(QStringLiteral("区号\\邮编"), [w] { runDialog<AreaCodeLookupWindow>(w); });
-    w->connectCommand(QStringLiteral("照相机"), [w] { runDialog<CameraWindow>(w); });
+    w->connectCommand(Command::Calendar, [w] { runDialog<CalendarWindow>(w); });
+    w->connectCommand(Command::PostalCodes, [w] { runDialog<AreaCodeLookupWindow>(w); });
+    w->connectCommand(Command::Camera, [w] { runDialog<CameraWindow>(w); });
 }
 
 void installProgramWiring()
 {
     LoginWindow::setMainWindowFactory([] { return new MainWindow; });
     MainWindow::setCommandWiring(wireMainWindowCommands);
+    setExitBackup([](const QString& driveLetter) { backupToDrive(driveLetter); });
     MemberCardWindow::setReportChoiceOpener([](QWidget* card) {
         ReportChoiceWindow window(card);
         ui::loadDialog(window);

@@ -3,10 +3,10 @@
 // workbook, each from the whole export table.
 #include "bench/BenchMembers.h"
 #include "common/MemberRecord.h"
+#include "common/export/SpreadsheetWriter.h"
 #include "common/records/RecordTable.h"
 #include "foundation/logic/DataStore.h"
 #include "reporting/logic/MemberSnapshot.h"
-#include "reporting/logic/SpreadsheetWriter.h"
 #include "reporting/logic/TextExportWriter.h"
 
 #include <QCoreApplication>

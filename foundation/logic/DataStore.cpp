@@ -6,6 +6,7 @@
 #include "common/text/TextFile.h"
 #include "common/text/TextRoutines.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <sodium.h>
@@ -30,6 +31,21 @@ QString dataPath(const QString& name)
 QString iniPath()
 {
     return dataPath(QStringLiteral("kqzt.ini"));
+}
+
+QString reportEditorProgram()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/版式台");
+}
+
+QString calculatorLauncher()
+{
+    return dataPath(QStringLiteral("计算器"));
+}
+
+QString helpDocument()
+{
+    return dataPath(QStringLiteral("帮助.html"));
 }
 
 FieldDefinitions operatorFields()

@@ -15,6 +15,12 @@ QString dataDirectory();
 // dataDirectory() + "/" + name (tables without extension, other files with theirs).
 QString dataPath(const QString& name);
 QString iniPath(); // kqzt.ini
+// The programs and files the main window starts: the report editor 版式台 beside the running program, the
+// calculator launcher 计算器 and the help document 帮助.html of the data directory. Each is started with the
+// data directory as its working directory.
+QString reportEditorProgram();
+QString calculatorLauncher();
+QString helpDocument();
 
 // Stored table names.
 inline const QString memberTable = QStringLiteral("数据库");

@@ -35,6 +35,13 @@ public:
     virtual void applyInterfaceStyle() = 0;
 };
 
+namespace interfacestyle {
+// Set to true on a toolbar button that is disabled only because the window of its command is not part of
+// the program yet: such a button counts as merely hidden when the separators are walked, so that it does
+// not keep separators standing around nothing.
+inline constexpr char commandWithoutWindowProperty[] = "commandWithoutWindow";
+} // namespace interfacestyle
+
 // The operations above on the main window, when there is one; nothing otherwise.
 void refreshMemberList();
 void rebuildCategoryTree();

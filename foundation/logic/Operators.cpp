@@ -180,20 +180,35 @@ bool deleteOperator(const QString& name, Failure* failure)
     return (dlmm.deleteRecords() && dlmm.purgeDeletedRecords()) || writeFailed(failure, dlmm.errorString());
 }
 
-std::optional<QString> permissionCode(const QString& name, Failure* failure)
+namespace {
+
+// The stored code of the operator, or `unlisted` when there is no such operator.
+std::optional<QString> storedCode(const QString& name, const QString& unlisted, Failure* failure)
 {
     RecordTable dlmm;
     const std::optional<bool> found = openAtOperator(dlmm, name, failure);
     if (!found)
         return std::nullopt;
     if (!*found)
-        return QString();
+        return unlisted;
     QString error;
     std::optional<QString> code
         = datastore::readEnciphered(dlmm, datastore::operatorRightsField, passwordKey(), &error);
     if (!code)
         fail(failure, true, error);
     return code;
+}
+
+} // namespace
+
+std::optional<QString> permissionCode(const QString& name, Failure* failure)
+{
+    return storedCode(name, QString(), failure);
+}
+
+std::optional<QString> permissionCodeInForce(const QString& name, Failure* failure)
+{
+    return storedCode(name, browseOnly, failure);
 }
 
 bool writePermissionCode(const QString& name, const QString& code, Failure* failure)

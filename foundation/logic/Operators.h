@@ -37,6 +37,9 @@ bool deleteOperator(const QString& name, Failure* failure = nullptr);
 // The stored PermissionCode text of the operator (empty when there is no such operator).
 std::optional<QString> permissionCode(const QString& name, Failure* failure = nullptr);
 bool writePermissionCode(const QString& name, const QString& code, Failure* failure = nullptr);
+// The code the operator works under: his stored code, or browseOnly when he is no longer listed. The one
+// reading of the permission code for every window that withholds something.
+std::optional<QString> permissionCodeInForce(const QString& name, Failure* failure = nullptr);
 
 // The codes and the windows' texts for them.
 inline const QString allOperations = QStringLiteral("是");

@@ -4,6 +4,7 @@
 #include "common/text/TextRoutines.h"
 #include "foundation/logic/DataStore.h"
 #include "foundation/logic/MainWindowHost.h"
+#include "foundation/logic/SettingsKeys.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -24,9 +25,7 @@ namespace interfacestyle {
 
 namespace {
 
-const QString miscSection = QStringLiteral("杂项");
-const QString colourSection = QStringLiteral("主窗口颜色");
-const QString toolbarSection = QStringLiteral("工具条显示");
+using namespace settingskeys;
 const QString white = QStringLiteral("16777215");
 
 // The look of the program before any theme was applied, so that "none" can go back to it.
@@ -335,8 +334,8 @@ void applyToolbarVisibility(QToolBar* toolBar)
 void applyInterfaceStyle(const interfacestyle::StyleTargets& targets)
 {
     using namespace interfacestyle;
-    applyVisualTheme(settingNumber(QStringLiteral("XP风格"), QStringLiteral("0")));
-    applyMenuScheme(targets.menuBar, settingNumber(QStringLiteral("菜单配色"), QStringLiteral("1")));
+    applyVisualTheme(settingNumber(visualThemeKey, QStringLiteral("0")));
+    applyMenuScheme(targets.menuBar, settingNumber(menuSchemeKey, QStringLiteral("1")));
     if (targets.categoryTree)
         setViewColours(targets.categoryTree, settingColour(QStringLiteral("树型框文本"), QStringLiteral("0")),
             settingColour(QStringLiteral("树型框背景"), white));

@@ -54,10 +54,7 @@ int colourNumber(const QString& text);
 void applyVisualTheme(int theme);
 // The look of the menu bar and of all its menus and submenus; an unknown scheme counts as the first.
 void applyMenuScheme(QMenuBar* menuBar, int scheme);
-// Set to true on a toolbar button that is disabled only because the window of its command is not part of
-// the program yet: such a button counts as merely hidden when the separators are walked, so that it does
-// not keep separators standing around nothing.
-inline constexpr char commandWithoutWindowProperty[] = "commandWithoutWindow";
+// commandWithoutWindowProperty (MainWindowHost.h) marks a button that is disabled only for want of its window.
 
 // Shows the toolbar buttons whose 工具条显示 key is exactly "是", hides the others, then hides each
 // separator that follows another separator with no shown button between them.

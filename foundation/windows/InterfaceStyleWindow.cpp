@@ -4,6 +4,7 @@
 #include "common/text/TextRoutines.h"
 #include "common/ui/MessageBox.h"
 #include "foundation/logic/DataStore.h"
+#include "foundation/logic/SettingsKeys.h"
 #include "foundation/windows/ColourPicker.h"
 #include "foundation/windows/InterfaceStyle.h"
 
@@ -19,11 +20,8 @@
 
 namespace {
 
-const QString miscSection = QStringLiteral("杂项");
-const QString colourSection = QStringLiteral("主窗口颜色");
-const QString toolbarSection = QStringLiteral("工具条显示");
-const QString themeKey = QStringLiteral("XP风格");
-const QString menuSchemeKey = QStringLiteral("菜单配色");
+using namespace settingskeys;
+const QString& themeKey = visualThemeKey;
 
 // Each colour with the default the main window shows while its key is missing: black text on white.
 struct ColourKey

@@ -6,6 +6,7 @@
 #include "common/ui/FileDialogs.h"
 #include "common/ui/MessageBox.h"
 #include "foundation/logic/DataStore.h"
+#include "foundation/logic/SettingsKeys.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -17,14 +18,10 @@
 
 namespace {
 
-const QString miscSection = QStringLiteral("杂项");
-const QString printSection = QStringLiteral("打印选择");
-const QString exitQuestionKey = QStringLiteral("退出提示");
-const QString backupQuestionKey = QStringLiteral("备份提示");
-const QString memoChoiceKey = QStringLiteral("备注字段选择");
-const QString reminderKey = QStringLiteral("生日提醒");
-const QString reminderDaysKey = QStringLiteral("生日提醒提前天数");
-const QString splashPictureKey = QStringLiteral("启动背景");
+using namespace settingskeys;
+const QString& printSection = printChoiceSection;
+const QString& reminderKey = birthdayReminderKey;
+const QString& reminderDaysKey = birthdayDaysAheadKey;
 const QString yes = QStringLiteral("是");
 const QString no = QStringLiteral("否");
 

@@ -2,7 +2,6 @@
 
 #include "common/MemberRecord.h"
 #include "common/records/RecordTable.h"
-#include "common/settings/InstallationSettings.h"
 #include "common/text/TextRoutines.h"
 #include "foundation/logic/DataStore.h"
 
@@ -192,25 +191,6 @@ bool ensureMemberDocumentFolder(const QString& folder, QString* error)
         return false;
     }
     return true;
-}
-
-std::optional<QString> operatorPermissionCode(const QString& operatorName, QString* error)
-{
-    RecordTable dlmm;
-    if (!dlmm.open(datastore::dataPath(datastore::operatorTable))) {
-        if (error)
-            *error = openError(dlmm, datastore::operatorTable);
-        return std::nullopt;
-    }
-    const RecordFilter hasName = [&operatorName](const RecordTable& table) {
-        const Value v = table.readField(datastore::operatorNameField);
-        return v.isText() && v.text() == operatorName;
-    };
-    dlmm.firstRecord();
-    if (!dlmm.findRecord(hasName))
-        return QString();
-    return datastore::readEnciphered(
-        dlmm, datastore::operatorRightsField, InstallationSettings::get().passwordKey, error);
 }
 
 } // namespace memberrecords

@@ -71,8 +71,4 @@ QString memberDocumentFolder(const QString& cardNumber, const QString& name);
 // Creates the folder (and a missing zszl) when it does not exist yet.
 bool ensureMemberDocumentFolder(const QString& folder, QString* error = nullptr);
 
-// The PermissionCode of an operator of dlmm: nothing with `error` when dlmm cannot be read or the stored
-// code is damaged; an empty code when the operator is not listed.
-std::optional<QString> operatorPermissionCode(const QString& operatorName, QString* error = nullptr);
-
 } // namespace memberrecords

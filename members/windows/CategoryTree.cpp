@@ -2,13 +2,17 @@
 
 #include "common/records/RecordTable.h"
 #include "common/text/TextRoutines.h"
+#include "common/ui/ToolbarIcons.h"
 #include "foundation/logic/DataStore.h"
 #include "foundation/logic/ProgramState.h"
+#include "members/logic/MainWindowLayout.h"
 
+#include <QApplication>
 #include <QHash>
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
+#include <QStyle>
 #include <QTreeWidget>
 
 namespace {
@@ -16,27 +20,21 @@ namespace {
 const QString allMembersText = QStringLiteral("全部会员");
 const QString sexText = QStringLiteral("性别");
 
-// The seven category nodes, in tree order.
-const QStringList& treeCategories()
+// The icons the fixed items carry now, so that the rebuilt items look as before.
+categorytree::Icons fixedItemIcons(QTreeWidget* tree)
 {
-    static const QStringList names = { QStringLiteral("民族"), QStringLiteral("国籍"), QStringLiteral("健康状况"),
-        QStringLiteral("学历"), QStringLiteral("婚姻情况"), QStringLiteral("住房情况"), QStringLiteral("子女情况") };
-    return names;
-}
-
-// The icons the fixed items carry now, by text, so that the rebuilt items look as before.
-QHash<QString, QIcon> fixedItemIcons(QTreeWidget* tree)
-{
-    QHash<QString, QIcon> icons;
-    QTreeWidgetItem* root = tree->topLevelItem(0);
-    if (!root)
-        return icons;
-    icons.insert(allMembersText, root->icon(0));
-    for (int i = 0; i < root->childCount(); ++i) {
-        QTreeWidgetItem* child = root->child(i);
-        if (!icons.contains(child->text(0)))
-            icons.insert(child->text(0), child->icon(0));
+    QHash<QString, QIcon> byText;
+    if (QTreeWidgetItem* root = tree->topLevelItem(0)) {
+        byText.insert(allMembersText, root->icon(0));
+        for (int i = 0; i < root->childCount(); ++i) {
+            QTreeWidgetItem* child = root->child(i);
+            if (!byText.contains(child->text(0)))
+                byText.insert(child->text(0), child->icon(0));
+        }
     }
+    categorytree::Icons icons { byText.value(allMembersText), byText.value(sexText), {} };
+    for (const QString& category : categorytree::categories())
+        icons.nodes << byText.value(category);
     return icons;
 }
 
@@ -74,6 +72,55 @@ bool countTo(QTreeWidgetItem* item, QTreeWidgetItem* wanted, int& count)
 
 } // namespace
 
+namespace categorytree {
+
+const QStringList& categories()
+{
+    static const QStringList names = { QStringLiteral("民族"), QStringLiteral("国籍"), QStringLiteral("健康状况"),
+        QStringLiteral("学历"), QStringLiteral("婚姻情况"), QStringLiteral("住房情况"), QStringLiteral("子女情况") };
+    return names;
+}
+
+Icons defaultIcons()
+{
+    const QColor nodeColours[7] = { QColor(0xe0, 0x8a, 0x2e), QColor(0x3c, 0xa5, 0x5c), QColor(0xd9, 0x4a, 0x4a),
+        QColor(0x8a, 0x5c, 0xc8), QColor(0xd8, 0x5a, 0x8c), QColor(0x8c, 0x6d, 0x46), QColor(0x2e, 0xa8, 0xa8) };
+    Icons icons { QApplication::style()->standardIcon(QStyle::SP_DirHomeIcon), ui::tagIcon(QColor(0x4a, 0x90, 0xd9)),
+        {} };
+    for (const QColor& colour : nodeColours)
+        icons.nodes << ui::tagIcon(colour);
+    return icons;
+}
+
+void buildCategoryTree(QTreeWidget* tree, const Icons& icons, QListWidget* hiddenList)
+{
+    ProgramState& state = programState();
+    if (hiddenList)
+        hiddenList->clear();
+    tree->clear();
+
+    auto* root = new QTreeWidgetItem(tree, { allMembersText });
+    root->setIcon(0, icons.root);
+    QTreeWidgetItem* sex = addItem(root, sexText, icons.sex);
+    addItem(sex, QStringLiteral("男"), icons.sex);
+    addItem(sex, QStringLiteral("女"), icons.sex);
+    QList<QTreeWidgetItem*> nodes;
+    for (int k = 0; k < categories().size(); ++k) {
+        const QString& category = categories().at(k);
+        nodes << addItem(root, category, icons.nodes.value(k));
+        if (state.treeCategoryNames.size() > k + 1)
+            state.treeCategoryNames[k + 1] = category;
+    }
+    root->setExpanded(true);
+    sex->setExpanded(true);
+    for (QTreeWidgetItem* node : nodes) {
+        for (const QString& value : datastore::readCategoryList(node->text(0)))
+            addItem(node, value, node->icon(0));
+    }
+}
+
+} // namespace categorytree
+
 QTreeWidgetItem* treeItemAt(QTreeWidget* tree, int index)
 {
     if (index < 0)
@@ -100,29 +147,7 @@ void rebuildCategoryTree(QTreeWidget* tree, QLabel* countLabel, QListWidget* hid
     ProgramState& state = programState();
     state.treeSelectionMode = QStringLiteral("不执行");
 
-    const QHash<QString, QIcon> icons = fixedItemIcons(tree);
-    if (hiddenList)
-        hiddenList->clear();
-    tree->clear();
-
-    auto* root = new QTreeWidgetItem(tree, { allMembersText });
-    root->setIcon(0, icons.value(allMembersText));
-    QTreeWidgetItem* sex = addItem(root, sexText, icons.value(sexText));
-    addItem(sex, QStringLiteral("男"), icons.value(sexText));
-    addItem(sex, QStringLiteral("女"), icons.value(sexText));
-    QList<QTreeWidgetItem*> nodes;
-    for (int k = 0; k < treeCategories().size(); ++k) {
-        const QString& category = treeCategories().at(k);
-        nodes << addItem(root, category, icons.value(category));
-        if (state.treeCategoryNames.size() > k + 1)
-            state.treeCategoryNames[k + 1] = category;
-    }
-    root->setExpanded(true);
-    sex->setExpanded(true);
-    for (QTreeWidgetItem* node : nodes) {
-        for (const QString& value : datastore::readCategoryList(node->text(0)))
-            addItem(node, value, node->icon(0));
-    }
+    categorytree::buildCategoryTree(tree, fixedItemIcons(tree), hiddenList);
 
     if (countLabel) {
         records::RecordTable shown;
@@ -130,17 +155,22 @@ void rebuildCategoryTree(QTreeWidget* tree, QLabel* countLabel, QListWidget* hid
             countLabel->setText(QStringLiteral("人数：") + text::toText(shown.recordCount()) + QStringLiteral("人"));
     }
 
-    const QString saved
-        = datastore::readSetting(QStringLiteral("主窗口布局"), QStringLiteral("保证显示"), QStringLiteral("0"));
-    state.highlightedTreeItem = int(text::toNumber(saved));
+    state.highlightedTreeItem = mainwindowlayout::shownTreeItem();
     // A number beyond the rebuilt tree (values were deleted) selects nothing.
     if (QTreeWidgetItem* item = treeItemAt(tree, state.highlightedTreeItem)) {
         tree->scrollToItem(item);
         tree->setCurrentItem(item);
-        QFont bold = item->font(0);
-        bold.setBold(true);
-        item->setFont(0, bold);
+        setTreeItemBold(tree, state.highlightedTreeItem, true);
     }
 
     state.treeSelectionMode = QStringLiteral("执行");
+}
+
+void setTreeItemBold(QTreeWidget* tree, int index, bool bold)
+{
+    if (QTreeWidgetItem* item = treeItemAt(tree, index)) {
+        QFont font = item->font(0);
+        font.setBold(bold);
+        item->setFont(0, font);
+    }
 }

@@ -1,33 +1,14 @@
 #include "members/windows/DisplayFieldsWindow.h"
 
 #include "common/records/RecordTable.h"
+#include "common/ui/FieldCheckBoxGroup.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/WindowLoader.h"
 #include "foundation/logic/DataStore.h"
 #include "foundation/logic/ProgramState.h"
-#include "members/windows/FieldCheckBoxGroup.h"
 #include "members/windows/MainWindow.h"
 
 #include <QPushButton>
-
-bool writeDisplayFieldTable(const QStringList& fieldNames, QString* error)
-{
-    records::RecordTable table;
-    const auto fail = [&] {
-        if (error)
-            *error = table.errorString();
-        table.rollbackTransaction();
-        return false;
-    };
-    if (!table.open(datastore::dataPath(datastore::displayFieldTable)) || !table.beginTransaction())
-        return fail();
-    if (!table.removeAllRecords())
-        return fail();
-    for (const QString& name : fieldNames)
-        if (!table.addRecord({ records::Value(name) }))
-            return fail();
-    return table.commitTransaction() || fail();
-}
 
 DisplayFieldsWindow::DisplayFieldsWindow(QWidget* parent)
     : FieldChoiceWindow(

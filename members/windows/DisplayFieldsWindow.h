@@ -1,11 +1,7 @@
 #pragma once
 
+#include "members/logic/DisplayFields.h"
 #include "members/windows/FieldChoiceWindow.h"
-
-#include <QStringList>
-
-// Rewrites 显示字段 with `fieldNames` (in this order) in one write.
-bool writeDisplayFieldTable(const QStringList& fieldNames, QString* error = nullptr);
 
 // "显示项目设置": the member fields shown as list columns. It opens with the shown fields ticked; 确定
 // writes the ticked fields into 显示字段, reloads displayFieldNames, rebuilds the list's columns and

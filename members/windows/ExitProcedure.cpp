@@ -3,14 +3,20 @@
 #include "common/ui/Application.h"
 #include "common/ui/MessageBox.h"
 #include "foundation/logic/DataStore.h"
-#include "foundation/windows/BackupWindow.h"
+#include "foundation/logic/SettingsKeys.h"
 
 #include <QFile>
 
 namespace {
 
-const QString miscSection = QStringLiteral("杂项");
+using namespace settingskeys;
 const QString infoTitle = QStringLiteral("提示信息：");
+
+std::function<void(const QString&)>& exitBackup()
+{
+    static std::function<void(const QString&)> backup;
+    return backup;
+}
 
 } // namespace
 
@@ -24,24 +30,30 @@ const QStringList& exitTemporaryFiles()
     return files;
 }
 
+void setExitBackup(std::function<void(const QString& driveLetter)> backup)
+{
+    exitBackup() = std::move(backup);
+}
+
 bool runExitProcedure()
 {
     // Missing files are skipped and nothing is reported either way.
     for (const QString& name : exitTemporaryFiles())
         QFile::remove(datastore::dataPath(name));
 
-    if (datastore::settingIsYes(miscSection, QStringLiteral("退出提示"), QStringLiteral("是"))
+    if (datastore::settingIsYes(miscSection, exitQuestionKey, QStringLiteral("是"))
         && ui::messageBox(
                QStringLiteral("真的要退出吗？"), ui::messageflags::Warning | ui::messageflags::OkCancel, infoTitle)
             != ui::answers::Ok)
         return false;
 
-    // The program ends whatever the backup's outcome; backupToDrive reports it.
-    if (datastore::settingIsYes(miscSection, QStringLiteral("备份提示"), QStringLiteral("是"))
+    // The program ends whatever the backup's outcome; the backup reports it.
+    if (datastore::settingIsYes(miscSection, backupQuestionKey, QStringLiteral("是"))
         && ui::messageBox(QStringLiteral("需要备份吗？会员资料将备份到C盘！"),
                ui::messageflags::Warning | ui::messageflags::OkCancel, infoTitle)
-            == ui::answers::Ok)
-        backupToDrive(QStringLiteral("c"));
+            == ui::answers::Ok
+        && exitBackup())
+        exitBackup()(QStringLiteral("c"));
 
     ui::endProgram(0);
     return true;

@@ -1,8 +1,10 @@
 #include "members/windows/FieldChoiceWindow.h"
 
+#include "common/MemberRecord.h"
 #include "common/ui/Application.h"
+#include "common/ui/FieldCheckBoxGroup.h"
 #include "common/ui/MessageBox.h"
-#include "members/windows/FieldCheckBoxGroup.h"
+#include "members/logic/DisplayFields.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -14,7 +16,9 @@ FieldChoiceWindow::FieldChoiceWindow(
 {
     setObjectName(objectName);
     setWindowTitle(title);
-    m_fields = new FieldCheckBoxGroup(caption, this);
+    // The fields before the memos, 卡号 and 姓名 always among them.
+    m_fields = new FieldCheckBoxGroup(caption, member::fieldNames().first(member::familyMembersPosition - 1),
+        { member::cardNumberPosition, member::namePosition }, this);
     m_confirm = new QPushButton(QStringLiteral("确定"), this);
     m_confirm->setObjectName(QStringLiteral("按钮1"));
     m_exit = new QPushButton(QStringLiteral("退出"), this);

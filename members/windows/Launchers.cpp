@@ -3,24 +3,21 @@
 #include "common/ui/Desktop.h"
 #include "foundation/logic/DataStore.h"
 
-#include <QCoreApplication>
-
 namespace launchers {
 
 void startReportEditor()
 {
-    ui::startProgram(
-        QCoreApplication::applicationDirPath() + QStringLiteral("/版式台"), {}, datastore::dataDirectory());
+    ui::startProgram(datastore::reportEditorProgram(), {}, datastore::dataDirectory());
 }
 
 void openCalculator()
 {
-    ui::startProgram(datastore::dataPath(QStringLiteral("计算器")), {}, datastore::dataDirectory());
+    ui::startProgram(datastore::calculatorLauncher(), {}, datastore::dataDirectory());
 }
 
 void openHelpFile()
 {
-    ui::openWithDesktop(datastore::dataPath(QStringLiteral("帮助.html")));
+    ui::openWithDesktop(datastore::helpDocument());
 }
 
 } // namespace launchers

@@ -7,13 +7,17 @@
 #include "common/ui/Application.h"
 #include "common/ui/BusyCursor.h"
 #include "common/ui/MessageBox.h"
+#include "common/ui/SplitterBar.h"
+#include "common/ui/ToolbarIcons.h"
 #include "common/ui/WindowLoader.h"
 #include "foundation/logic/DataStore.h"
+#include "foundation/logic/Operators.h"
 #include "foundation/logic/ProgramState.h"
-#include "foundation/windows/BirthdayReminderWindow.h"
-#include "foundation/windows/InterfaceStyle.h"
+#include "foundation/logic/SettingsKeys.h"
+#include "members/logic/DisplayFields.h"
 #include "members/logic/ListPaging.h"
-#include "members/logic/MemberFilters.h"
+#include "members/logic/MainWindowCommands.h"
+#include "members/logic/MainWindowLayout.h"
 #include "members/logic/ResultSet.h"
 #include "members/windows/CategoryTree.h"
 #include "members/windows/ExitProcedure.h"
@@ -32,26 +36,23 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSet>
 #include <QStatusBar>
 #include <QStyle>
-#include <QStyleOption>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
+
+using mainwindow::Command;
+using namespace settingskeys;
 
 MainWindow* theMainWindow = nullptr;
 
@@ -61,276 +62,32 @@ std::function<void(MainWindow*)>& commandWiring()
     return wire;
 }
 
-const QString layoutSection = QStringLiteral("主窗口布局");
-const QString miscSection = QStringLiteral("杂项");
-const QString noPermission = QStringLiteral("否");
-const QString halfPermission = QStringLiteral("半");
-
-// The tree's seven category nodes, in tree order (also treeCategoryNames items 1 to 7).
-const QStringList treeCategories = {
-    QStringLiteral("民族"),
-    QStringLiteral("国籍"),
-    QStringLiteral("健康状况"),
-    QStringLiteral("学历"),
-    QStringLiteral("婚姻情况"),
-    QStringLiteral("住房情况"),
-    QStringLiteral("子女情况"),
-};
-
-// The toolbar: captions in order, an empty caption for a separator; the index of an entry is the
-// number by which the permissions and the interface style address it.
-struct ToolbarEntry
+// The picture of each toolbar command.
+ui::ToolbarIcon iconOf(Command command)
 {
-    QString caption;
-    QString hint;
-    QString command; // the menu command it runs
-    QStyle::StandardPixmap icon;
-    QString themeIcon;
-    // Drawn here where the style has no fitting picture; used when the desktop theme lacks the icon.
-    QIcon (*drawnIcon)() = nullptr;
-};
-
-// A pocket calculator: the fallback picture of 计算器.
-QIcon calculatorIcon()
-{
-    QPixmap pixmap(24, 24);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QColor(0x3a, 0x3f, 0x47));
-    painter.setBrush(QColor(0x5b, 0x63, 0x70));
-    painter.drawRoundedRect(QRectF(4.5, 1.5, 15, 21), 2, 2);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0xc8, 0xe6, 0xc9));
-    painter.drawRect(QRectF(6.5, 3.5, 11, 5));
-    for (int row = 0; row < 3; ++row) {
-        for (int column = 0; column < 3; ++column) {
-            painter.setBrush(column == 2 && row == 2 ? QColor(0xf0, 0x9a, 0x36) : QColor(0xee, 0xee, 0xee));
-            painter.drawRect(QRectF(6.5 + column * 4, 10.5 + row * 4, 3, 3));
-        }
-    }
-    return QIcon(pixmap);
-}
-
-// A sheet with a ruled table: the fallback picture of 报表, the report editor.
-QIcon reportIcon()
-{
-    QPixmap pixmap(24, 24);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setPen(QColor(0x6b, 0x72, 0x7c));
-    painter.setBrush(Qt::white);
-    painter.drawRect(QRectF(3.5, 1.5, 17, 21));
-    painter.fillRect(QRectF(4, 2, 16, 4), QColor(0x3c, 0x7d, 0xc8));
-    painter.setPen(QColor(0x9a, 0xa4, 0xb0));
-    for (int y = 10; y <= 19; y += 3)
-        painter.drawLine(QPointF(5.5, y + 0.5), QPointF(18.5, y + 0.5));
-    painter.drawLine(QPointF(10.5, 8), QPointF(10.5, 20));
-    return QIcon(pixmap);
-}
-const QList<ToolbarEntry>& toolbarEntries()
-{
-    static const QList<ToolbarEntry> entries = {
-        {},
-        { QStringLiteral("添加"), {}, QStringLiteral("添加记录"), QStyle::SP_FileDialogNewFolder,
-            QStringLiteral("document-new") },
-        { QStringLiteral("修改"), {}, QStringLiteral("修改记录"), QStyle::SP_FileDialogDetailedView,
-            QStringLiteral("document-edit") },
-        { QStringLiteral("删除"), {}, QStringLiteral("删除记录"), QStyle::SP_TrashIcon, QStringLiteral("edit-delete") },
-        {},
-        { QStringLiteral("查询"), {}, QStringLiteral("组合查询"), QStyle::SP_FileDialogContentsView,
-            QStringLiteral("edit-find") },
-        { QStringLiteral("排序"), {}, QStringLiteral("记录排序"), QStyle::SP_ArrowDown,
-            QStringLiteral("view-sort-ascending") },
-        { QStringLiteral("统计"), {}, QStringLiteral("数据统计"), QStyle::SP_ComputerIcon,
-            QStringLiteral("x-office-spreadsheet") },
-        { QStringLiteral("导出"), {}, QStringLiteral("数据导出"), QStyle::SP_DialogSaveButton,
-            QStringLiteral("document-save-as") },
-        { QStringLiteral("备份"), {}, QStringLiteral("数据备份"), QStyle::SP_DriveFDIcon,
-            QStringLiteral("drive-removable-media") },
-        {},
-        { QStringLiteral("档案卡"), QStringLiteral("在表格上单击鼠标右键也可以打开档案卡"), QStringLiteral("档案卡"),
-            QStyle::SP_FileDialogInfoView, QStringLiteral("contact-new") },
-        {},
-        { QStringLiteral("显示项"), QStringLiteral("设置在主窗口中显示的档案项目"), QStringLiteral("显示项目设置"),
-            QStyle::SP_FileDialogListView, QStringLiteral("view-list-details") },
-        { QStringLiteral("打印"), {}, QStringLiteral("打印"), QStyle::SP_DialogApplyButton,
-            QStringLiteral("document-print") },
-        {},
-        { QStringLiteral("报表"), QStringLiteral("打开版式台"), QStringLiteral("版式台"), QStyle::SP_DesktopIcon,
-            QStringLiteral("x-office-document"), reportIcon },
-        { QStringLiteral("计算器"), QStringLiteral("打开系统计算器"), QStringLiteral("计算器"),
-            QStyle::SP_TitleBarMenuButton, QStringLiteral("accessories-calculator"), calculatorIcon },
-        { QStringLiteral("通讯录"), {}, QStringLiteral("通讯录"), QStyle::SP_DirHomeIcon,
-            QStringLiteral("x-office-address-book") },
-        { QStringLiteral("日记本"), {}, QStringLiteral("日记本"), QStyle::SP_FileIcon,
-            QStringLiteral("accessories-text-editor") },
-        { QStringLiteral("万年历"), QStringLiteral("打开万年历窗口"), QStringLiteral("万年历"),
-            QStyle::SP_FileDialogStart, QStringLiteral("x-office-calendar") },
-        { QStringLiteral("区号"), QStringLiteral("区号、邮政编码查询"), QStringLiteral("区号\\邮编"),
-            QStyle::SP_DriveNetIcon, QStringLiteral("network-workgroup") },
-        { QStringLiteral("照相机"), {}, QStringLiteral("照相机"), QStyle::SP_DesktopIcon,
-            QStringLiteral("camera-photo") },
-        {},
-        { QStringLiteral("退出"), {}, QStringLiteral("退出系统"), QStyle::SP_DialogCloseButton,
-            QStringLiteral("application-exit") },
-        {},
+    static const QHash<Command, ui::ToolbarIcon> icons = {
+        { Command::AddRecord, ui::ToolbarIcon::AddRecord },
+        { Command::EditRecord, ui::ToolbarIcon::EditRecord },
+        { Command::DeleteRecord, ui::ToolbarIcon::DeleteRecord },
+        { Command::CombinedQuery, ui::ToolbarIcon::Find },
+        { Command::SortRecords, ui::ToolbarIcon::Sort },
+        { Command::Statistics, ui::ToolbarIcon::Statistics },
+        { Command::Export, ui::ToolbarIcon::Export },
+        { Command::Backup, ui::ToolbarIcon::Backup },
+        { Command::MemberCard, ui::ToolbarIcon::Card },
+        { Command::DisplayFields, ui::ToolbarIcon::ListColumns },
+        { Command::PrintChosenFields, ui::ToolbarIcon::Print },
+        { Command::ReportEditor, ui::ToolbarIcon::ReportSheet },
+        { Command::Calculator, ui::ToolbarIcon::Calculator },
+        { Command::AddressBook, ui::ToolbarIcon::AddressBook },
+        { Command::Diary, ui::ToolbarIcon::Diary },
+        { Command::Calendar, ui::ToolbarIcon::Calendar },
+        { Command::PostalCodes, ui::ToolbarIcon::PostalCode },
+        { Command::Camera, ui::ToolbarIcon::Camera },
+        { Command::ExitSystem, ui::ToolbarIcon::Exit },
     };
-    return entries;
+    return icons.value(command, ui::ToolbarIcon::ReportSheet);
 }
-
-// The order in which the toolbar's click handler compares a button's caption.
-const QStringList toolbarDispatchOrder = {
-    QStringLiteral("添加"),
-    QStringLiteral("查询"),
-    QStringLiteral("修改"),
-    QStringLiteral("删除"),
-    QStringLiteral("排序"),
-    QStringLiteral("统计"),
-    QStringLiteral("档案卡"),
-    QStringLiteral("显示项"),
-    QStringLiteral("打印"),
-    QStringLiteral("报表"),
-    QStringLiteral("计算器"),
-    QStringLiteral("导出"),
-    QStringLiteral("备份"),
-    QStringLiteral("通讯录"),
-    QStringLiteral("日记本"),
-    QStringLiteral("万年历"),
-    QStringLiteral("区号"),
-    QStringLiteral("照相机"),
-    QStringLiteral("退出"),
-};
-
-// The menu command of a toolbar caption; other captions are commands themselves.
-QString commandOfCaption(const QString& caption)
-{
-    for (const ToolbarEntry& entry : toolbarEntries()) {
-        if (!entry.caption.isEmpty() && entry.caption == caption)
-            return entry.command;
-    }
-    return caption;
-}
-
-// What the permission codes withhold on the main window.
-const QStringList itemsWithheldFromHalf = {
-    QStringLiteral("民族设置"),
-    QStringLiteral("国籍设置"),
-    QStringLiteral("健康状况设置"),
-    QStringLiteral("所学专业设置"),
-    QStringLiteral("职务设置"),
-    QStringLiteral("学历设置"),
-    QStringLiteral("职称设置"),
-    QStringLiteral("婚姻情况设置"),
-    QStringLiteral("住房情况设置"),
-    QStringLiteral("子女情况设置"),
-    QStringLiteral("月收入设置"),
-    QStringLiteral("年薪设置"),
-    QStringLiteral("添加和删除操作员"),
-    QStringLiteral("操作员权限设置"),
-    QStringLiteral("数据合并"),
-    QStringLiteral("数据恢复"),
-    QStringLiteral("初始化"),
-    QStringLiteral("其它设置"),
-    QStringLiteral("添加记录"),
-    QStringLiteral("修改记录"),
-    QStringLiteral("删除记录"),
-    QStringLiteral("批量删除记录"),
-};
-const QStringList itemsWithheldFromNoOnly = {
-    QStringLiteral("数据导出"),
-    QStringLiteral("数据备份"),
-    QStringLiteral("打印列表"),
-};
-const QList<int> buttonsWithheldFromHalf = { 1, 2, 3 };
-const QList<int> buttonsWithheldFromNoOnly = { 8, 9, 13 };
-const QString menuHiddenFromNo = QStringLiteral("&F.数据处理");
-
-// A tag of one colour: the pictures of the tree's nodes.
-QIcon tagIcon(const QColor& colour)
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath tag;
-    tag.moveTo(2, 3);
-    tag.lineTo(10, 3);
-    tag.lineTo(14, 8);
-    tag.lineTo(10, 13);
-    tag.lineTo(2, 13);
-    tag.closeSubpath();
-    painter.setPen(colour.darker(150));
-    painter.setBrush(colour);
-    painter.drawPath(tag);
-    painter.setBrush(Qt::white);
-    painter.drawEllipse(QPointF(5, 8), 1.5, 1.5);
-    return QIcon(pixmap);
-}
-
-// A person in one colour: the row images of the member list (men, everyone else).
-QIcon personIcon(const QColor& colour)
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    painter.drawEllipse(QRectF(5, 1, 6, 6));
-    painter.drawRoundedRect(QRectF(3, 8, 10, 7), 3, 3);
-    return QIcon(pixmap);
-}
-
-// The vertical bar between tree and list. A drag tells where the bar was and where it was let go.
-class SplitterBar : public QWidget
-{
-public:
-    explicit SplitterBar(QWidget* parent)
-        : QWidget(parent)
-    {
-        setCursor(Qt::SplitHCursor);
-    }
-    std::function<void(int before, int after)> dragged;
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        if (event->button() != Qt::LeftButton)
-            return;
-        m_dragging = true;
-        m_pressX = int(event->globalPosition().x());
-        m_startLeft = x();
-    }
-    void mouseMoveEvent(QMouseEvent* event) override
-    {
-        if (m_dragging)
-            move(m_startLeft + int(event->globalPosition().x()) - m_pressX, y());
-    }
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (!m_dragging || event->button() != Qt::LeftButton)
-            return;
-        m_dragging = false;
-        const int after = m_startLeft + int(event->globalPosition().x()) - m_pressX;
-        move(m_startLeft, y());
-        if (dragged && after != m_startLeft)
-            dragged(m_startLeft, after);
-    }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        QStyleOption option;
-        option.initFrom(this);
-        option.state |= QStyle::State_Horizontal;
-        style()->drawControl(QStyle::CE_Splitter, &option, &painter, this);
-    }
-
-private:
-    bool m_dragging = false;
-    int m_pressX = 0;
-    int m_startLeft = 0;
-};
 
 QString countText(int count)
 {
@@ -365,14 +122,7 @@ public:
 
     // The horizontal layout in pixels, from the screen's width and the saved layout.
     int screenWidth = 0;
-    int treeLeft = 3;
-    int treeWidth = 142;
-    int splitterLeft = 146;
-    int splitterWidth = 6;
-    int listLeft = 153;
-    int listWidth = 607;
-    int scrollLeft = 760;
-    int scrollWidth = 16;
+    mainwindowlayout::Columns columns;
     int top = 0;
     int listHeight = 0;
     bool columnsWiderThanList = false;
@@ -386,11 +136,14 @@ public:
     bool firstActivationDone = false;
     bool ended = false; // a damaged table was reported and the program ends
 
-    QHash<QString, std::function<void()>> handlers; // by command
+    QHash<Command, std::function<void()>> handlers;
+    std::function<void(const QString& category)> categoryHandler; // the category settings items
     QHash<QString, std::function<void()>> windowLoaders; // by window name
-    QHash<QAction*, QString> commandOfAction;
+    QHash<QAction*, mainwindow::NamedCommand> commandOfAction; // menu items and toolbar buttons
+    QList<QAction*> menuItems;
     QSet<QAction*> withheld; // disabled by the operator's permission code
     QList<QMenu*> menus;
+    std::function<void()> interfaceStyle; // puts the stored interface style into effect
 
     explicit Private(MainWindow* window)
         : q(window)
@@ -401,7 +154,6 @@ public:
     void buildMenus();
     void buildToolBar();
     void buildStatusBar();
-    void buildTree();
     void layOutFromScreen();
     void relayout();
     void updatePageMetrics();
@@ -410,19 +162,16 @@ public:
     void onSplitterDragged(int before, int after);
     void onTreeSelectionChanged();
     void onToolbarTriggered(QAction* action);
-    void runCommand(const QString& command);
+    void runCommand(Command command, const QString& category = {});
+    bool isWired(Command command) const;
     void updateCommandStates();
-    void addMenuItem(QMenu* menu, const QString& caption);
+    void addMenuEntries(QMenu* menu, const QList<mainwindow::MenuEntry>& entries);
     void firstActivation();
     void applyPermissionCode();
     void restoreTreeSelection();
     void loadDisplayFieldNames();
     void reportDamage(const QString& error);
     bool runWindow(const QString& windowName);
-
-    int treeIndexOf(const QTreeWidgetItem* item) const;
-    QTreeWidgetItem* treeItemAt(int index) const;
-    void setTreeItemBold(int index, bool bold);
 };
 
 MainWindow::MainWindow(QWidget* parent)
@@ -444,9 +193,11 @@ MainWindow::MainWindow(QWidget* parent)
     d->layOutFromScreen();
 
     state.treeCategoryNames = QStringList(8, QString());
-    for (int i = 0; i < treeCategories.size(); ++i)
-        state.treeCategoryNames[i + 1] = treeCategories[i];
-    d->buildTree();
+    {
+        const QSignalBlocker blocker(d->tree);
+        categorytree::buildCategoryTree(d->tree, categorytree::defaultIcons(), d->sexValues);
+        d->tree->setCurrentItem(d->tree->topLevelItem(0));
+    }
 
     if (const std::optional<int> count = resultset::resultCount())
         d->countLabel->setText(countText(*count));
@@ -517,8 +268,8 @@ void MainWindow::Private::buildControls()
     list->header()->setStretchLastSection(false);
     list->header()->setSectionsMovable(false);
     list->installEventFilter(q);
-    QObject::connect(list, &QTreeWidget::itemDoubleClicked, q, [this] { runCommand(QStringLiteral("档案卡")); });
-    QObject::connect(list, &QWidget::customContextMenuRequested, q, [this] { runCommand(QStringLiteral("档案卡")); });
+    QObject::connect(list, &QTreeWidget::itemDoubleClicked, q, [this] { runCommand(Command::MemberCard); });
+    QObject::connect(list, &QWidget::customContextMenuRequested, q, [this] { runCommand(Command::MemberCard); });
 
     scrollBar = new QScrollBar(Qt::Vertical, canvas);
     scrollBar->setObjectName(QStringLiteral("纵向滚动条1"));
@@ -570,70 +321,45 @@ void MainWindow::Private::buildControls()
         [this] { statusParts[3]->setText(datetime::dateTimeToText(datetime::currentDateTime(), false)); });
     clock->start();
 
-    maleImage = personIcon(QColor(0x2f, 0x6f, 0xc8));
-    otherImage = personIcon(QColor(0xd8, 0x5a, 0x8c));
+    maleImage = ui::personIcon(QColor(0x2f, 0x6f, 0xc8));
+    otherImage = ui::personIcon(QColor(0xd8, 0x5a, 0x8c));
 }
 
-void MainWindow::Private::addMenuItem(QMenu* menu, const QString& caption)
+void MainWindow::Private::addMenuEntries(QMenu* menu, const QList<mainwindow::MenuEntry>& entries)
 {
-    QAction* action = menu->addAction(caption);
-    commandOfAction.insert(action, caption);
-    QObject::connect(action, &QAction::triggered, q, [this, caption] { runCommand(caption); });
+    for (const mainwindow::MenuEntry& entry : entries) {
+        if (entry.isSeparator()) {
+            menu->addSeparator();
+        } else if (!entry.command) {
+            QMenu* submenu = menu->addMenu(entry.caption);
+            menus << submenu;
+            addMenuEntries(submenu, entry.submenu);
+        } else {
+            QAction* action = menu->addAction(entry.caption);
+            const mainwindow::NamedCommand named { *entry.command, entry.category };
+            commandOfAction.insert(action, named);
+            menuItems << action;
+            QObject::connect(
+                action, &QAction::triggered, q, [this, named] { runCommand(named.command, named.category); });
+        }
+    }
 }
 
 void MainWindow::Private::buildMenus()
 {
     QMenuBar* bar = q->menuBar();
     bar->setObjectName(QStringLiteral("超级菜单1"));
-    const auto addMenu = [&](const QString& title, const QStringList& items) {
-        QMenu* menu = bar->addMenu(title);
-        menus << menu;
-        for (const QString& item : items) {
-            if (item.isEmpty())
-                menu->addSeparator();
-            else
-                addMenuItem(menu, item);
-        }
-        return menu;
-    };
-    addMenu(QStringLiteral("&A.档案操作"),
-        { QStringLiteral("添加记录"), QStringLiteral("修改记录"), QStringLiteral("删除记录"),
-            QStringLiteral("批量删除记录"), {}, QStringLiteral("记录排序"), QStringLiteral("档案卡"), {},
-            QStringLiteral("打印列表"), {}, QStringLiteral("退出系统") });
-    addMenu(QStringLiteral("&B.查询"),
-        { QStringLiteral("按姓名模糊查询"), QStringLiteral("按关键字超级查询"), QStringLiteral("组合查询") });
-
-    QStringList settingsItems;
-    for (const QString& category : datastore::categoryNames())
-        settingsItems << category + QStringLiteral("设置");
-    settingsItems << QString() << QStringLiteral("密码设置");
-    QMenu* settings = addMenu(QStringLiteral("&E.设置"), settingsItems);
-    QMenu* operators = settings->addMenu(QStringLiteral("操作员管理"));
-    menus << operators;
-    addMenuItem(operators, QStringLiteral("添加和删除操作员"));
-    addMenuItem(operators, QStringLiteral("操作员权限设置"));
-    settings->addSeparator();
-    addMenuItem(settings, QStringLiteral("界面风格设置"));
-    addMenuItem(settings, QStringLiteral("显示项目设置"));
-    settings->addSeparator();
-    addMenuItem(settings, QStringLiteral("其它设置"));
-
-    addMenu(QStringLiteral("&F.数据处理"),
-        { QStringLiteral("版式台"), QStringLiteral("自定义报表"), {}, QStringLiteral("数据统计"), {},
-            QStringLiteral("数据导出"), QStringLiteral("数据合并"), {}, QStringLiteral("导入Excel数据"), {},
-            QStringLiteral("数据备份"), QStringLiteral("数据恢复"), {}, QStringLiteral("初始化") });
-    addMenu(QStringLiteral("&G.常用工具"),
-        { QStringLiteral("计算器"), QStringLiteral("通讯录"), QStringLiteral("日记本"), QStringLiteral("万年历"),
-            QStringLiteral("区号\\邮编"), {}, QStringLiteral("照相机") });
-    addMenu(QStringLiteral("&H.帮助"), { QStringLiteral("帮助主题"), {}, QStringLiteral("关于") });
+    for (const mainwindow::Menu& menu : mainwindow::menuBar(datastore::categoryNames())) {
+        QMenu* added = bar->addMenu(menu.title);
+        menus << added;
+        addMenuEntries(added, menu.entries);
+    }
 
     // The commands that need no window of another part.
-    handlers.insert(QStringLiteral("退出系统"), [this] { q->close(); });
-    handlers.insert(QStringLiteral("版式台"), [] { launchers::startReportEditor(); });
-    handlers.insert(QStringLiteral("计算器"), [] { launchers::openCalculator(); });
-    handlers.insert(QStringLiteral("帮助主题"), [] { launchers::openHelpFile(); });
-    windowLoaders.insert(
-        QStringLiteral("BirthdayReminderWindow"), [] { ui::loadIndependent(new BirthdayReminderWindow); });
+    handlers.insert(Command::ExitSystem, [this] { q->close(); });
+    handlers.insert(Command::ReportEditor, [] { launchers::startReportEditor(); });
+    handlers.insert(Command::Calculator, [] { launchers::openCalculator(); });
+    handlers.insert(Command::HelpTopics, [] { launchers::openHelpFile(); });
 }
 
 void MainWindow::Private::buildToolBar()
@@ -643,21 +369,18 @@ void MainWindow::Private::buildToolBar()
     toolBar->setMovable(false);
     toolBar->setFloatable(false);
     toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    toolBar->setIconSize(QSize(24, 24));
+    toolBar->setIconSize(QSize(ui::toolbarIconSize, ui::toolbarIconSize));
     toolBar->toggleViewAction()->setVisible(false);
     q->addToolBar(Qt::TopToolBarArea, toolBar);
-    for (const ToolbarEntry& entry : toolbarEntries()) {
-        if (entry.caption.isEmpty()) {
+    for (const mainwindow::ToolbarEntry& entry : mainwindow::toolbar()) {
+        if (!entry.command) {
             toolBar->addSeparator();
             continue;
         }
-        QAction* action
-            = toolBar->addAction(QIcon::fromTheme(entry.themeIcon,
-                                     entry.drawnIcon ? entry.drawnIcon() : q->style()->standardIcon(entry.icon)),
-                entry.caption);
+        QAction* action = toolBar->addAction(ui::toolbarIcon(iconOf(*entry.command)), entry.caption);
         if (!entry.hint.isEmpty())
             action->setToolTip(entry.hint);
-        commandOfAction.insert(action, entry.command);
+        commandOfAction.insert(action, { *entry.command, {} });
     }
     QObject::connect(toolBar, &QToolBar::actionTriggered, q, [this](QAction* action) { onToolbarTriggered(action); });
 }
@@ -678,24 +401,10 @@ void MainWindow::Private::layOutFromScreen()
 {
     QScreen* screen = q->screen() ? q->screen() : QGuiApplication::primaryScreen();
     screenWidth = screen ? screen->geometry().width() : 1024;
-    const QString widthText = text::toText(screenWidth);
-
-    listWidth = screenWidth - listLeft - 25;
-    if (datastore::readSetting(layoutSection, QStringLiteral("屏幕宽度"), widthText) == widthText) {
-        const auto saved = [](const QString& key, int current) {
-            return int(std::trunc(text::toNumber(datastore::readSetting(layoutSection, key, text::toText(current)))));
-        };
-        splitterLeft = saved(QStringLiteral("分割条左边"), splitterLeft);
-        listLeft = saved(QStringLiteral("超级列表框左边"), listLeft);
-        treeWidth = saved(QStringLiteral("树型框宽度"), treeWidth);
-        listWidth = saved(QStringLiteral("超级列表框宽度"), listWidth);
-    }
-    scrollLeft = listLeft + listWidth;
-
-    // Status parts: 0.4, 0.1625, 0.21875 and 0.21875 of the screen's width.
-    const double factors[4] = { 0.4, 0.1625, 0.21875, 0.21875 };
+    columns = mainwindowlayout::loadColumns(screenWidth);
+    const std::array<int, 4> partWidths = mainwindowlayout::statusPartWidths(screenWidth);
     for (int i = 0; i < 4; ++i)
-        statusParts[i]->setFixedWidth(std::max(0, int(screenWidth * factors[i]) - 8));
+        statusParts[i]->setFixedWidth(partWidths[i]);
 
     // Opens maximised; the size also holds where no window manager maximises it.
     if (screen)
@@ -710,18 +419,19 @@ void MainWindow::Private::relayout()
     top = stripHeight + 2;
     const int height = std::max(120, canvas->height() - top - 3);
     const int treeHeight = std::max(40, height - 110);
-    tree->setGeometry(treeLeft, top, std::max(1, treeWidth), treeHeight);
-    keywordPanel->setGeometry(treeLeft, top + treeHeight + 5, std::max(1, treeWidth), height - treeHeight - 5);
-    splitter->setGeometry(splitterLeft, top, splitterWidth, height);
-    list->setGeometry(listLeft, top, std::max(1, listWidth), height);
-    labelStrip->setGeometry(listLeft, 2, std::max(1, scrollLeft + scrollWidth - listLeft), stripHeight);
+    const mainwindowlayout::Columns& c = columns;
+    tree->setGeometry(c.treeLeft, top, std::max(1, c.treeWidth), treeHeight);
+    keywordPanel->setGeometry(c.treeLeft, top + treeHeight + 5, std::max(1, c.treeWidth), height - treeHeight - 5);
+    splitter->setGeometry(c.splitterLeft, top, c.splitterWidth, height);
+    list->setGeometry(c.listLeft, top, std::max(1, c.listWidth), height);
+    labelStrip->setGeometry(c.listLeft, 2, std::max(1, c.scrollLeft + c.scrollWidth - c.listLeft), stripHeight);
     if (height != listHeight) {
         listHeight = height;
         updatePageMetrics();
         rereadPage();
     }
     const int hScrollHeight = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
-    scrollBar->setGeometry(scrollLeft, top, scrollWidth, columnsWiderThanList ? height - hScrollHeight : height);
+    scrollBar->setGeometry(c.scrollLeft, top, c.scrollWidth, columnsWiderThanList ? height - hScrollHeight : height);
 }
 
 void MainWindow::Private::updatePageMetrics()
@@ -731,7 +441,7 @@ void MainWindow::Private::updatePageMetrics()
         sum += list->columnWidth(c);
     // The width the list has while it pages (the scroll bar then stands beside it).
     const int frame = list->frameWidth() * 2;
-    columnsWiderThanList = scrollLeft - listLeft - frame < sum;
+    columnsWiderThanList = columns.scrollLeft - columns.listLeft - frame < sum;
 
     // The height of one row, as the list lays it out.
     auto* probe = new QTreeWidgetItem(list);
@@ -804,33 +514,27 @@ void MainWindow::fillMemberList()
     const bool showScrollBar = ListPaging::isPaged(d->recordTotal) && d->recordTotal > d->rowsPerPage;
     d->scrollBar->setVisible(showScrollBar);
     d->list->setVerticalScrollBarPolicy(showScrollBar ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
-    d->listWidth = showScrollBar ? d->scrollLeft - d->listLeft : d->scrollLeft + d->scrollWidth - d->listLeft;
+    mainwindowlayout::Columns& c = d->columns;
+    c.listWidth = showScrollBar ? c.scrollLeft - c.listLeft : c.scrollLeft + c.scrollWidth - c.listLeft;
     d->relayout();
 }
 
 void MainWindow::buildListColumns()
 {
-    records::RecordTable fields;
-    QStringList titles;
-    if (fields.open(datastore::dataPath(datastore::displayFieldTable))) {
-        for (bool more = fields.firstRecord(); more; more = fields.skipRecords(1)) {
-            const records::Value title = fields.readField(1);
-            if (!title.isText()) {
-                d->reportDamage(QStringLiteral("表 %1 第 %2 条记录的字段不是文本。")
-                                    .arg(datastore::displayFieldTable)
-                                    .arg(fields.recordNumber()));
-                return;
-            }
-            titles << title.text();
-        }
-        fields.close();
+    QString error;
+    bool notOpened = false;
+    const std::optional<QStringList> titles = readDisplayFieldTable(&error, &notOpened);
+    // A 显示字段 that cannot be opened adds no columns; a damaged one ends the program.
+    if (!titles && !notOpened) {
+        d->reportDamage(error);
+        return;
     }
     const int first = d->list->columnCount();
-    d->list->setColumnCount(first + titles.size());
     QStringList allTitles;
     for (int c = 0; c < first; ++c)
         allTitles << d->list->headerItem()->text(c);
-    allTitles << titles;
+    allTitles << titles.value_or(QStringList());
+    d->list->setColumnCount(allTitles.size());
     d->list->setHeaderLabels(allTitles);
 
     records::RecordTable members;
@@ -852,79 +556,14 @@ void MainWindow::removeListColumns()
 
 void MainWindow::Private::loadDisplayFieldNames()
 {
-    QStringList names;
-    records::RecordTable fields;
-    if (fields.open(datastore::dataPath(datastore::displayFieldTable))) {
-        for (bool more = fields.firstRecord(); more; more = fields.skipRecords(1)) {
-            const records::Value name = fields.readField(1);
-            if (!name.isText()) {
-                reportDamage(QStringLiteral("表 %1 第 %2 条记录的字段不是文本。")
-                                 .arg(datastore::displayFieldTable)
-                                 .arg(fields.recordNumber()));
-                return;
-            }
-            names << name.text();
-        }
+    QString error;
+    bool notOpened = false;
+    const std::optional<QStringList> names = readDisplayFieldTable(&error, &notOpened);
+    if (!names && !notOpened) {
+        reportDamage(error);
+        return;
     }
-    programState().displayFieldNames = names;
-}
-
-void MainWindow::Private::buildTree()
-{
-    const QSignalBlocker blocker(tree);
-    tree->clear();
-    const QIcon rootIcon = q->style()->standardIcon(QStyle::SP_DirHomeIcon);
-    const QIcon sexIcon = tagIcon(QColor(0x4a, 0x90, 0xd9));
-    const QColor nodeColours[7] = { QColor(0xe0, 0x8a, 0x2e), QColor(0x3c, 0xa5, 0x5c), QColor(0xd9, 0x4a, 0x4a),
-        QColor(0x8a, 0x5c, 0xc8), QColor(0xd8, 0x5a, 0x8c), QColor(0x8c, 0x6d, 0x46), QColor(0x2e, 0xa8, 0xa8) };
-
-    auto* root = new QTreeWidgetItem(tree, { QStringLiteral("全部会员") });
-    root->setIcon(0, rootIcon);
-    auto* sex = new QTreeWidgetItem(root, { QStringLiteral("性别") });
-    sex->setIcon(0, sexIcon);
-    for (const QString& value : { QStringLiteral("男"), QStringLiteral("女") })
-        (new QTreeWidgetItem(sex, { value }))->setIcon(0, sexIcon);
-    for (int i = 0; i < sexValues->count(); ++i)
-        (new QTreeWidgetItem(sex, { sexValues->item(i)->text() }))->setIcon(0, sexIcon);
-    for (int i = 0; i < treeCategories.size(); ++i) {
-        const QIcon icon = tagIcon(nodeColours[i]);
-        auto* node = new QTreeWidgetItem(root, { treeCategories[i] });
-        node->setIcon(0, icon);
-        for (const QString& value : datastore::readCategoryList(treeCategories[i]))
-            (new QTreeWidgetItem(node, { value }))->setIcon(0, icon);
-    }
-    root->setExpanded(true);
-    sex->setExpanded(true);
-    tree->setCurrentItem(root);
-}
-
-int MainWindow::Private::treeIndexOf(const QTreeWidgetItem* item) const
-{
-    int index = 0;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it, ++index) {
-        if (*it == item)
-            return index;
-    }
-    return -1;
-}
-
-QTreeWidgetItem* MainWindow::Private::treeItemAt(int index) const
-{
-    if (index < 0)
-        return nullptr;
-    QTreeWidgetItemIterator it(tree);
-    for (int i = 0; *it && i < index; ++i)
-        ++it;
-    return *it;
-}
-
-void MainWindow::Private::setTreeItemBold(int index, bool bold)
-{
-    if (QTreeWidgetItem* item = treeItemAt(index)) {
-        QFont font = item->font(0);
-        font.setBold(bold);
-        item->setFont(0, font);
-    }
+    programState().displayFieldNames = names.value_or(QStringList());
 }
 
 void MainWindow::Private::onTreeSelectionChanged()
@@ -940,7 +579,7 @@ void MainWindow::refreshMemberList()
     QTreeWidgetItem* selected = d->tree->currentItem();
     if (!selected)
         return;
-    const int index = d->treeIndexOf(selected);
+    const int index = treeItemIndex(d->tree, selected);
     const QString itemText = selected->text(0);
     const QString parentText = selected->parent() ? selected->parent()->text(0) : QString();
     const bool leaf = selected->childCount() == 0;
@@ -969,10 +608,10 @@ void MainWindow::refreshMemberList()
         state.listShowsQueryResult = 0;
     }
     fillMemberList();
-    datastore::writeSetting(layoutSection, QStringLiteral("保证显示"), text::toText(index));
-    d->setTreeItemBold(state.highlightedTreeItem, false);
+    mainwindowlayout::saveShownTreeItem(index);
+    setTreeItemBold(d->tree, state.highlightedTreeItem, false);
     state.highlightedTreeItem = index;
-    d->setTreeItemBold(index, true);
+    setTreeItemBold(d->tree, index, true);
 }
 
 bool MainWindow::showQueryResult(const records::RecordFilter& filter, const QString& caption, QString* error)
@@ -993,19 +632,7 @@ bool MainWindow::showQueryResult(const records::RecordFilter& filter, const QStr
 
 void MainWindow::Private::onSplitterDragged(int before, int after)
 {
-    // The tree and the list both keep some width, however far the bar is dragged.
-    const int minimum = 16;
-    const int delta = std::clamp(after - before, minimum - treeWidth, listWidth - minimum);
-    splitterLeft += delta;
-    treeWidth += delta;
-    listWidth -= delta;
-    listLeft += delta;
-    datastore::writeSetting(layoutSection, QStringLiteral("分割条左边"), text::toText(splitterLeft));
-    datastore::writeSetting(layoutSection, QStringLiteral("超级列表框左边"), text::toText(listLeft));
-    datastore::writeSetting(layoutSection, QStringLiteral("树型框宽度"), text::toText(treeWidth));
-    datastore::writeSetting(
-        layoutSection, QStringLiteral("超级列表框宽度"), text::toText(screenWidth - treeWidth - 30));
-    datastore::writeSetting(layoutSection, QStringLiteral("屏幕宽度"), text::toText(screenWidth));
+    mainwindowlayout::dragSplitter(columns, before, after, screenWidth);
     const bool wasWider = columnsWiderThanList;
     updatePageMetrics();
     relayout();
@@ -1028,8 +655,8 @@ void MainWindow::Private::firstActivation()
     if (ended)
         return;
     const int daysAhead
-        = int(std::trunc(text::toNumber(datastore::readSetting(miscSection, QStringLiteral("生日提醒提前天数"), "5"))));
-    if (datastore::readSetting(miscSection, QStringLiteral("生日提醒"), noPermission) == QStringLiteral("是")) {
+        = int(std::trunc(text::toNumber(datastore::readSetting(miscSection, birthdayDaysAheadKey, "5"))));
+    if (datastore::settingIsYes(miscSection, birthdayReminderKey, operators::browseOnly)) {
         const std::optional<int> due = resultset::buildBirthdayTable(daysAhead);
         if (due && *due >= 1)
             runWindow(QStringLiteral("BirthdayReminderWindow"));
@@ -1041,48 +668,23 @@ void MainWindow::Private::firstActivation()
 
 void MainWindow::Private::applyPermissionCode()
 {
-    records::RecordTable dlmm;
-    if (!dlmm.open(datastore::dataPath(datastore::operatorTable))) {
-        reportDamage(QStringLiteral("无法打开操作员表 dlmm：%1").arg(dlmm.errorString()));
+    operators::Failure failure;
+    const std::optional<QString> code = operators::permissionCodeInForce(programState().currentOperatorName, &failure);
+    if (!code) {
+        reportDamage(failure.text);
         return;
     }
-    bool typeMismatch = false;
-    const bool found = dlmm.firstRecord()
-        && dlmm.findRecord(memberfilters::isLoggedInOperator(programState().currentOperatorName, &typeMismatch));
-    if (typeMismatch) {
-        reportDamage(QStringLiteral("操作员表 dlmm 的 yhm 不是文本。"));
-        return;
-    }
-    // An operator no longer in dlmm may only browse.
-    QString code = noPermission;
-    if (found) {
-        QString error;
-        const std::optional<QString> stored = datastore::readEnciphered(
-            dlmm, datastore::operatorRightsField, InstallationSettings::get().passwordKey, &error);
-        if (!stored) {
-            reportDamage(error);
-            return;
-        }
-        code = *stored;
-    }
-    dlmm.close();
-    if (code != noPermission && code != halfPermission)
-        return;
-
-    QStringList items = itemsWithheldFromHalf;
-    QList<int> buttons = buttonsWithheldFromHalf;
-    if (code == noPermission) {
-        items << itemsWithheldFromNoOnly;
-        buttons << buttonsWithheldFromNoOnly;
-        if (QAction* menu = q->menuAction(menuHiddenFromNo))
+    const mainwindow::Withheld withheldByCode = mainwindow::withheldBy(*code);
+    if (withheldByCode.processingMenuHidden) {
+        if (QAction* menu = q->menuAction(mainwindow::processingMenuTitle))
             menu->setVisible(false);
     }
-    for (const QString& caption : items) {
-        if (QAction* action = q->menuAction(caption))
-            withheld.insert(action);
+    for (QAction* item : menuItems) {
+        if (withheldByCode.commands.contains(commandOfAction.value(item).command))
+            withheld.insert(item);
     }
     const QList<QAction*> entries = toolBar->actions();
-    for (int index : buttons) {
+    for (int index : withheldByCode.toolbarEntries) {
         if (index < entries.size())
             withheld.insert(entries[index]);
     }
@@ -1092,19 +694,18 @@ void MainWindow::Private::applyPermissionCode()
 void MainWindow::Private::restoreTreeSelection()
 {
     ProgramState& state = programState();
-    state.highlightedTreeItem
-        = int(std::trunc(text::toNumber(datastore::readSetting(layoutSection, QStringLiteral("保证显示"), "0"))));
-    QTreeWidgetItem* item = treeItemAt(state.highlightedTreeItem);
+    state.highlightedTreeItem = mainwindowlayout::shownTreeItem();
+    QTreeWidgetItem* item = treeItemAt(tree, state.highlightedTreeItem);
     // A saved item beyond the tree (its lists got shorter) gives the whole list.
     if (!item) {
         state.highlightedTreeItem = 0;
-        item = treeItemAt(0);
+        item = treeItemAt(tree, 0);
     }
     if (!item)
         return;
     tree->scrollToItem(item);
     tree->setCurrentItem(item);
-    setTreeItemBold(state.highlightedTreeItem, true);
+    setTreeItemBold(tree, state.highlightedTreeItem, true);
     tree->setFocus();
 }
 
@@ -1146,24 +747,32 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
 void MainWindow::Private::onToolbarTriggered(QAction* action)
 {
-    const QString caption = action->text();
-    for (const QString& known : toolbarDispatchOrder) {
-        if (caption == known)
-            runCommand(commandOfCaption(caption));
-    }
+    // The caption decides which command a button runs, not its place in the toolbar.
+    if (const std::optional<Command> command = mainwindow::commandOfToolbarCaption(action->text()))
+        runCommand(*command);
 }
 
-void MainWindow::Private::runCommand(const QString& command)
+void MainWindow::Private::runCommand(Command command, const QString& category)
 {
+    if (command == Command::CategorySettings) {
+        if (categoryHandler)
+            categoryHandler(category);
+        return;
+    }
     const auto handler = handlers.constFind(command);
     if (handler != handlers.constEnd() && *handler)
         (*handler)();
 }
 
+bool MainWindow::Private::isWired(Command command) const
+{
+    return command == Command::CategorySettings ? bool(categoryHandler) : handlers.contains(command);
+}
+
 void MainWindow::Private::updateCommandStates()
 {
     for (auto it = commandOfAction.constBegin(); it != commandOfAction.constEnd(); ++it) {
-        const bool wired = handlers.contains(it.value());
+        const bool wired = isWired(it.value().command);
         const bool permitted = !withheld.contains(it.key());
         it.key()->setEnabled(wired && permitted);
         // Disabled for want of its window alone, the button does not count as disabled by the style.
@@ -1190,20 +799,28 @@ void MainWindow::Private::reportDamage(const QString& error)
     ui::endProgram(1);
 }
 
+void MainWindow::connectCommand(Command command, std::function<void()> handler)
+{
+    if (command == Command::CategorySettings)
+        d->categoryHandler = [handler](const QString&) { handler(); };
+    else
+        d->handlers.insert(command, std::move(handler));
+    d->updateCommandStates();
+}
+
 void MainWindow::connectCommand(const QString& caption, std::function<void()> handler)
 {
-    d->handlers.insert(commandOfCaption(caption), std::move(handler));
-    d->updateCommandStates();
+    if (const auto named = mainwindow::commandOfCaption(caption, datastore::categoryNames()))
+        connectCommand(named->command, std::move(handler));
 }
 
 void MainWindow::connectWindow(const QString& windowName, std::function<void()> load)
 {
     d->windowLoaders.insert(windowName, std::move(load));
     if (windowName == QStringLiteral("CategoryListEditorWindow")) {
-        for (const QString& category : datastore::categoryNames())
-            d->handlers.insert(category + QStringLiteral("设置"), [this, category] { editCategoryList(category); });
+        d->categoryHandler = [this](const QString& category) { editCategoryList(category); };
     } else if (windowName == QStringLiteral("InitialiseWindow")) {
-        d->handlers.insert(QStringLiteral("初始化"), [this] {
+        d->handlers.insert(Command::Initialise, [this] {
             if (ui::messageBox(
                     QStringLiteral("真的要进行初始化吗？此操作将删除所有职工资料！但是不会删除各种设置信息。"),
                     ui::messageflags::Warning | ui::messageflags::OkCancel, QStringLiteral("提示信息："))
@@ -1212,7 +829,7 @@ void MainWindow::connectWindow(const QString& windowName, std::function<void()> 
         });
     } else if (d->windowLoaders.contains(QStringLiteral("DiaryWindow"))
         && d->windowLoaders.contains(QStringLiteral("DiaryPasswordWindow"))) {
-        d->handlers.insert(QStringLiteral("日记本"), [this] { openDiary(); });
+        d->handlers.insert(Command::Diary, [this] { openDiary(); });
     }
     d->updateCommandStates();
 }
@@ -1352,7 +969,13 @@ void MainWindow::rebuildCategoryTree()
 
 void MainWindow::applyInterfaceStyle()
 {
-    ::applyInterfaceStyle(interfacestyle::styleTargetsOf(this));
+    if (d->interfaceStyle)
+        d->interfaceStyle();
+}
+
+void MainWindow::connectInterfaceStyle(std::function<void()> apply)
+{
+    d->interfaceStyle = std::move(apply);
 }
 
 void MainWindow::setCommandWiring(std::function<void(MainWindow*)> wire)

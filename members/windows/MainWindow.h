@@ -2,6 +2,7 @@
 
 #include "common/records/RecordTable.h"
 #include "foundation/logic/MainWindowHost.h"
+#include "members/logic/MainWindowCommands.h"
 
 #include <QMainWindow>
 
@@ -73,15 +74,21 @@ public:
     QLineEdit* keywordBox() const;
     QPushButton* keywordButton() const;
 
-    // Gives the command of a menu caption (or of a toolbar caption: 添加 is 添加记录) its handler and
-    // enables its menu item and toolbar button, unless the operator's permission withholds them. A
-    // command without a handler stays disabled.
+    // Gives a command its handler and enables its menu items and toolbar button, unless the operator's
+    // permission withholds them. A command without a handler stays disabled. The category settings items
+    // share one handler (connectWindow of CategoryListEditorWindow gives each its category).
+    void connectCommand(mainwindow::Command command, std::function<void()> handler);
+    // The same for the command a menu or toolbar caption names (添加 is 添加记录); other captions do nothing.
     void connectCommand(const QString& caption, std::function<void()> handler);
     // How a window of another part of the program is loaded, for the commands that load it after steps
     // of their own: CategoryListEditorWindow (the twelve category settings), DiaryWindow and
     // DiaryPasswordWindow (日记本), InitialiseWindow (初始化, after the question) and
     // BirthdayReminderWindow (the first activation).
     void connectWindow(const QString& windowName, std::function<void()> load);
+
+    // How the stored interface style is put into effect (applyInterfaceStyle): the style lies in a lower
+    // part of the program and reaches the main window's controls by their names.
+    void connectInterfaceStyle(std::function<void()> apply);
 
     // presetCategoryName := category, then the category list editor as a dialog.
     void editCategoryList(const QString& category);

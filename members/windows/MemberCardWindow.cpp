@@ -5,6 +5,7 @@
 #include "common/ui/Desktop.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/WindowLoader.h"
+#include "foundation/logic/Operators.h"
 #include "foundation/logic/ProgramState.h"
 #include "members/logic/MemberRecords.h"
 #include "members/windows/CardPrinting.h"
@@ -43,8 +44,8 @@ std::function<void(QWidget*)>& reportChoiceOpener()
     return opener;
 }
 
-const QString noRightsCode = QStringLiteral("否");
-const QString halfRightsCode = QStringLiteral("半");
+const QString& noRightsCode = operators::browseOnly;
+const QString& halfRightsCode = operators::allButMemberChanges;
 
 } // namespace
 
@@ -135,10 +136,10 @@ void MemberCardWindow::showEvent(QShowEvent* event)
 
 void MemberCardWindow::applyPermissionCode()
 {
-    QString error;
-    std::optional<QString> code = memberrecords::operatorPermissionCode(programState().currentOperatorName, &error);
+    operators::Failure failure;
+    std::optional<QString> code = operators::permissionCodeInForce(programState().currentOperatorName, &failure);
     if (!code) {
-        ui::messageBox(QStringLiteral("数据文件已损坏，程序将结束。\n%1").arg(error), ui::messageflags::Error,
+        ui::messageBox(QStringLiteral("数据文件已损坏，程序将结束。\n%1").arg(failure.text), ui::messageflags::Error,
             QStringLiteral("错误"));
         ui::endProgram(1);
     }

@@ -1,9 +1,9 @@
 #include "members/windows/PrintFieldsWindow.h"
 
 #include "common/ui/BusyCursor.h"
+#include "common/ui/FieldCheckBoxGroup.h"
 #include "common/ui/MessageBox.h"
 #include "foundation/logic/ProgramState.h"
-#include "members/windows/FieldCheckBoxGroup.h"
 #include "members/windows/ListPrinting.h"
 #include "members/windows/MainWindow.h"
 

@@ -1,10 +1,10 @@
 #include "reporting/logic/TextExportWriter.h"
 
+#include "common/export/ExportFile.h"
 #include "common/records/RecordTable.h"
 #include "common/records/ValueText.h"
 #include "common/text/Gb18030.h"
 #include "common/text/TextRoutines.h"
-#include "reporting/logic/ExportFile.h"
 
 namespace textexport {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reporting/logic/ExportProgress.h"
+#include "common/export/ExportProgress.h"
 
 #include <QByteArray>
 #include <QString>

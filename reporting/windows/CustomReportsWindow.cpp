@@ -1,9 +1,10 @@
 #include "reporting/windows/CustomReportsWindow.h"
 
 #include "common/ui/ButtonIcons.h"
+#include "common/ui/Desktop.h"
 #include "common/ui/FileDialogs.h"
 #include "common/ui/MessageBox.h"
-#include "members/windows/Launchers.h"
+#include "foundation/logic/DataStore.h"
 #include "reporting/logic/CustomReports.h"
 
 #include <QApplication>
@@ -52,7 +53,8 @@ CustomReportsWindow::CustomReportsWindow(QWidget* parent)
     connect(m_chooseButton, &QPushButton::clicked, this, &CustomReportsWindow::chooseTemplateFile);
     connect(m_addButton, &QPushButton::clicked, this, &CustomReportsWindow::addReport);
     connect(m_deleteButton, &QPushButton::clicked, this, &CustomReportsWindow::deleteReport);
-    connect(m_editorButton, &QPushButton::clicked, this, [] { launchers::startReportEditor(); });
+    connect(m_editorButton, &QPushButton::clicked, this,
+        [] { ui::startProgram(datastore::reportEditorProgram(), {}, datastore::dataDirectory()); });
     connect(m_exitButton, &QPushButton::clicked, this, &QDialog::close);
 
     auto* fileRow = new QHBoxLayout;

@@ -1,14 +1,16 @@
 #include "reporting/windows/ExportWindow.h"
 
+#include "common/MemberRecord.h"
+#include "common/export/SpreadsheetWriter.h"
 #include "common/ui/BusyCursor.h"
 #include "common/ui/ButtonIcons.h"
+#include "common/ui/FieldCheckBoxGroup.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/WindowLoader.h"
 #include "foundation/logic/DataStore.h"
 #include "foundation/logic/Drives.h"
-#include "members/windows/FieldCheckBoxGroup.h"
+#include "members/logic/DisplayFields.h"
 #include "reporting/logic/MemberSnapshot.h"
-#include "reporting/logic/SpreadsheetWriter.h"
 #include "reporting/windows/ExportReplaceQuestion.h"
 #include "reporting/windows/TextExportWindow.h"
 
@@ -31,16 +33,9 @@ ExportWindow::ExportWindow(const MainWindowHost::TreeSelection& selection, QWidg
     setObjectName(QStringLiteral("ExportWindow"));
     setWindowTitle(QStringLiteral("数据导出窗口"));
 
-    m_fields = new FieldCheckBoxGroup(QStringLiteral("请选择要导出的栏目"), this);
-    // Here any choice of fields is allowed, 卡号 and 姓名 included.
-    for (int i : { 2, 3 }) {
-        m_fields->box(i)->setEnabled(true);
-        m_fields->box(i)->setChecked(false);
-    }
-    connect(m_fields->selectAllBox(), &QCheckBox::clicked, this, [this](bool ticked) {
-        for (int i : { 2, 3 })
-            m_fields->box(i)->setChecked(ticked);
-    });
+    // The fields before the memos; here any choice is allowed, 卡号 and 姓名 included.
+    m_fields = new FieldCheckBoxGroup(
+        QStringLiteral("请选择要导出的栏目"), member::fieldNames().first(member::familyMembersPosition - 1), {}, this);
 
     auto* format = new QGroupBox(QStringLiteral("导出后的格式"), this);
     m_spreadsheetFormat = new QRadioButton(QStringLiteral("Excel(电子表格)"), format);

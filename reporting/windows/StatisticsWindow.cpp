@@ -198,12 +198,11 @@ void StatisticsWindow::showEvent(QShowEvent* event)
 void StatisticsWindow::applyPermissionCode()
 {
     operators::Failure failure;
-    std::optional<QString> code = operators::permissionCode(programState().currentOperatorName, &failure);
+    std::optional<QString> code = operators::permissionCodeInForce(programState().currentOperatorName, &failure);
     if (!code) {
         reportDamage(failure.text);
         return;
     }
-    // An operator no longer listed may only browse, as on the main window.
     if (code->isEmpty() || *code == operators::browseOnly) {
         m_entries[SaveEntry]->setEnabled(false);
         m_entries[PrintEntry]->setEnabled(false);

@@ -1,3 +1,4 @@
+#include "common/ui/FieldCheckBoxGroup.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/UiTesting.h"
 #include "common/ui/WindowLoader.h"
@@ -5,7 +6,6 @@
 #include "foundation/logic/ProgramState.h"
 #include "members/windows/BatchDeleteWindow.h"
 #include "members/windows/DisplayFieldsWindow.h"
-#include "members/windows/FieldCheckBoxGroup.h"
 #include "members/windows/MainWindow.h"
 #include "members/windows/MemberDeletion.h"
 #include "members/windows/SortFieldWindow.h"

@@ -1,7 +1,7 @@
-#include "reporting/logic/SpreadsheetWriter.h"
+#include "common/export/SpreadsheetWriter.h"
 
+#include "common/export/ExportFile.h"
 #include "common/records/RecordTable.h"
-#include "reporting/logic/ExportFile.h"
 #include "tests/reporting/WorkbookReader.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,8 +1,8 @@
 #include "reporting/logic/TextExportWriter.h"
 
+#include "common/export/ExportFile.h"
 #include "common/records/RecordTable.h"
 #include "common/text/Gb18030.h"
-#include "reporting/logic/ExportFile.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>

@@ -1,5 +1,6 @@
 #include "tools/windows/AddressBookWindow.h"
 
+#include "common/export/SpreadsheetWriter.h"
 #include "common/grid/GridDataSource.h"
 #include "common/grid/GridSheet.h"
 #include "common/grid/GridTableProvider.h"
@@ -9,7 +10,6 @@
 #include "common/ui/FileDialogs.h"
 #include "common/ui/MessageBox.h"
 #include "foundation/logic/ProgramState.h"
-#include "reporting/logic/SpreadsheetWriter.h"
 #include "tools/logic/AddressBook.h"
 #include "tools/windows/ToolGrid.h"
 

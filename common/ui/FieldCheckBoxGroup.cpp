@@ -1,8 +1,4 @@
-#include "members/windows/FieldCheckBoxGroup.h"
-
-#include "common/MemberRecord.h"
-#include "common/records/RecordTable.h"
-#include "foundation/logic/DataStore.h"
+#include "common/ui/FieldCheckBoxGroup.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -15,21 +11,25 @@ namespace {
 constexpr int boxesPerColumn = 10;
 }
 
-FieldCheckBoxGroup::FieldCheckBoxGroup(const QString& caption, QWidget* parent)
+FieldCheckBoxGroup::FieldCheckBoxGroup(
+    const QString& caption, const QStringList& fieldNames, const QList<int>& fixedBoxes, QWidget* parent)
     : QWidget(parent)
+    , m_fixed(fixedBoxes)
 {
     m_group = new QGroupBox(caption, this);
     m_group->setObjectName(QStringLiteral("分组框5"));
     auto* grid = new QGridLayout(m_group);
-    for (int i = 1; i <= boxCount; ++i) {
-        auto* box = new QCheckBox(member::fieldName(i), m_group);
+    for (int i = 1; i <= fieldNames.size(); ++i) {
+        auto* box = new QCheckBox(fieldNames[i - 1], m_group);
         box->setObjectName(QStringLiteral("d%1").arg(i));
         grid->addWidget(box, (i - 1) % boxesPerColumn, (i - 1) / boxesPerColumn);
         m_boxes << box;
     }
-    for (int i : { 2, 3 }) {
-        m_boxes[i - 1]->setChecked(true);
-        m_boxes[i - 1]->setEnabled(false);
+    for (int i : m_fixed) {
+        if (QCheckBox* fixed = box(i)) {
+            fixed->setChecked(true);
+            fixed->setEnabled(false);
+        }
     }
 
     auto* frame = new QFrame(this);
@@ -51,7 +51,7 @@ FieldCheckBoxGroup::FieldCheckBoxGroup(const QString& caption, QWidget* parent)
 
 QCheckBox* FieldCheckBoxGroup::box(int i) const
 {
-    return i >= 1 && i <= boxCount ? m_boxes[i - 1] : nullptr;
+    return i >= 1 && i <= boxCount() ? m_boxes[i - 1] : nullptr;
 }
 
 void FieldCheckBoxGroup::tickFields(const QStringList& fieldNames)
@@ -77,28 +77,7 @@ QStringList FieldCheckBoxGroup::tickedFieldNames() const
 
 void FieldCheckBoxGroup::selectAll(bool ticked)
 {
-    for (int i = 1; i <= boxCount; ++i)
-        if (i != 2 && i != 3)
+    for (int i = 1; i <= boxCount(); ++i)
+        if (!m_fixed.contains(i))
             m_boxes[i - 1]->setChecked(ticked);
-}
-
-std::optional<QStringList> readDisplayFieldTable(QString* error)
-{
-    records::RecordTable table;
-    if (!table.open(datastore::dataPath(datastore::displayFieldTable))) {
-        if (error)
-            *error = table.errorString();
-        return std::nullopt;
-    }
-    QStringList names;
-    for (table.firstRecord(); !table.isAfterLastRecord(); table.skipRecords(1)) {
-        const records::Value v = table.readField(1);
-        if (!v.isText()) {
-            if (error)
-                *error = QStringLiteral("表 %1 的字段“%2”不是文本。").arg(table.alias(), table.fieldName(1));
-            return std::nullopt;
-        }
-        names << v.text();
-    }
-    return names;
 }

@@ -1,4 +1,4 @@
-#include "reporting/logic/ExportFile.h"
+#include "common/export/ExportFile.h"
 
 #include <QDir>
 #include <QFileInfo>

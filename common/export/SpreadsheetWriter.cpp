@@ -1,8 +1,8 @@
-#include "reporting/logic/SpreadsheetWriter.h"
+#include "common/export/SpreadsheetWriter.h"
 
+#include "common/export/ExportFile.h"
 #include "common/records/RecordTable.h"
 #include "common/records/ValueText.h"
-#include "reporting/logic/ExportFile.h"
 
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
