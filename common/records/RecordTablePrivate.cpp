@@ -243,8 +243,8 @@ bool RecordTable::Private::attachMemo()
         = [this] { return memoToken(db, QStringLiteral("main"), false) == memoToken(db, QStringLiteral("m"), true); };
     if (!QFileInfo::exists(edtPath(path)) && !TableWriter::restorePairedMemoFile(path))
         return fail(QStringLiteral("备注文件不存在：%1").arg(edtPath(path)));
-    if (!exec(db, QStringLiteral("ATTACH DATABASE %1 AS m").arg(quoted(edtPath(path))), &error))
-        return false;
+    if (QString e; !exec(db, QStringLiteral("ATTACH DATABASE %1 AS m").arg(quoted(edtPath(path))), &e))
+        return fail(QStringLiteral("无法打开备注文件 %1：%2").arg(edtPath(path), e));
     withMemo = true;
     Statement meta(db, "SELECT v FROM m.meta WHERE k='format'");
     if (!meta.ok() || meta.step() != SQLITE_ROW

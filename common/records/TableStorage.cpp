@@ -1,5 +1,6 @@
 #include "common/records/TableStorage.h"
 
+#include "common/records/EngineMessages.h"
 #include "common/records/SqliteStatement.h"
 
 #include <QFile>
@@ -228,15 +229,16 @@ bool accepts(FieldType type, const Value& v)
 
 QString sqliteError(sqlite3* db)
 {
-    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("无法打开数据库引擎");
+    return engineReason(db);
 }
 
 bool exec(sqlite3* db, const QString& sql, QString* error)
 {
     char* msg = nullptr;
-    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
+    if (const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &msg); rc != SQLITE_OK) {
         if (error)
-            *error = QString::fromUtf8(msg ? msg : sqlite3_errmsg(db));
+            *error = engineReason(
+                db ? sqlite3_extended_errcode(db) : rc, QString::fromUtf8(msg ? msg : sqlite3_errmsg(db)));
         sqlite3_free(msg);
         return false;
     }
