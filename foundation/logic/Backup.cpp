@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <stdio.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -65,13 +68,6 @@ bool renameOver(const QString& from, const QString& to, QString* error = nullptr
         return true;
     return fail(
         error, QStringLiteral("无法把 %1 移到 %2：%3").arg(from, to, QString::fromLocal8Bit(std::strerror(errno))));
-}
-
-bool removeFileIfPresent(const QString& path, QString* error)
-{
-    if (exists(path) && !QFile::remove(path))
-        return fail(error, QStringLiteral("无法删除文件 %1。").arg(path));
-    return true;
 }
 
 // Removes a file, a link (never what it points to) or a folder with everything in it.
@@ -305,6 +301,118 @@ SwapHookAnswer askSwapHook(const QString& path)
     return swapHook() ? swapHook()(path) : SwapHookAnswer::Go;
 }
 
+// The backup folder and its two neighbours on the same drive: the new backup is written whole into `fresh`;
+// where the file system cannot exchange two folders in one step, the earlier backup waits in `aside` while
+// the new one is moved into place.
+struct BackupFolders
+{
+    QString live;
+    QString parent;
+    QString fresh;
+    QString aside;
+};
+
+BackupFolders backupFolders(const QString& backupFolder)
+{
+    const QFileInfo info(QDir::cleanPath(backupFolder));
+    const QString parent = info.path();
+    const QString prefix = parent + QStringLiteral("/.") + info.fileName();
+    return { info.filePath(), parent, prefix + QStringLiteral(".写入中"), prefix + QStringLiteral(".旧") };
+}
+
+std::function<SwapHookAnswer(BackupSwapStep)>& backupSwapHook()
+{
+    static std::function<SwapHookAnswer(BackupSwapStep)> hook;
+    return hook;
+}
+
+// The files of a table in a backup folder: the record file, the memo file and what the engine keeps beside
+// them while it writes.
+bool isTableFile(const QString& name)
+{
+    for (const QString& table : backedUpTables())
+        if (name.startsWith(table + QStringLiteral(".ed")))
+            return true;
+    return false;
+}
+
+// Copies into `fresh` every file of the earlier backup `live` that the new backup did not write, except the
+// tables' files and the scratch folder that older versions kept inside the backup folder.
+bool carryOver(const QString& live, const QString& fresh, QString* error)
+{
+    const QDir base(live);
+    QDirIterator it(live, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString relative = base.relativeFilePath(source);
+        const QString top = relative.section(QLatin1Char('/'), 0, 0);
+        if (top == backupScratchName || (top == relative && isTableFile(relative)))
+            continue;
+        const QString target = fresh + QLatin1Char('/') + relative;
+        if (exists(target))
+            continue;
+        if (!QDir().mkpath(QFileInfo(target).path()))
+            return fail(error, QStringLiteral("无法建立文件夹 %1。").arg(QFileInfo(target).path()));
+        if (!copyFileWhole(source, target, error))
+            return false;
+    }
+    return true;
+}
+
+// Puts the new backup in place of the earlier one. Where the file system can, both folders swap places in
+// one step; elsewhere the earlier backup is moved aside, the new one moved in and, should that fail, the
+// earlier one moved back. Either way a kill leaves a whole backup in place or, between the two moves, the
+// earlier one aside, where settleInterruptedBackup finds it. The earlier backup is removed last.
+bool swapInBackup(const BackupFolders& folders, bool& stopped, QString* error)
+{
+    auto ask = [&](BackupSwapStep step) {
+        const SwapHookAnswer answer = backupSwapHook() ? backupSwapHook()(step) : SwapHookAnswer::Go;
+        stopped = answer == SwapHookAnswer::Stop;
+        return answer;
+    };
+    auto stop = [&] { return fail(error, QStringLiteral("数据备份在替换备份文件夹时中断。")); };
+    const QByteArray live = QFile::encodeName(folders.live);
+    const QByteArray fresh = QFile::encodeName(folders.fresh);
+    if (exists(folders.live)) {
+        const SwapHookAnswer answer = ask(BackupSwapStep::Exchange);
+        if (stopped)
+            return stop();
+        if (answer == SwapHookAnswer::Go
+            && ::renameat2(AT_FDCWD, fresh.constData(), AT_FDCWD, live.constData(), RENAME_EXCHANGE) == 0) {
+            // The scratch folder now holds the earlier backup.
+            if (ask(BackupSwapStep::RemoveEarlier) == SwapHookAnswer::Stop)
+                return stop();
+            removeEntirely(folders.fresh);
+            return true;
+        }
+        const SwapHookAnswer aside = ask(BackupSwapStep::MoveEarlierAside);
+        if (stopped)
+            return stop();
+        if (aside == SwapHookAnswer::Fail)
+            return fail(error, QStringLiteral("无法把 %1 移到 %2。").arg(folders.live, folders.aside));
+        if (!renameOver(folders.live, folders.aside, error))
+            return false;
+    }
+    const SwapHookAnswer moveIn = ask(BackupSwapStep::MoveNewIn);
+    if (stopped)
+        return stop();
+    QString problem;
+    if (moveIn == SwapHookAnswer::Fail)
+        problem = QStringLiteral("无法把 %1 移到 %2。").arg(folders.fresh, folders.live);
+    else
+        renameOver(folders.fresh, folders.live, &problem);
+    if (!problem.isEmpty()) {
+        if (exists(folders.aside) && !renameOver(folders.aside, folders.live))
+            problem += QStringLiteral("\n原来的备份保存在文件夹 %1 中。").arg(folders.aside);
+        return fail(error, problem);
+    }
+    if (exists(folders.aside)) {
+        if (ask(BackupSwapStep::RemoveEarlier) == SwapHookAnswer::Stop)
+            return stop();
+        removeEntirely(folders.aside);
+    }
+    return true;
+}
 } // namespace
 
 const QStringList& backedUpTables()
@@ -317,8 +425,14 @@ const QStringList& backedUpTables()
 
 bool writeBackup(const QString& backupFolder, QString* error)
 {
-    if (!QDir().mkpath(backupFolder))
+    const BackupFolders folders = backupFolders(backupFolder);
+    if (!QDir().mkpath(folders.parent))
         return fail(error, QStringLiteral("无法建立备份文件夹 %1。").arg(backupFolder));
+    // What a killed backup left: the earlier backup goes back into place, the scratch folders go.
+    if (!settleInterruptedBackup(backupFolder, error))
+        return false;
+    if (!removeEntirely(folders.aside))
+        return fail(error, QStringLiteral("无法清除临时文件夹 %1。").arg(folders.aside));
 
     const QString dataFolder = datastore::dataDirectory();
     OpenedTables tables;
@@ -327,56 +441,56 @@ bool writeBackup(const QString& backupFolder, QString* error)
             datastore::queryResultTable, datastore::customReportTable, datastore::reportBindingTable })
         tables.open(dataFolder, name);
 
-    // Every table is written whole beside the backup before any of the backup's tables is replaced.
-    const QString scratch = backupFolder + QLatin1Char('/') + backupScratchName;
-    if (!makeFreshFolder(scratch, error))
+    // The whole new backup is written beside the backup folder first.
+    const QString fresh = folders.fresh;
+    if (!makeFreshFolder(fresh, error))
         return false;
-    auto dropScratch = [&] { QDir(scratch).removeRecursively(); };
+    auto failAndDrop = [&](const QString& problem) {
+        removeEntirely(fresh);
+        return fail(error, problem);
+    };
     for (const QString& name : backedUpTables()) {
         RecordTable* table = tables.get(name);
-        if (!table) {
-            dropScratch();
-            return fail(error, QStringLiteral("无法打开表“%1”：%2").arg(name, tables.errors[name]));
-        }
-        if (!table->copyRecordsTo(scratch + QLatin1Char('/') + name)) {
-            const QString problem = table->errorString();
-            dropScratch();
-            return fail(error, QStringLiteral("无法复制表“%1”：%2").arg(name, problem));
-        }
+        if (!table)
+            return failAndDrop(QStringLiteral("无法打开表“%1”：%2").arg(name, tables.errors[name]));
+        if (!table->copyRecordsTo(fresh + QLatin1Char('/') + name))
+            return failAndDrop(QStringLiteral("无法复制表“%1”：%2").arg(name, table->errorString()));
     }
     tables.tables.clear();
 
-    // A record file only ever stands in the backup folder with its own memo file: the old record file goes
-    // first, then the memo file, then the new record file.
-    for (const QString& name : backedUpTables()) {
-        const QString target = backupFolder + QLatin1Char('/') + name;
-        const QString written = scratch + QLatin1Char('/') + name;
-        const bool ok = removeFileIfPresent(edb(target), error)
-            && removeFileIfPresent(edb(target) + QStringLiteral("-journal"), error)
-            && (exists(edt(written)) ? renameOver(edt(written), edt(target), error)
-                                     : removeFileIfPresent(edt(target), error))
-            && renameOver(edb(written), edb(target), error);
-        if (!ok) {
-            dropScratch();
-            return false;
-        }
-    }
-    dropScratch();
-
+    QString problem;
     for (const QString& category : datastore::categoryNames()) {
         const QString list = datastore::categoryListPath(category);
         if (exists(list)
-            && !copyFileWhole(list, backupFolder + QLatin1Char('/') + category + QStringLiteral("设置"), error))
-            return false;
+            && !copyFileWhole(list, fresh + QLatin1Char('/') + category + QStringLiteral("设置"), &problem))
+            return failAndDrop(problem);
     }
     if (exists(datastore::iniPath())
-        && !copyFileWhole(datastore::iniPath(), backupFolder + QLatin1Char('/') + iniFileName, error))
-        return false;
+        && !copyFileWhole(datastore::iniPath(), fresh + QLatin1Char('/') + iniFileName, &problem))
+        return failAndDrop(problem);
     for (const QString& folder : { diaryFolder, addressBookFolder }) {
         const QString source = datastore::dataPath(folder);
-        if (QFileInfo(source).isDir() && !mergeFolder(source, backupFolder + QLatin1Char('/') + folder, error))
-            return false;
+        if (QFileInfo(source).isDir() && !mergeFolder(source, fresh + QLatin1Char('/') + folder, &problem))
+            return failAndDrop(problem);
     }
+    // What the earlier backup holds beyond this one stays in the backup (a diary whose operator is gone, a
+    // list missing from the data directory); its tables never do, a stale memo file least of all.
+    if (QFileInfo(folders.live).isDir() && !carryOver(folders.live, fresh, &problem))
+        return failAndDrop(problem);
+
+    bool stopped = false;
+    if (!swapInBackup(folders, stopped, &problem))
+        return stopped ? fail(error, problem) : failAndDrop(problem);
+    return true;
+}
+
+bool settleInterruptedBackup(const QString& backupFolder, QString* error)
+{
+    const BackupFolders folders = backupFolders(backupFolder);
+    if (!exists(folders.live) && QFileInfo(folders.aside).isDir() && !renameOver(folders.aside, folders.live, error))
+        return false;
+    if (!removeEntirely(folders.fresh))
+        return fail(error, QStringLiteral("无法清除临时文件夹 %1。").arg(folders.fresh));
     return true;
 }
 
@@ -424,6 +538,9 @@ RecoveryResult recoverInterruptedRestore(QString* error)
 
 RestoreResult restoreBackup(const QString& backupFolder, QString* error)
 {
+    // A backup killed between its two moves left the earlier backup aside: it is the backup to restore.
+    if (!settleInterruptedBackup(backupFolder, error))
+        return RestoreResult::Failed;
     OpenedTables tables;
     tables.open(backupFolder, datastore::memberTable);
     if (!tables.get(datastore::memberTable)) {
@@ -575,6 +692,11 @@ bool emptyMemberData(QString* error)
 void setRestoreSwapHook(std::function<SwapHookAnswer(const QString& path)> hook)
 {
     swapHook() = std::move(hook);
+}
+
+void setBackupSwapHook(std::function<SwapHookAnswer(BackupSwapStep step)> hook)
+{
+    backupSwapHook() = std::move(hook);
 }
 
 } // namespace backup

@@ -12,12 +12,17 @@ namespace backup {
 // The seven tables a backup holds, in the order they are copied.
 const QStringList& backedUpTables();
 
-// Writes one backup of the data directory into `backupFolder` (created when missing): the seven tables, the
-// twelve category lists (flat), kqzt.ini and the folders 记事本 and 通讯录 merged into earlier copies. The
-// tables are first written whole into a scratch folder inside the backup folder and then moved into place,
-// so no table in the backup folder is ever half written; when a table cannot be written the earlier backup's
-// tables stay as they were.
+// Writes one backup of the data directory into `backupFolder`: the seven tables, the twelve category lists
+// (flat), kqzt.ini and the folders 记事本 and 通讯录 merged into earlier copies. The whole new backup is first
+// written into a scratch folder beside the backup folder, with what the earlier backup holds beyond it (a
+// diary only the earlier backup has), and then put in place of the earlier one by renames. So the backup
+// folder always holds one whole backup, the earlier or the new one; a failed backup leaves the earlier one
+// as it was, and the scratch folders of a killed backup are removed by the next one.
 bool writeBackup(const QString& backupFolder, QString* error = nullptr);
+
+// Puts the earlier backup back into place when a backup was killed between moving it aside and moving the
+// new one in, and removes the scratch folder of a killed backup. writeBackup and restoreBackup run it first.
+bool settleInterruptedBackup(const QString& backupFolder, QString* error = nullptr);
 
 enum class RestoreResult {
     Restored,
@@ -46,10 +51,21 @@ RecoveryResult recoverInterruptedRestore(QString* error = nullptr);
 // Removes every record of 数据库 and recreates the folder zszl empty.
 bool emptyMemberData(QString* error = nullptr);
 
+enum class SwapHookAnswer { Go, Fail, Stop };
+
 // Test hook: asked before each rename of the restore's swap with the path being replaced (and last with the
 // done marker). Fail makes that rename fail (the restore then rolls back); Stop ends the restore there
 // without any rollback or cleaning, as if the program had been killed. An empty hook removes it.
-enum class SwapHookAnswer { Go, Fail, Stop };
 void setRestoreSwapHook(std::function<SwapHookAnswer(const QString& path)> hook);
+
+// Test hook: asked before each step of a backup's swap. Fail makes the step fail (a failed exchange falls
+// back to the two moves, as on a file system without exchange); Stop ends the backup there as if killed.
+enum class BackupSwapStep {
+    Exchange, // the new backup and the earlier one swap places in one step
+    MoveEarlierAside,
+    MoveNewIn,
+    RemoveEarlier,
+};
+void setBackupSwapHook(std::function<SwapHookAnswer(BackupSwapStep step)> hook);
 
 } // namespace backup

@@ -30,7 +30,11 @@
 
 #include <map>
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/mount.h>
+
+#include <iostream>
 
 using records::RecordTable;
 using records::Value;
@@ -123,6 +127,48 @@ std::map<QString, QList<QStringList>> allTables()
     for (const QString& name : backup::backedUpTables())
         tables[name] = rows(datastore::dataPath(name));
     return tables;
+}
+
+bool copyFolder(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    const QDir base(from);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + QLatin1Char('/') + base.relativeFilePath(source);
+        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(source, target))
+            return false;
+    }
+    return true;
+}
+
+// Whether the file system under `folder` swaps two folders in one rename.
+bool canExchangeFolders(const QString& folder)
+{
+    const QByteArray a = QFile::encodeName(folder + QStringLiteral("/.probe-a"));
+    const QByteArray b = QFile::encodeName(folder + QStringLiteral("/.probe-b"));
+    QDir().mkpath(QString::fromUtf8(a));
+    QDir().mkpath(QString::fromUtf8(b));
+    const bool can = ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE) == 0;
+    QDir().rmdir(QString::fromUtf8(a));
+    QDir().rmdir(QString::fromUtf8(b));
+    return can;
+}
+
+// What a backup folder holds, as a restore reads it: the rows of its tables and the bytes of every other file.
+std::map<QString, QByteArray> backupContent(const QString& folder)
+{
+    std::map<QString, QByteArray> content = snapshot(folder);
+    for (auto it = content.begin(); it != content.end();)
+        it = it->first.contains(QStringLiteral(".ed")) && !it->first.contains(QLatin1Char('/')) ? content.erase(it)
+                                                                                                : std::next(it);
+    for (const QString& name : backup::backedUpTables()) {
+        QStringList lines;
+        for (const QStringList& row : rows(folder + QLatin1Char('/') + name))
+            lines << row.join(QLatin1Char('\t'));
+        content[name] = lines.join(QLatin1Char('\n')).toUtf8();
+    }
+    return content;
 }
 
 void addMember(const QString& cardNumber, const QString& name)
@@ -242,6 +288,7 @@ protected:
     void TearDown() override
     {
         backup::setRestoreSwapHook({});
+        backup::setBackupSwapHook({});
         WindowTest::TearDown();
     }
     TestDrives drives;
@@ -660,6 +707,137 @@ TEST_F(Backup, AFailedBackupKeepsTheEarlierBackupWhole)
     EXPECT_EQ(testing_ui::shownMessages()[0].title, QStringLiteral("错误："));
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(snapshot(drives.backupOfD()) == earlier);
+}
+
+TEST_F(Backup, ABackupKilledAtAnyStepOfItsSwapLeavesTheEarlierBackupOrTheNewOneAndTheNextBackupCleansUp)
+{
+    fillData(QStringLiteral("一"));
+    ASSERT_TRUE(backup::writeBackup(drives.backupOfD()));
+    const auto earlier = backupContent(drives.backupOfD());
+    QTemporaryDir savedEarlier;
+    ASSERT_TRUE(copyFolder(drives.backupOfD(), savedEarlier.path()));
+    QFile::remove(data.file("记事本/一.edb"));
+    fillData(QStringLiteral("二"));
+    // The new backup: the data directory's, with the diary that only the earlier backup holds.
+    const auto fresh = [&] {
+        TestDrives other;
+        EXPECT_TRUE(backup::writeBackup(other.backupOfD()));
+        writeFile(other.backupOfD() + QStringLiteral("/记事本/一.edb"), QByteArrayLiteral("一"));
+        return backupContent(other.backupOfD());
+    }();
+    ASSERT_NE(earlier, fresh);
+    const QStringList driveBefore = QDir(drives.d()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    // Where the file system exchanges the two folders in one step, and where it cannot (the two moves).
+    for (const bool exchange : { true, false }) {
+        SCOPED_TRACE(exchange ? "exchange" : "two moves");
+        if (exchange && !canExchangeFolders(drives.d())) {
+            std::cerr << "the file system of the test drive cannot exchange two folders; only the two moves run\n";
+            continue;
+        }
+        QList<backup::BackupSwapStep> killedAt;
+        QList<bool> leftTheNewOne;
+        for (int killAt = 1;; ++killAt) {
+            ASSERT_LT(killAt, 10) << "the backup never went through";
+            // Each kill meets the earlier backup.
+            ASSERT_TRUE(QDir(drives.backupOfD()).removeRecursively());
+            ASSERT_TRUE(copyFolder(savedEarlier.path(), drives.backupOfD()));
+            int steps = 0;
+            backup::setBackupSwapHook([&](backup::BackupSwapStep step) {
+                if (!exchange && step == backup::BackupSwapStep::Exchange)
+                    return backup::SwapHookAnswer::Fail;
+                if (++steps < killAt)
+                    return backup::SwapHookAnswer::Go;
+                killedAt << step;
+                return backup::SwapHookAnswer::Stop;
+            });
+            const bool done = backup::writeBackup(drives.backupOfD());
+            backup::setBackupSwapHook({});
+            if (done) {
+                EXPECT_TRUE(backupContent(drives.backupOfD()) == fresh);
+                break;
+            }
+            SCOPED_TRACE(int(killedAt.last()));
+            // What a restore then reads is one whole backup, the earlier or the new.
+            ASSERT_TRUE(backup::settleInterruptedBackup(drives.backupOfD()));
+            const auto left = backupContent(drives.backupOfD());
+            EXPECT_TRUE(left == earlier || left == fresh) << "the backup folder mixes two backups";
+            leftTheNewOne << (left == fresh);
+
+            // The next backup goes through and leaves nothing of the killed one on the drive.
+            ASSERT_TRUE(backup::writeBackup(drives.backupOfD()));
+            EXPECT_TRUE(backupContent(drives.backupOfD()) == fresh);
+            EXPECT_EQ(QDir(drives.d()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), driveBefore);
+        }
+        using Step = backup::BackupSwapStep;
+        if (exchange) {
+            EXPECT_EQ(killedAt, (QList<Step> { Step::Exchange, Step::RemoveEarlier }));
+            EXPECT_EQ(leftTheNewOne, (QList<bool> { false, true }));
+        } else {
+            EXPECT_EQ(killedAt, (QList<Step> { Step::MoveEarlierAside, Step::MoveNewIn, Step::RemoveEarlier }));
+            EXPECT_EQ(leftTheNewOne, (QList<bool> { false, false, true }));
+        }
+    }
+}
+
+TEST_F(Backup, ABackupThatFailsAtAStepOfItsSwapKeepsTheEarlierBackupWhole)
+{
+    fillData(QStringLiteral("一"));
+    ASSERT_TRUE(backupThroughWindow(QStringLiteral("d")));
+    const auto earlier = snapshot(drives.backupOfD());
+    const QStringList driveBefore = QDir(drives.d()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    fillData(QStringLiteral("二"));
+    for (const backup::BackupSwapStep failing :
+        { backup::BackupSwapStep::MoveEarlierAside, backup::BackupSwapStep::MoveNewIn }) {
+        SCOPED_TRACE(int(failing));
+        backup::setBackupSwapHook([&](backup::BackupSwapStep step) {
+            return step == failing || step == backup::BackupSwapStep::Exchange ? backup::SwapHookAnswer::Fail
+                                                                               : backup::SwapHookAnswer::Go;
+        });
+        resetRecords();
+        EXPECT_FALSE(backupThroughWindow(QStringLiteral("d")));
+        EXPECT_EQ(shownTexts(), QStringList { QStringLiteral("数据备份失败") });
+        EXPECT_TRUE(snapshot(drives.backupOfD()) == earlier) << "the earlier backup changed";
+        EXPECT_EQ(QDir(drives.d()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), driveBefore);
+    }
+}
+
+TEST_F(Backup, ARestoreAfterAKilledBackupReadsTheEarlierBackup)
+{
+    fillData(QStringLiteral("一"));
+    ASSERT_TRUE(backupThroughWindow(QStringLiteral("d")));
+    fillData(QStringLiteral("二"));
+    // Killed with the earlier backup moved aside and the new one not yet in place.
+    backup::setBackupSwapHook([](backup::BackupSwapStep step) {
+        switch (step) {
+        case backup::BackupSwapStep::Exchange:
+            return backup::SwapHookAnswer::Fail;
+        case backup::BackupSwapStep::MoveNewIn:
+            return backup::SwapHookAnswer::Stop;
+        default:
+            return backup::SwapHookAnswer::Go;
+        }
+    });
+    ASSERT_FALSE(backup::writeBackup(drives.backupOfD()));
+    backup::setBackupSwapHook({});
+    ASSERT_FALSE(QFileInfo::exists(drives.backupOfD()));
+
+    resetRecords();
+    restoreThroughWindow(QStringLiteral("d"));
+    EXPECT_EQ(shownTexts().value(1), QStringLiteral("数据恢复成功！"));
+    EXPECT_EQ(memberCount(), 1);
+
+    // A backup killed while it wrote its scratch folder: the restore ignores it, the next backup removes it.
+    const QString scratch = drives.d() + QStringLiteral("/.") + backupName + QStringLiteral(".写入中");
+    writeFile(scratch + QStringLiteral("/数据库.edb"), "half a table");
+    resetRecords();
+    restoreThroughWindow(QStringLiteral("d"));
+    EXPECT_EQ(shownTexts().value(1), QStringLiteral("数据恢复成功！"));
+    fillData(QStringLiteral("三"));
+    ASSERT_TRUE(backupThroughWindow(QStringLiteral("d")));
+    EXPECT_EQ(
+        QDir(drives.d()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList { backupName });
+    EXPECT_EQ(rows(drives.backupOfD() + QStringLiteral("/数据库")), rows(datastore::dataPath(datastore::memberTable)));
 }
 
 TEST_F(Backup, ABackupToADriveThatCannotTakeTheFolderFails)
