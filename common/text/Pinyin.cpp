@@ -12,17 +12,21 @@
 #include <optional>
 
 // The matching rules of the name query:
-// - Readings are toneless lower-case ASCII syllables; ü is written u (ICU's Latin-ASCII does so), and a
-//   typed v stands for ü as on the common input methods.
+// - Readings are toneless lower-case ASCII syllables with ü written v, as on the common input methods. A
+//   typed v stands for ü only (lv is 吕, never 路); a typed u also stands for ü, the way ü is written
+//   where the letter is missing (lu finds 吕 too).
 // - ICU gives one reading per character. The table below adds the other readings of common polyphonic
 //   characters; a character of the given name matches by any of them.
 // - The first character of a name is the surname and takes only its surname reading: ICU's Han-Latin/Names
-//   knows most of them, the surname table corrects and completes it (朴 piao, 尉 wei but 尉迟 yu, 单于 chan).
+//   knows most of them, the surname table corrects and completes it (朴 piao, 尉 wei but 尉迟 yu). A name
+//   written in traditional characters is looked up by its simplified form (單 is 单, read shan). 单于 is
+//   either the compound surname (chan yu) or the surname 单 before a given name 于… (shan yu).
 // - A match always starts at the name's first character; the typed pinyin may end inside a syllable, the
 //   typed initials may stop before the last character (a typed surname alone finds all who bear it).
 // - Characters without a reading that are not letters or digits (the "·" of transliterated names) are
 //   passed over; a letter or digit of the name matches itself in any case; a character ICU cannot read
-//   stops the match there.
+//   stops the match there. In the typed text, blanks and the separators of transliterated names ("·",
+//   "-") are passed over too.
 namespace pinyin {
 namespace {
 
@@ -62,7 +66,7 @@ const QHash<char32_t, QStringList>& polyphonicReadings()
             { "降", "jiang xiang" },
             { "觉", "jue jiao" },
             { "了", "le liao" },
-            { "率", "shuai lu" },
+            { "率", "shuai lv" },
             { "区", "qu ou" },
             { "省", "sheng xing" },
             { "盛", "sheng cheng" },
@@ -153,7 +157,7 @@ const QHash<QString, QStringList>& surnameTable()
     static const QHash<QString, QStringList> table = [] {
         const std::pair<const char*, const char*> rows[] = {
             { "尉迟", "yu" },
-            { "单于", "chan" },
+            { "单于", "chan shan" },
             { "万俟", "mo" },
             { "澹台", "tan" },
             { "长孙", "zhang" },
@@ -169,7 +173,7 @@ const QHash<QString, QStringList>& surnameTable()
             { "牟", "mou mu" },
             { "乐", "yue le" },
             { "盖", "ge gai" },
-            { "黑", "he" },
+            { "黑", "hei he" },
             { "宓", "fu mi" },
             { "郇", "xun huan" },
             { "能", "nai neng" },
@@ -202,17 +206,19 @@ const QHash<QString, QStringList>& surnameTable()
 struct Transliteration
 {
     std::mutex lock;
-    std::unique_ptr<icu::Transliterator> plain; // Han-Latin; Latin-ASCII
-    std::unique_ptr<icu::Transliterator> names; // Han-Latin/Names; Latin-ASCII
+    std::unique_ptr<icu::Transliterator> plain; // Han-Latin
+    std::unique_ptr<icu::Transliterator> names; // Han-Latin/Names
     std::unique_ptr<icu::Transliterator> ascii; // Latin-ASCII
+    std::unique_ptr<icu::Transliterator> simplify; // Traditional-Simplified
     QHash<char32_t, QStringList> readings;
     QHash<QString, QStringList> surnames;
 
     Transliteration()
     {
-        plain = make("Han-Latin; Latin-ASCII");
-        names = make("Han-Latin/Names; Latin-ASCII");
+        plain = make("Han-Latin");
+        names = make("Han-Latin/Names");
         ascii = make("Latin-ASCII");
+        simplify = make("Traditional-Simplified");
     }
 
     static std::unique_ptr<icu::Transliterator> make(const char* id)
@@ -245,10 +251,25 @@ bool isHan(char32_t c)
     return QChar::script(c) == QChar::Script_Han;
 }
 
+// Pinyin without its tone marks, ü written v: "lǚ" gives "lv", "zhāng" "zhang".
+QString withoutToneMarks(const QString& text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    QString out;
+    out.reserve(decomposed.size());
+    for (QChar c : decomposed) {
+        if (c == QChar(0x0308) && !out.isEmpty() && out.back().toLower() == QLatin1Char('u'))
+            out.back() = out.back() == QLatin1Char('U') ? QLatin1Char('V') : QLatin1Char('v');
+        else if (c.category() != QChar::Mark_NonSpacing)
+            out += c;
+    }
+    return out;
+}
+
 // A syllable of ASCII letters only, else nothing (what ICU could not read stays as it was).
 QString asSyllable(const QString& text)
 {
-    const QString s = text.trimmed().toLower();
+    const QString s = withoutToneMarks(text).trimmed().toLower();
     if (s.isEmpty())
         return {};
     for (QChar c : s)
@@ -310,19 +331,32 @@ std::optional<QString> normalTyped(const QString& typed, bool initialsOnly)
     return *cache.insert(typed, readNormalTyped(typed, initialsOnly));
 }
 
+// The separators of a transliterated name as people type them: middle dots and hyphens.
+bool isNameSeparator(QChar c)
+{
+    switch (c.unicode()) {
+    case u'-':
+    case u'\u00B7': // ·
+    case u'\u2027': // ‧
+    case u'\u2022': // •
+    case u'\u30FB': // ・
+    case u'\u2212': // −
+        return true;
+    default:
+        return c.unicode() >= 0x2010 && c.unicode() <= 0x2015; // hyphens and dashes
+    }
+}
+
 std::optional<QString> readNormalTyped(const QString& typed, bool initialsOnly)
 {
     QString t = typed.normalized(QString::NormalizationForm_KC);
-    if (!initialsOnly) {
-        Transliteration& tr = transliteration();
-        std::lock_guard guard(tr.lock);
-        t = Transliteration::run(tr.ascii.get(), t);
-    }
+    if (!initialsOnly)
+        t = withoutToneMarks(t);
     QString out;
     for (QChar c : t.toLower()) {
         if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            out += initialsOnly || c != QLatin1Char('v') ? c : QLatin1Char('u');
-        else if (c.isSpace() || (!initialsOnly && c == QLatin1Char('\'')))
+            out += c;
+        else if (c.isSpace() || isNameSeparator(c) || (!initialsOnly && c == QLatin1Char('\'')))
             continue;
         else if (!initialsOnly && c >= QLatin1Char('0') && c <= QLatin1Char('5'))
             continue; // a tone digit
@@ -330,6 +364,29 @@ std::optional<QString> readNormalTyped(const QString& typed, bool initialsOnly)
             return std::nullopt;
     }
     return out;
+}
+
+// Whether a typed letter spells a letter of a reading: itself, and a typed u also ü (written v).
+bool spells(QChar typed, QChar reading)
+{
+    return typed == reading || (typed == QLatin1Char('u') && reading == QLatin1Char('v'));
+}
+
+// How many letters from the start of `typed` spell the start of `reading`.
+qsizetype spelledLength(QStringView typed, QStringView reading)
+{
+    qsizetype n = 0;
+    while (n < typed.size() && n < reading.size() && spells(typed[n], reading[n]))
+        ++n;
+    return n;
+}
+
+// The simplified form of a text where it has one of the same length in characters, else the text itself.
+// Under the lock.
+QString simplifiedForm(Transliteration& tr, const QString& text)
+{
+    const QString s = Transliteration::run(tr.simplify.get(), text);
+    return s.toUcs4().size() == text.toUcs4().size() ? s : text;
 }
 
 } // namespace
@@ -355,7 +412,8 @@ QStringList readingsOf(char32_t character)
     }
     QStringList r;
     appendUnique(r, { asSyllable(Transliteration::run(tr.plain.get(), QString::fromUcs4(&character, 1))) });
-    appendUnique(r, polyphonicReadings().value(character));
+    const QList<uint> simple = simplifiedForm(tr, QString::fromUcs4(&character, 1)).toUcs4();
+    appendUnique(r, polyphonicReadings().value(simple.value(0, character)));
     tr.readings.insert(character, r);
     return r;
 }
@@ -365,27 +423,30 @@ QStringList surnameReadingsOf(const QString& name)
     const QList<uint> chars = name.toUcs4();
     if (chars.isEmpty())
         return {};
-    const QString first = QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), 1);
-    const QString two
-        = QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), qMin(2, int(chars.size())));
-    const QHash<QString, QStringList>& table = surnameTable();
-    if (const auto it = table.constFind(two); chars.size() >= 2 && it != table.constEnd())
-        return *it;
-    if (const auto it = table.constFind(first); it != table.constEnd())
-        return *it;
     if (!isHan(chars[0]))
         return readingsOf(chars[0]);
+    const QString written
+        = QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), qMin(2, int(chars.size())));
     Transliteration& tr = transliteration();
     std::lock_guard guard(tr.lock);
-    if (const auto it = tr.surnames.constFind(two); it != tr.surnames.constEnd())
+    if (const auto it = tr.surnames.constFind(written); it != tr.surnames.constEnd())
         return *it;
-    // ICU's name rules read the surname from the start of the text, in the context of what follows.
-    const QString reading = Transliteration::run(tr.names.get(), two).section(QLatin1Char(' '), 0, 0);
+    // A surname written in traditional characters reads as its simplified form.
+    const QString two = simplifiedForm(tr, written);
+    const QString first = two.left(QChar::requiresSurrogates(two.toUcs4().value(0)) ? 2 : 1);
+    const QHash<QString, QStringList>& table = surnameTable();
     QStringList r;
-    appendUnique(r, { asSyllable(reading) });
-    if (r.isEmpty())
-        appendUnique(r, { asSyllable(Transliteration::run(tr.plain.get(), first)) });
-    tr.surnames.insert(two, r);
+    if (const auto it = table.constFind(two); two.size() > first.size() && it != table.constEnd())
+        r = *it;
+    else if (const auto it = table.constFind(first); it != table.constEnd())
+        r = *it;
+    if (r.isEmpty()) {
+        // ICU's name rules read the surname from the start of the text, in the context of what follows.
+        appendUnique(r, { asSyllable(Transliteration::run(tr.names.get(), two).section(QLatin1Char(' '), 0, 0)) });
+        if (r.isEmpty())
+            appendUnique(r, { asSyllable(Transliteration::run(tr.plain.get(), first)) });
+    }
+    tr.surnames.insert(written, r);
     return r;
 }
 
@@ -403,10 +464,11 @@ bool pronunciationMatches(const QString& typed, const QString& name)
             return false;
         const QStringView rest = QStringView(*t).mid(at);
         for (const QString& r : places[place]) {
-            if (rest.startsWith(r) && from(at + int(r.size()), place + 1))
+            const qsizetype n = spelledLength(rest, r);
+            if (n == rest.size())
+                return true; // the typed text ends inside this syllable, or with it
+            if (n == r.size() && from(at + int(n), place + 1))
                 return true;
-            if (QStringView(r).startsWith(rest))
-                return true; // the typed text ends inside this syllable
         }
         return false;
     };
@@ -424,7 +486,7 @@ bool initialsMatch(const QString& typed, const QString& name)
     for (int i = 0; i < t->size(); ++i) {
         bool any = false;
         for (const QString& r : places[i])
-            any = any || r.at(0) == t->at(i);
+            any = any || spells(t->at(i), r.at(0));
         if (!any)
             return false;
     }

@@ -40,6 +40,14 @@ TEST(Pinyin, TypedPinyinSpellsTheNameFromItsStart)
         { "吕布", "lubu", true },
         { "吕布", "lvbu", true },
         { "吕布", "lǚbù", true },
+        { "女娲", "nvwa", true },
+        // A typed v stands for ü only.
+        { "罗明", "lv", false },
+        { "陆明", "lvming", false },
+        { "路明", "lv", false },
+        { "陆明", "luming", true },
+        { "王率", "wanglv", true },
+        { "王率", "wangshuai", true },
         { "西安", "xi'an", true },
         // Surnames take their surname reading only.
         { "单田芳", "shantianfang", true },
@@ -67,6 +75,22 @@ TEST(Pinyin, TypedPinyinSpellsTheNameFromItsStart)
         { "炅明", "guiming", true },
         { "能静", "nengjing", true },
         { "能静", "naijing", true },
+        // Surnames written in traditional characters take the same surname readings.
+        { "單田芳", "shantianfang", true },
+        { "單田芳", "dantianfang", false },
+        { "區嘉欣", "oujiaxin", true },
+        { "區嘉欣", "qujiaxin", false },
+        { "樂嘉", "yuejia", true },
+        { "尉遲恭", "yuchigong", true },
+        { "尉遲恭", "weichigong", false },
+        { "曾國藩", "zengguofan", true },
+        // 黑 as a surname reads hei, and he as well.
+        { "黑明", "heiming", true },
+        { "黑明", "heming", true },
+        // 单于 is the compound surname or the surname 单 before a given name 于….
+        { "单于乐", "shanyule", true },
+        { "单于乐", "chanyuyue", true },
+        { "单于乐", "danyule", false },
         // A polyphonic character of the given name matches by any of its readings.
         { "王行", "wangxing", true },
         { "王行", "wanghang", true },
@@ -74,6 +98,7 @@ TEST(Pinyin, TypedPinyinSpellsTheNameFromItsStart)
         { "李重阳", "lichongyang", true },
         { "刘长青", "liuzhangqing", true },
         { "刘长青", "liuchangqing", true },
+        { "劉長青", "liuzhangqing", true },
         { "赵乐", "zhaoyue", true },
         { "赵乐", "zhaole", true },
         { "王隽", "wangjun", true },
@@ -83,11 +108,18 @@ TEST(Pinyin, TypedPinyinSpellsTheNameFromItsStart)
         // Letters of a name match themselves; the "·" of a transliterated name is passed over.
         { "李A明", "liaming", true },
         { "阿卜杜·热合曼", "abudure", true },
+        // Blanks and the separators of transliterated names in the typed text are passed over.
+        { "麦麦提·艾力", "maimaiti·aili", true },
+        { "麦麦提·艾力", "maimaiti-aili", true },
+        { "麦麦提·艾力", "maimaiti aili", true },
+        { "麦麦提·艾力", "maimaitiaili", true },
+        { "张三", "zhang-san", true },
+        { "张三", "zhang·san", true },
         // What is not pinyin matches nothing.
         { "张三", "", false },
         { "张三", "   ", false },
         { "张三", "张", false },
-        { "张三", "zhang-san", false },
+        { "张三", "zhang_san", false },
         { "张三", "zhang7san", false },
     };
     for (const Case& c : cases)
@@ -120,6 +152,15 @@ TEST(Pinyin, TypedInitialsSpellTheSyllablesFirstLetters)
         { "王行", "wh", true },
         { "李重阳", "lcy", true },
         { "李重阳", "lzy", true },
+        { "單田芳", "stf", true },
+        { "單田芳", "dtf", false },
+        { "尉遲恭", "ycg", true },
+        { "區嘉欣", "ojx", true },
+        { "黑明", "hm", true },
+        { "单于乐", "syl", true },
+        { "单于乐", "cyy", true },
+        { "麦麦提·艾力", "mmt·al", true },
+        { "麦麦提·艾力", "mmt-al", true },
         { "阿卜杜·热合曼", "abdrhm", true },
         { "张三", "", false },
         { "张三", "z1", false },
@@ -137,6 +178,9 @@ TEST(Pinyin, ReadingsOfCharacters)
     EXPECT_EQ(readingsOf(U'A'), QStringList { QStringLiteral("a") });
     EXPECT_EQ(readingsOf(U'·'), QStringList {});
     EXPECT_EQ(surnameReadingsOf(QStringLiteral("单田芳")), QStringList { QStringLiteral("shan") });
+    EXPECT_EQ(surnameReadingsOf(QStringLiteral("單田芳")), QStringList { QStringLiteral("shan") });
+    EXPECT_EQ(readingsOf(U'吕'), QStringList { QStringLiteral("lv") });
+    EXPECT_EQ(readingsOf(U'路'), QStringList { QStringLiteral("lu") });
     EXPECT_EQ(surnameReadingsOf(QStringLiteral("张三")), QStringList { QStringLiteral("zhang") });
     EXPECT_EQ(surnameReadingsOf(QString()), QStringList {});
 }
