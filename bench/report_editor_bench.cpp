@@ -1,8 +1,10 @@
 // The report editor: opening and saving a large template with pictures through the main window, and the
-// table view of a large member table (opening it, and scrolling through it page by page).
+// table view of a large member table (opening it, jumping to its middle and end, scrolling through it page by
+// page, and reading one page of records).
 #include "common/MemberRecord.h"
 #include "common/grid/GridDataSource.h"
 #include "common/grid/GridSheet.h"
+#include "common/grid/GridTableProvider.h"
 #include "common/grid/GridTemplateFile.h"
 #include "common/grid/GridWidget.h"
 #include "common/ui/UiTesting.h"
@@ -102,17 +104,52 @@ QString memberTable(int members)
     return base + QStringLiteral(".edb");
 }
 
+// The editor opened on a member table until its first page is painted.
 void BM_OpenTableView(benchmark::State& state)
 {
     userFolders();
     const QString path = memberTable(int(state.range(0)));
     for (auto _ : state) {
         EditorMainWindow window({ path });
-        benchmark::DoNotOptimize(window.dataSource()->sheet().sheetRowCount());
+        window.resize(1000, 700);
+        benchmark::DoNotOptimize(window.grid()->viewport()->grab());
     }
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_OpenTableView)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// The open table view jumps to a place of the table it has not read yet (the scroll bar dragged there)
+// and paints it. Between the jumps the sheet forgets every row it holds (outside the timing).
+void scrollTableViewTo(benchmark::State& state, double fraction)
+{
+    userFolders();
+    EditorMainWindow window({ memberTable(int(state.range(0))) });
+    window.resize(1000, 700);
+    GridWidget* grid = window.grid();
+    QScrollBar* bar = grid->verticalScrollBar();
+    for (auto _ : state) {
+        state.PauseTiming();
+        bar->setValue(0);
+        window.tableProvider()->refresh();
+        state.ResumeTiming();
+        bar->setValue(int(bar->maximum() * fraction));
+        benchmark::DoNotOptimize(grid->viewport()->grab());
+    }
+    state.counters["rows held"] = window.tableProvider()->sheet().cellStorage().cachedRowCount();
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_ScrollTableViewToMiddle(benchmark::State& state)
+{
+    scrollTableViewTo(state, 0.5);
+}
+BENCHMARK(BM_ScrollTableViewToMiddle)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_ScrollTableViewToEnd(benchmark::State& state)
+{
+    scrollTableViewTo(state, 1.0);
+}
+BENCHMARK(BM_ScrollTableViewToEnd)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
 
 // A page down and its painting, the grid showing the table's rows near the middle.
 void BM_ScrollTableViewPage(benchmark::State& state)
@@ -130,6 +167,26 @@ void BM_ScrollTableViewPage(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ScrollTableViewPage)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// One page of records (every field of 30 members in the middle of the table) read through the bound
+// sheet that has not read them yet, without a window.
+void BM_ReadTablePage(benchmark::State& state)
+{
+    const int members = int(state.range(0));
+    GridTableProvider provider;
+    provider.setProviderTable(memberTable(members));
+    const GridSheet& sheet = provider.sheet();
+    for (auto _ : state) {
+        state.PauseTiming();
+        provider.refresh();
+        state.ResumeTiming();
+        for (int r = members / 2; r < members / 2 + 30; ++r)
+            for (int c = 1; c <= sheet.sheetColumnCount(); ++c)
+                benchmark::DoNotOptimize(sheet.cell(r, c));
+    }
+    state.SetComplexityN(members);
+}
+BENCHMARK(BM_ReadTablePage)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
 
 } // namespace
 

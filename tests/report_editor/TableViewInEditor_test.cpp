@@ -1,0 +1,174 @@
+#include "tests/report_editor/EditorFixture.h"
+
+#include "common/grid/GridTableProvider.h"
+#include "common/records/RecordTable.h"
+
+#include <QScrollBar>
+
+namespace testing_ui = ui::testing;
+using records::RecordTable;
+using records::Value;
+
+namespace {
+
+// The table view of a table longer than the rows the editor keeps: it reads the records a page at a time
+// as the grid shows them.
+class TableViewInEditor : public EditorTest
+{
+protected:
+    static constexpr int records = GridCellStorage::cachedRows + 1900;
+
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        path = data.file(QStringLiteral("会员表"));
+        ASSERT_TRUE(RecordTable::createTable(path,
+            { { QStringLiteral("姓名"), records::FieldType::Text, 20 },
+                { QStringLiteral("序号"), records::FieldType::Integer, 0 } }));
+        RecordTable table;
+        ASSERT_TRUE(table.open(path));
+        ASSERT_TRUE(table.beginTransaction());
+        for (int i = 1; i <= records; ++i)
+            ASSERT_TRUE(table.addRecord({ Value(QStringLiteral("会员%1").arg(i)), Value::integer(i) }));
+        ASSERT_TRUE(table.commitTransaction());
+    }
+
+    // Field `position` of every record, read by a table of its own.
+    QStringList stored(int position) const
+    {
+        RecordTable table;
+        EXPECT_TRUE(table.open(path));
+        QStringList found;
+        for (table.firstRecord(); !table.isAfterLastRecord(); table.skipRecords(1)) {
+            const Value v = table.readField(position);
+            found << (v.isNumeric() ? QString::number(v.integer()) : v.text());
+        }
+        return found;
+    }
+
+    // Drags the vertical scroll bar to `fraction` of its range and lets the grid paint; answers the first
+    // row wholly shown.
+    int scrollTo(double fraction)
+    {
+        GridWidget* grid = window->grid();
+        QScrollBar* bar = grid->verticalScrollBar();
+        bar->setValue(int(bar->maximum() * fraction));
+        grid->viewport()->repaint();
+        const int top = grid->rulerHeight();
+        int row = std::max(1, int((sheet().sheetRowCount() - 1) * fraction));
+        while (row > 1 && grid->cellRect(row, 1).top() > top)
+            --row;
+        while (grid->cellRect(row, 1).top() < top)
+            ++row;
+        return row;
+    }
+    // The rows the grid shows now, from `first` down to the bottom of the viewport.
+    QList<int> shownRows(int first) const
+    {
+        GridWidget* grid = window->grid();
+        QList<int> rows;
+        for (int r = first; r <= grid->dataSource()->sheet().sheetRowCount(); ++r) {
+            if (grid->cellRect(r, 1).bottom() > grid->viewport()->height())
+                break;
+            rows << r;
+        }
+        return rows;
+    }
+    int rowsHeld() { return window->tableProvider()->sheet().cellStorage().cachedRowCount(); }
+
+    QString path;
+};
+
+TEST_F(TableViewInEditor, ScrollingShowsTheRecordsOfEachPlaceAndReadsOnlyTheirPages)
+{
+    start({ path + QStringLiteral(".edb") });
+    ASSERT_TRUE(window->isTableView());
+    EXPECT_EQ(sheet().sheetRowCount(), records);
+    EXPECT_LE(rowsHeld(), 2 * GridCellStorage::pageRows);
+
+    for (double fraction : { 0.5, 1.0, 0.0, 0.25 }) {
+        const int first = scrollTo(fraction);
+        const QList<int> rows = shownRows(first);
+        ASSERT_GE(rows.size(), 5) << "at " << fraction;
+        for (int r : rows) {
+            EXPECT_EQ(sheet().cellText(r, 1), QStringLiteral("会员%1").arg(r));
+            EXPECT_EQ(sheet().cellText(r, 2), QString::number(r));
+        }
+        if (fraction == 1.0)
+            EXPECT_EQ(rows.last(), records);
+        EXPECT_LE(rowsHeld(), 8 * GridCellStorage::pageRows) << "at " << fraction;
+    }
+}
+
+TEST_F(TableViewInEditor, TypingIntoAShownCellWritesItsOwnRecord)
+{
+    start({ path + QStringLiteral(".edb") });
+    const int first = scrollTo(0.6);
+    const int row = first + 3;
+    type(row, 1, QStringLiteral("改名"));
+    // Reading far away meanwhile lets the row go; it comes back from the table.
+    scrollTo(0.0);
+    scrollTo(1.0);
+    const QStringList names = stored(1);
+    EXPECT_EQ(names.value(row - 1), QStringLiteral("改名"));
+    EXPECT_EQ(names.value(row - 2), QStringLiteral("会员%1").arg(row - 1));
+    EXPECT_EQ(names.value(row), QStringLiteral("会员%1").arg(row + 1));
+    EXPECT_EQ(sheet().cellText(row, 1), QStringLiteral("改名"));
+    type(row, 2, QStringLiteral("77"));
+    EXPECT_EQ(stored(2).value(row - 1), QStringLiteral("77"));
+    EXPECT_FALSE(window->document()->templateModified());
+}
+
+TEST_F(TableViewInEditor, DeletingABlockOfRowsAsksOnceAndRemovesThoseRecords)
+{
+    start({ path + QStringLiteral(".edb") });
+    const int first = records / 2;
+    window->grid()->setGridSelection({ first, 1, 300, 2 });
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    trigger(EditorCommand::DeleteRow);
+    EXPECT_EQ(messageTexts(), QStringList(QStringLiteral("删除行将直接改写数据表 会员表 中的 300 条记录，是否继续？")));
+    const QStringList names = stored(1);
+    ASSERT_EQ(names.size(), records - 300);
+    EXPECT_EQ(names[first - 2], QStringLiteral("会员%1").arg(first - 1));
+    EXPECT_EQ(names[first - 1], QStringLiteral("会员%1").arg(first + 300));
+    EXPECT_EQ(sheet().sheetRowCount(), records - 300);
+    EXPECT_EQ(sheet().cellText(first, 1), QStringLiteral("会员%1").arg(first + 300));
+    const int last = shownRows(scrollTo(1.0)).last();
+    EXPECT_EQ(last, records - 300);
+    EXPECT_EQ(sheet().cellText(last, 1), QStringLiteral("会员%1").arg(records));
+}
+
+TEST_F(TableViewInEditor, ConvertingEveryCellOfALongTableAsksOnceAndWritesEveryRecord)
+{
+    start({ path + QStringLiteral(".edb") });
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    trigger(EditorCommand::ConvertGbkToBig5);
+    EXPECT_EQ(messageTexts(),
+        QStringList(QStringLiteral("语言转换将直接改写数据表 会员表 中的 %1 条记录，是否继续？").arg(records)));
+    const QStringList names = stored(1);
+    ASSERT_EQ(names.size(), records);
+    for (int i : { 1, records / 2, records })
+        EXPECT_EQ(names[i - 1], QStringLiteral("會員%1").arg(i));
+    EXPECT_EQ(names.filter(QStringLiteral("会员")).size(), 0);
+    const int first = scrollTo(0.5);
+    EXPECT_EQ(sheet().cellText(first, 1), QStringLiteral("會員%1").arg(first));
+}
+
+TEST_F(TableViewInEditor, CuttingABlockAcrossPagesAsksOnceAndEmptiesThoseFields)
+{
+    start({ path + QStringLiteral(".edb") });
+    window->grid()->setGridSelection({ 100, 1, 400, 1 });
+    testing_ui::setNextMessageAnswer(ui::answers::Cancel);
+    trigger(EditorCommand::Cut);
+    EXPECT_EQ(stored(1).value(99), QStringLiteral("会员100"));
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    trigger(EditorCommand::Cut);
+    EXPECT_EQ(messageTexts().size(), 2);
+    const QStringList names = stored(1);
+    EXPECT_EQ(names.value(98), QStringLiteral("会员99"));
+    EXPECT_EQ(names.mid(99, 400), QStringList(400, QString()));
+    EXPECT_EQ(names.value(499), QStringLiteral("会员500"));
+    EXPECT_EQ(stored(2).value(250), QStringLiteral("251"));
+}
+
+} // namespace
