@@ -1,6 +1,6 @@
 // Engine time of the member queries on generated member tables of 1 000, 10 000 and 100 000 members: each
-// case is the whole copy of a query result (数据库 into 打印预备库 by the query's filter, that into 查询库
-// with the display fields), as the main window runs it.
+// case is the whole copy of a query result (数据库 into 打印预备库 by the query's filter with all fields and
+// into 查询库 with the display fields, in one pass), as the main window runs it.
 #include "bench/BenchMembers.h"
 #include "common/DateTime.h"
 #include "common/records/RecordTable.h"
@@ -57,10 +57,9 @@ void runQuery(benchmark::State& state, const RecordFilter& filter)
     const QString result = benchDirectory() + QStringLiteral("/查询库");
     int found = 0;
     const auto query = [&] {
-        members.copyRecordsTo(prepared, filter);
+        members.copyRecordsToTables({ { prepared, {} }, { result, displayFields() } }, filter);
         RecordTable p;
         p.open(prepared);
-        p.copyRecordsTo(result, {}, displayFields());
         found = p.recordCount();
     };
     // The first query of a program run also fills SQLite's page cache and checks the field types once.
@@ -79,6 +78,12 @@ void BM_KeywordQueryNone(benchmark::State& state)
 {
     // Found nowhere: every one of the 31 fields of every member is searched.
     runQuery(state, keywordCondition(QStringLiteral("律师事务所")));
+}
+
+void BM_KeywordQueryEmpty(benchmark::State& state)
+{
+    // 查询 with an empty box: nobody is found, and no member is read.
+    runQuery(state, keywordCondition(QString()));
 }
 
 void BM_KeywordQueryMany(benchmark::State& state)
@@ -129,6 +134,7 @@ void BM_NameQueryPinyin(benchmark::State& state)
 
 BENCHMARK(BM_KeywordQueryFew)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeywordQueryNone)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeywordQueryEmpty)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeywordQueryMany)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CombinedAndTwoRowsAndDates)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CombinedOrFourRowsAndDates)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

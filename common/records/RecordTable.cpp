@@ -686,25 +686,39 @@ bool RecordTable::setFieldWhere(const RecordFilter& filter, const QString& field
 }
 bool RecordTable::copyRecordsTo(const QString& targetPath, const RecordFilter& filter, const QStringList& fieldNames)
 {
+    return copyRecordsToTables({ CopyTarget { targetPath, fieldNames } }, filter);
+}
+
+bool RecordTable::copyRecordsToTables(const QList<CopyTarget>& targets, const RecordFilter& filter)
+{
     if (!d->db)
         return d->fail(QStringLiteral("表没有打开"));
     d->refreshIfChanged();
-    if (samePath(targetPath, d->path))
-        return d->fail(QStringLiteral("不能把表复制到它自己"));
-    QVector<int> positions;
-    if (fieldNames.isEmpty()) {
-        positions.resize(d->fields.size());
-        std::iota(positions.begin(), positions.end(), 1);
-    } else {
-        for (const QString& name : fieldNames) {
-            const int p = fieldPosition(name);
-            if (!p)
-                return d->fail(QStringLiteral("没有字段“%1”").arg(name));
-            if (positions.contains(p))
-                return d->fail(QStringLiteral("字段“%1”重复").arg(name));
-            positions << p;
+    QList<Target> chosen;
+    for (const CopyTarget& target : targets) {
+        if (samePath(target.path, d->path))
+            return d->fail(QStringLiteral("不能把表复制到它自己"));
+        for (const Target& earlier : chosen)
+            if (samePath(target.path, earlier.path))
+                return d->fail(QStringLiteral("不能把表两次复制到同一个表"));
+        QVector<int> positions;
+        if (target.fieldNames.isEmpty()) {
+            positions.resize(d->fields.size());
+            std::iota(positions.begin(), positions.end(), 1);
+        } else {
+            for (const QString& name : target.fieldNames) {
+                const int p = fieldPosition(name);
+                if (!p)
+                    return d->fail(QStringLiteral("没有字段“%1”").arg(name));
+                if (positions.contains(p))
+                    return d->fail(QStringLiteral("字段“%1”重复").arg(name));
+                positions << p;
+            }
         }
+        chosen << Target { target.path, positions };
     }
+    if (chosen.isEmpty())
+        return true;
     Selection selection;
     QVector<qint64> hits;
     if (!filter.isEmpty()) {
@@ -715,7 +729,7 @@ bool RecordTable::copyRecordsTo(const QString& targetPath, const RecordFilter& f
             selection.listed = &hits;
         }
     }
-    return writeSelection(d.get(), targetPath, positions, selection);
+    return writeSelection(d.get(), chosen, selection);
 }
 
 bool RecordTable::sortTableByKey(const QString& targetPath, const SortKey& key, bool descending)

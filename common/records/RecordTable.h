@@ -95,6 +95,16 @@ public:
     // Writes the records (all, or those `filter` matches) into a new table at `targetPath`, replacing it;
     // with `fieldNames`, only those fields in that order.
     bool copyRecordsTo(const QString& targetPath, const RecordFilter& filter = {}, const QStringList& fieldNames = {});
+    // One new table of copyRecordsToTables: its path and its fields in that order (all with an empty list).
+    struct CopyTarget
+    {
+        QString path;
+        QStringList fieldNames;
+    };
+    // Writes the records `filter` takes into several new tables in one pass: the records are chosen once and
+    // written into every target in one transaction, then each target replaces its table whole, in the order
+    // given. When the records cannot be written, no table is replaced.
+    bool copyRecordsToTables(const QList<CopyTarget>& targets, const RecordFilter& filter = {});
     // Writes a copy sorted by `key`. `descending` false sorts ascending (texts by their Unicode code
     // points, numbers and date-times by value, null keys first); equal keys keep their table order.
     bool sortTableByKey(const QString& targetPath, const SortKey& key, bool descending = false);

@@ -76,7 +76,8 @@ records::RecordFilter keywordCondition(const QString& keyword, QString* damage)
     QList<int> searched;
     for (int position = 1; position <= lastSearchedField; ++position)
         searched << position;
-    return filter.setContainsHint(searched, keyword);
+    // Inside SQLite the search is instr() over the same fields; an empty keyword is found in no field.
+    return filter.setCondition(records::RecordCondition::anyFieldContains(searched, keyword));
 }
 
 records::RecordFilter nameCondition(const QString& typed, QString* damage)
@@ -111,7 +112,7 @@ records::RecordFilter combinedQueryCondition(
     auto positions = std::make_shared<FieldPositions>();
     const bool all = logic == QueryLogic::And;
 
-    return [rows, dateRange, names, low, high, positions, all, damage](const records::RecordTable& table) {
+    const auto test = [rows, dateRange, names, low, high, positions, all, damage](const records::RecordTable& table) {
         const QVector<int>& at = positions->of(table, names);
         for (int r = 0; r < rows.size(); ++r) {
             const std::optional<QString> stored = readText(table, at[r], rows[r].fieldName, damage);
@@ -129,6 +130,15 @@ records::RecordFilter combinedQueryCondition(
         const std::optional<double> date = datetime::toDateTime(*stored);
         return date && *date >= low && *date <= high;
     };
+    // The same test inside SQLite: the rows and the range joined by AND or OR. Where the table cannot run it
+    // there (a field missing or holding other values), the routine above decides and reports the damage.
+    QList<records::RecordCondition> parts;
+    for (const FieldCondition& row : rows)
+        parts << records::RecordCondition::fieldEquals(row.fieldName, row.value);
+    if (dateRange)
+        parts << records::RecordCondition::dateBetween(dateRange->fieldName, low, high);
+    records::RecordFilter filter(test);
+    return filter.setCondition(all ? records::RecordCondition::allOf(parts) : records::RecordCondition::anyOf(parts));
 }
 
 } // namespace memberqueries

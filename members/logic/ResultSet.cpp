@@ -57,8 +57,18 @@ bool copyCategoryToResult(const QString& fieldName, const QString& value, const 
 
 bool copyQueryResult(const records::RecordFilter& filter, const QStringList& fieldNames, QString* error)
 {
-    return copyTable(datastore::memberTable, printPreparationTable, filter, {}, error)
-        && copyTable(printPreparationTable, datastore::queryResultTable, {}, fieldNames, error);
+    RecordTable members;
+    if (!openTable(members, datastore::memberTable, error))
+        return false;
+    // 查询库 holds the display fields of the records in 打印预备库: both come from one pass over 数据库.
+    if (!members.copyRecordsToTables({ { datastore::dataPath(printPreparationTable), {} },
+                                         { datastore::dataPath(datastore::queryResultTable), fieldNames } },
+            filter))
+        return fail(error,
+            QStringLiteral("不能把表 %1 复制到 %2 和 %3：%4")
+                .arg(
+                    datastore::memberTable, printPreparationTable, datastore::queryResultTable, members.errorString()));
+    return true;
 }
 
 bool emptyResult(QString* error)

@@ -299,6 +299,55 @@ TEST(RecordTable, CopyReplacesTargetWithChosenRecordsAndFields)
     EXPECT_EQ(numbers(dir.file("junk")).size(), 6);
 }
 
+TEST(RecordTable, CopyIntoSeveralTablesTakesTheRecordsOnceForAll)
+{
+    ScopedDataDirectory dir;
+    makeSample(dir.file("src"), 6);
+    makeSample(dir.file("whole"), 2);
+    makeSample(dir.file("names"), 2);
+    RecordTable t;
+    ASSERT_TRUE(t.open(dir.file("src")));
+    ASSERT_TRUE(t.gotoRecord(2));
+    ASSERT_TRUE(t.deleteRecords());
+
+    const QList<RecordTable::CopyTarget> targets { { dir.file("whole"), {} },
+        { dir.file("names"), { QStringLiteral("name"), QStringLiteral("n") } } };
+    // The same records in both, by a condition run in SQL and by a routine; deleted marks go along.
+    const RecordFilter inSql = RecordFilter::matching(RecordCondition::anyOf(
+        { RecordCondition::fieldEquals(2, QStringLiteral("r2")), RecordCondition::fieldEquals(2, QStringLiteral("r5")),
+            RecordCondition::fieldEquals(2, QStringLiteral("r6")) }));
+    const RecordFilter routine(
+        [](const RecordTable& r) { return r.readField(1).integer() == 2 || r.readField(1).integer() >= 5; });
+    for (const RecordFilter& filter : { inSql, routine }) {
+        ASSERT_TRUE(t.copyRecordsToTables(targets, filter)) << t.errorString().toStdString();
+        EXPECT_EQ(numbers(dir.file("whole")), (QList<qint64> { 2, 5, 6 }));
+        EXPECT_EQ(texts(dir.file("names"), 1), (QStringList { "r2", "r5", "r6" }));
+        RecordTable whole, names;
+        ASSERT_TRUE(whole.open(dir.file("whole")));
+        ASSERT_TRUE(names.open(dir.file("names")));
+        EXPECT_EQ(names.fieldCount(), 2);
+        EXPECT_FALSE(QFileInfo::exists(dir.file("names.edt")));
+        whole.lastRecord();
+        EXPECT_EQ(whole.readField(3).text(), QStringLiteral("备注6"));
+        EXPECT_EQ(whole.readField(4).bytes(), QByteArray(3, char(6)));
+        for (RecordTable* copy : { &whole, &names }) {
+            copy->firstRecord();
+            EXPECT_TRUE(copy->isRecordDeleted());
+            copy->skipRecords(1);
+            EXPECT_FALSE(copy->isRecordDeleted());
+        }
+    }
+
+    // A target that cannot be written replaces no table.
+    EXPECT_FALSE(
+        t.copyRecordsToTables({ { dir.file("whole"), {} }, { dir.file("names"), { QStringLiteral("nosuch") } } }));
+    EXPECT_FALSE(t.copyRecordsToTables({ { dir.file("whole"), {} }, { dir.file("src"), {} } }));
+    EXPECT_FALSE(t.copyRecordsToTables({ { dir.file("whole"), {} }, { dir.file("whole"), {} } }));
+    EXPECT_EQ(numbers(dir.file("whole")).size(), 3);
+    EXPECT_EQ(numbers(dir.file("names")).size(), 3);
+    EXPECT_EQ(numbers(dir.file("src")).size(), 6);
+}
+
 TEST(RecordTable, SortsByFieldAndByKey)
 {
     ScopedDataDirectory dir;
@@ -518,7 +567,8 @@ TEST_P(KilledWrite, LeavesThePreviousTableWhole)
     EXPECT_EQ(numbers(dir.file("dst")).size(), 5000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engine, KilledWrite, ::testing::Values("copy", "sort", "append", "purge", "removeall"));
+INSTANTIATE_TEST_SUITE_P(
+    Engine, KilledWrite, ::testing::Values("copy", "copytwo", "sort", "append", "purge", "removeall"));
 
 // A bulk write into fresh files killed at each of its stages: before the new record file is in place the old
 // table is whole (its memo file put back by the next opener), after it the new one.
@@ -573,7 +623,8 @@ INSTANTIATE_TEST_SUITE_P(Engine, KilledAtStage,
         StageCase { "sort", "memo", 7 }, StageCase { "sort", "placed", 5000 }, StageCase { "copyfiltered", "memo", 7 },
         StageCase { "copyfiltered", "placed", 111 }, StageCase { "copyroutine", "memo", 7 },
         StageCase { "copyroutine", "placed", 3334 }, StageCase { "create", "memo", 7 },
-        StageCase { "create", "placed", 0 }));
+        StageCase { "create", "placed", 0 }, StageCase { "copytwo", "written", 7 }, StageCase { "copytwo", "memo", 7 },
+        StageCase { "copytwo", "placed", 5000 }));
 
 namespace {
 

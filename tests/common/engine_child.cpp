@@ -45,6 +45,9 @@ int main(int argc, char** argv)
     bool ok = false;
     if (op == QLatin1String("copy"))
         ok = t.copyRecordsTo(target);
+    else if (op == QLatin1String("copytwo"))
+        ok = t.copyRecordsToTables(
+            { { target, {} }, { target + QStringLiteral("_names"), { QStringLiteral("name") } } });
     else if (op == QLatin1String("copyfiltered"))
         ok = t.copyRecordsTo(target,
             records::RecordFilter::matching(records::RecordCondition::anyFieldContains({ 2 }, QStringLiteral("r49"))));

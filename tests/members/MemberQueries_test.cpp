@@ -239,3 +239,109 @@ TEST(MemberQueries, AFieldOfAnotherTypeIsReportedAsDamage)
     table.copyRecordsTo(dir.file(QStringLiteral("结果")), combinedQueryCondition(QueryLogic::Or, weight, {}, &damage));
     EXPECT_TRUE(damage.contains(QStringLiteral("体重"))) << damage.toStdString();
 }
+
+namespace {
+
+// A fixture of awkward stored values: fields never written (NULL in the file), empty texts, the date forms
+// operators type, dates that are no dates, and texts with characters of every GB18030 length.
+void writeAwkwardMembers(const QString& path)
+{
+    const QString registered = QStringLiteral("登记时间");
+    writeMemberTable(path,
+        {
+            { { card, QStringLiteral("fixed") }, { registered, QStringLiteral("2006-05-03") },
+                { QStringLiteral("性别"), QStringLiteral("男") }, { QStringLiteral("民族"), QStringLiteral("汉族") } },
+            { { card, QStringLiteral("slashes") }, { registered, QStringLiteral("2006/5/3") },
+                { QStringLiteral("性别"), QStringLiteral("女") }, { QStringLiteral("民族"), QStringLiteral("𠀀族") } },
+            { { card, QStringLiteral("chinese") }, { registered, QStringLiteral("2006年5月3日") },
+                { QStringLiteral("性别"), QStringLiteral("女") }, { QStringLiteral("身高"), QStringLiteral("180") } },
+            { { card, QStringLiteral("digits") }, { registered, QStringLiteral("20060501") },
+                { QStringLiteral("出生年月日"), QStringLiteral("2006.5.3 0:0") },
+                { QStringLiteral("家庭成员"), QStringLiteral("父亲 教师\n母亲 €㐀") } },
+            { { card, QStringLiteral("with-time") }, { registered, QStringLiteral("2006-5-31") },
+                { QStringLiteral("择偶条件"), QStringLiteral("AB型 玥") }, { name, QStringLiteral("王玥") } },
+            { { card, QStringLiteral("no-date") }, { registered, QStringLiteral("2006-02-30") },
+                { QStringLiteral("性别"), QStringLiteral("男 ") } },
+            { { card, QStringLiteral("word") }, { registered, QStringLiteral("五月") },
+                { QStringLiteral("职务"), QStringLiteral("ab主管") } },
+            { { card, QStringLiteral("empty") } },
+        });
+    // Two members whose later fields were never written.
+    records::RecordTable table;
+    ASSERT_TRUE(table.open(path));
+    ASSERT_TRUE(
+        table.addRecord({ records::Value(QStringLiteral("2006-5-3")), records::Value(QStringLiteral("null-a")) }));
+    ASSERT_TRUE(table.addRecord({ records::Value(), records::Value(QStringLiteral("null-b")) }));
+}
+
+} // namespace
+
+// The keyword and combined filters run inside SQLite where the table allows; the routine they carry answers
+// the same for every record.
+TEST(MemberQueries, FiltersGiveTheSameMembersInSqlAndAsRoutines)
+{
+    ScopedDataDirectory dir;
+    const QString path = dir.file(QStringLiteral("数据库"));
+    writeAwkwardMembers(path);
+    records::RecordTable table;
+    ASSERT_TRUE(table.open(path));
+    const auto cardsOf = [&](const records::RecordFilter& filter) {
+        EXPECT_TRUE(table.copyRecordsTo(dir.file(QStringLiteral("结果")), filter)) << table.errorString().toStdString();
+        return columnOf(dir.file(QStringLiteral("结果")), card);
+    };
+
+    const QString registered = QStringLiteral("登记时间");
+    const QString sex = QStringLiteral("性别");
+    const DateRange may { registered, date(2006, 5, 31), date(2006, 5, 1) };
+    const DateRange thirdOnly { registered, date(2006, 5, 3), date(2006, 5, 3) };
+    struct Case
+    {
+        const char* what;
+        records::RecordFilter filter;
+    } cases[] = {
+        { "keyword 教师 in a memo", keywordCondition(QStringLiteral("教师")) },
+        { "keyword ab", keywordCondition(QStringLiteral("ab")) },
+        { "keyword AB", keywordCondition(QStringLiteral("AB")) },
+        { "keyword outside the BMP", keywordCondition(QStringLiteral("𠀀")) },
+        { "keyword of four GB18030 bytes", keywordCondition(QStringLiteral("€㐀")) },
+        { "keyword h, a byte of 玥", keywordCondition(QStringLiteral("h")) },
+        { "keyword of a date", keywordCondition(QStringLiteral("-05-")) },
+        { "keyword blank", keywordCondition(QStringLiteral(" ")) },
+        { "keyword empty", keywordCondition(QString()) },
+        { "AND one row", combinedQueryCondition(QueryLogic::And, { { sex, QStringLiteral("男") } }, std::nullopt) },
+        { "AND an empty value", combinedQueryCondition(QueryLogic::And, { { sex, QString() } }, std::nullopt) },
+        { "OR two rows",
+            combinedQueryCondition(QueryLogic::Or,
+                { { sex, QStringLiteral("女") }, { QStringLiteral("民族"), QStringLiteral("汉族") } }, std::nullopt) },
+        { "AND rows and dates", combinedQueryCondition(QueryLogic::And, { { sex, QStringLiteral("女") } }, may) },
+        { "OR four rows and dates",
+            combinedQueryCondition(QueryLogic::Or,
+                { { QStringLiteral("民族"), QStringLiteral("𠀀族") }, { sex, QStringLiteral("男 ") },
+                    { QStringLiteral("身高"), QStringLiteral("180") }, { card, QStringLiteral("ab主管") } },
+                thirdOnly) },
+        { "dates only, AND", combinedQueryCondition(QueryLogic::And, {}, may) },
+        { "dates only, OR", combinedQueryCondition(QueryLogic::Or, {}, thirdOnly) },
+        { "birth dates with a time",
+            combinedQueryCondition(
+                QueryLogic::Or, {}, DateRange { QStringLiteral("出生年月日"), date(2006, 5, 3), date(2006, 5, 4) }) },
+        { "dates of one day, AND with four rows",
+            combinedQueryCondition(QueryLogic::And,
+                { { sex, QStringLiteral("男") }, { QStringLiteral("民族"), QStringLiteral("汉族") },
+                    { name, QString() }, { QStringLiteral("身高"), QString() } },
+                thirdOnly) },
+    };
+    int found = 0;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.filter.condition().isKnown()) << c.what;
+        records::RecordFilter inSql([what = c.what](const records::RecordTable&) {
+            ADD_FAILURE() << what << ": the routine ran instead of SQL";
+            return false;
+        });
+        inSql.setCondition(c.filter.condition());
+        const records::RecordFilter routine = c.filter;
+        const QStringList bySql = cardsOf(inSql);
+        EXPECT_EQ(bySql, cardsOf([&routine](const records::RecordTable& t) { return routine(t); })) << c.what;
+        found += bySql.isEmpty() ? 0 : 1;
+    }
+    EXPECT_GE(found, 12); // most conditions take someone: the comparison is not between empty sets
+}
