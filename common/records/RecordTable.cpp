@@ -173,6 +173,133 @@ bool writeSelection(
     return writeSelection(d, { Target { targetPath, positions } }, selection);
 }
 
+// Appends the records of `od` (in its record order, ids renumbered after ours) inside SQLite, with its files
+// attached to this table's connection: one INSERT ... SELECT per file in one transaction. Answers nothing
+// when the records cannot go that way unchanged (a field of another type, a value that needs the checks of
+// a record-by-record append, a password table, a transaction already open): the caller then appends them
+// one by one, which also names the record that does not fit.
+std::optional<bool> appendInSql(RecordTable::Private* d, RecordTable::Private* od, const QVector<int>& from)
+{
+    if (d->encrypted || od->encrypted || d->inTransaction || od->inTransaction || d->readOnly)
+        return std::nullopt;
+    QSet<int> sourceTexts;
+    QStringList unfit; // per source field: true where a value is not what a record-by-record append takes
+    for (int i = 0; i < d->fields.size(); ++i) {
+        if (!from[i])
+            continue;
+        const FieldDefinition& ours = d->fields[i];
+        const FieldDefinition& theirs = od->fields[from[i] - 1];
+        if (ours.type != theirs.type)
+            return std::nullopt;
+        const QString col = od->columnRef(from[i]);
+        if (ours.type == FieldType::Text || ours.type == FieldType::Memo) {
+            sourceTexts.insert(from[i]);
+            if (ours.type == FieldType::Text && ours.size > 0)
+                unfit << QStringLiteral("md_gb18030_length(%1) > %2").arg(col).arg(ours.size);
+        } else {
+            // The column's affinity names the one storage class its values have.
+            unfit << QStringLiteral("typeof(%1) NOT IN ('%2', 'null')").arg(col, sqlType(ours.type).toLower());
+        }
+    }
+    if (!sourceTexts.isEmpty() && !od->typesClean(sourceTexts))
+        return std::nullopt;
+
+    const bool sourceMemo = od->withMemo;
+    if (!exec(d->db, QStringLiteral("ATTACH DATABASE %1 AS src").arg(quoted(edbPath(od->path))), &d->error))
+        return false;
+    if (sourceMemo
+        && !exec(d->db, QStringLiteral("ATTACH DATABASE %1 AS srcm").arg(quoted(edtPath(od->path))), &d->error)) {
+        exec(d->db, QStringLiteral("DETACH DATABASE src"), nullptr);
+        return false;
+    }
+    const auto detach = [&] {
+        exec(d->db, QStringLiteral("DROP TABLE IF EXISTS temp.pick"), nullptr);
+        if (sourceMemo)
+            exec(d->db, QStringLiteral("DETACH DATABASE srcm"), nullptr);
+        exec(d->db, QStringLiteral("DETACH DATABASE src"), nullptr);
+    };
+    const QString joinMemo = sourceMemo ? QStringLiteral(" LEFT JOIN srcm.memo mm ON mm.rid = r.rid") : QString();
+    if (!d->begin()) {
+        detach();
+        return false;
+    }
+    const auto fail = [&](const QString& what) {
+        const QString e = what.isEmpty() ? d->error : what + sqliteError(d->db);
+        d->rollback(e);
+        detach();
+        return false;
+    };
+    if (!unfit.isEmpty()) {
+        Statement check(d->db,
+            QStringLiteral("SELECT EXISTS(SELECT 1 FROM src.records r%1 WHERE %2)")
+                .arg(joinMemo, unfit.join(QStringLiteral(" OR "))));
+        if (!check.ok() || check.step() != SQLITE_ROW)
+            return fail(QStringLiteral("读取表失败："));
+        if (check.columnInt(0) != 0) {
+            check.finalize();
+            d->rollback();
+            detach();
+            return std::nullopt;
+        }
+    }
+    const qint64 base = d->nextRid();
+    // The new ids follow the source's order: its own ids shifted where they run without gaps, else the
+    // rank of each id.
+    Statement span(d->db, "SELECT count(*), coalesce(min(rid), 1), coalesce(max(rid), 0) FROM src.records");
+    if (!span.ok() || span.step() != SQLITE_ROW)
+        return fail(QStringLiteral("读取表失败："));
+    const qint64 count = span.columnInt64(0);
+    const qint64 low = span.columnInt64(1);
+    const bool dense = span.columnInt64(2) - low + 1 == count;
+    span.finalize();
+    QString source = QStringLiteral(" FROM src.records r");
+    QString newRid = QStringLiteral("r.rid + %1").arg(base - low);
+    QString order = QStringLiteral(" ORDER BY r.rid");
+    if (!dense) {
+        if (!run(d, QStringLiteral("DROP TABLE IF EXISTS temp.pick"))
+            || !run(d, QStringLiteral("CREATE TEMP TABLE pick(n INTEGER PRIMARY KEY, rid INTEGER NOT NULL)"))
+            || !run(d, QStringLiteral("INSERT INTO temp.pick(rid) SELECT rid FROM src.records ORDER BY rid")))
+            return fail(QString());
+        source = QStringLiteral(" FROM temp.pick p JOIN src.records r ON r.rid = p.rid");
+        newRid = QStringLiteral("p.n + %1").arg(base - 1);
+        order = QStringLiteral(" ORDER BY p.n");
+    }
+    // Our columns and the source's values for them (blank where the source has no such field).
+    const auto columns = [&](bool memo, QString* targets, QString* values) {
+        for (int i = 0; i < d->fields.size(); ++i) {
+            if (isMemoFileType(d->fields[i].type) != memo)
+                continue;
+            *targets += QLatin1Char(',') + column(i + 1);
+            *values += QLatin1Char(',') + (from[i] ? od->columnRef(from[i]) : QStringLiteral("NULL"));
+        }
+    };
+    QString targets, values;
+    columns(false, &targets, &values);
+    qint64 written = 0;
+    bool ok = run(d,
+        QStringLiteral("INSERT INTO main.records(rid,del%1) SELECT %2,r.del <> 0%3").arg(targets, newRid, values)
+            + source + order,
+        nullptr, &written);
+    if (ok && d->withMemo) {
+        targets.clear();
+        values.clear();
+        columns(true, &targets, &values);
+        ok = run(d,
+            QStringLiteral("INSERT INTO m.memo(rid%1) SELECT %2%3").arg(targets, newRid, values) + source
+                + (sourceMemo ? joinMemo : QString()) + order);
+    }
+    if (!ok)
+        return fail(QString());
+    reportProgress(written, true);
+    exec(d->db, QStringLiteral("DROP TABLE IF EXISTS temp.pick"), nullptr);
+    if (!d->commit()) {
+        detach();
+        return false;
+    }
+    detach();
+    return true;
+}
+
 // Orders sort keys: null keys first, then numbers by value, then texts by their GB18030 bytes (so
 // Chinese texts come in the order of the GBK code page, by pronunciation for the common characters).
 // The collation "gb18030" gives the same order inside SQLite.
@@ -797,6 +924,12 @@ bool RecordTable::appendRecordsFrom(RecordTable& other)
     QVector<int> from(d->fields.size());
     for (int i = 0; i < d->fields.size(); ++i)
         from[i] = other.fieldPosition(d->fields[i].name);
+    if (const std::optional<bool> done = appendInSql(d.get(), other.d.get(), from)) {
+        if (*done)
+            d->loadRids();
+        d->invalidateCache();
+        return *done;
+    }
     if (!d->begin())
         return false;
     qint64 rid = d->nextRid();

@@ -89,6 +89,18 @@ void dateTimeFunction(sqlite3_context* context, int, sqlite3_value** argv)
         sqlite3_result_null(context);
 }
 
+// md_gb18030_length(text): the length of a text in GB18030 bytes, as the engine counts it against a text
+// field's declared size; NULL for NULL.
+void gb18030LengthFunction(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    sqlite3_result_int64(context, gb18030Length(QByteArrayView(text, sqlite3_value_bytes(argv[0]))));
+}
+
 bool isDigits(QByteArrayView s, int from, int count)
 {
     for (int i = from; i < from + count; ++i)
@@ -128,6 +140,26 @@ int compareGb18030(QByteArrayView a, QByteArrayView b)
     return ia < a.size() ? 1 : (ib < b.size() ? -1 : 0);
 }
 
+qint64 gb18030Length(QByteArrayView utf8)
+{
+    qint64 n = 0;
+    for (qsizetype i = 0; i < utf8.size();) {
+        if (quint8(utf8[i]) < 0x80) {
+            ++i;
+            ++n;
+            continue;
+        }
+        const char32_t c = nextCodePoint(utf8, i);
+        if (c >= 0x10000) {
+            n += 4;
+            continue;
+        }
+        // The weight holds the character's bytes left-aligned: two bytes leave the low half empty.
+        n += (bmpWeights()[c] & 0xFFFF) == 0 ? 2 : 4;
+    }
+    return n;
+}
+
 std::optional<double> storedDateTime(QByteArrayView s)
 {
     // The fixed date text form the programs store ("2006-05-03", with or without " 08:30:00") is read
@@ -154,6 +186,9 @@ bool registerAll(sqlite3* db)
     return sqlite3_create_collation_v2(db, "gb18030", SQLITE_UTF8, nullptr, collate, nullptr) == SQLITE_OK
         && sqlite3_create_function_v2(db, "md_datetime", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                dateTimeFunction, nullptr, nullptr, nullptr)
+        == SQLITE_OK
+        && sqlite3_create_function_v2(db, "md_gb18030_length", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+               gb18030LengthFunction, nullptr, nullptr, nullptr)
         == SQLITE_OK;
 }
 

@@ -409,6 +409,63 @@ TEST(RecordTable, AppendMatchesFieldsByNameAndIsAllOrNothing)
     EXPECT_EQ(numbers(dir.file("a")), (QList<qint64> { 1, 2, 7 }));
 }
 
+TEST(RecordTable, AppendCarriesEveryFieldAndMarkAfterTheLastRecord)
+{
+    ScopedDataDirectory dir;
+    makeSample(dir.file("a"), 4);
+    makeSample(dir.file("b"), 6);
+    RecordTable a, b;
+    ASSERT_TRUE(a.open(dir.file("a")));
+    ASSERT_TRUE(b.open(dir.file("b")));
+    // Gaps in both tables' record ids, a deleted mark and a blank record in the source.
+    for (RecordTable* t : { &a, &b }) {
+        ASSERT_TRUE(t->gotoRecord(2));
+        ASSERT_TRUE(t->deleteRecords());
+        ASSERT_TRUE(t->purgeDeletedRecords());
+    }
+    ASSERT_TRUE(a.lastRecord());
+    ASSERT_TRUE(a.deleteRecords());
+    ASSERT_TRUE(a.purgeDeletedRecords());
+    ASSERT_TRUE(b.gotoRecord(3));
+    ASSERT_TRUE(b.deleteRecords());
+    ASSERT_TRUE(b.addRecord());
+    ASSERT_TRUE(a.gotoRecord(2));
+
+    ASSERT_TRUE(a.appendRecordsFrom(b)) << a.errorString().toStdString();
+    EXPECT_EQ(a.recordNumber(), 2); // the position stays
+    EXPECT_EQ(numbers(dir.file("a")), (QList<qint64> { 1, 3, 1, 3, 4, 5, 6, 0 }));
+    ASSERT_TRUE(a.gotoRecord(4));
+    EXPECT_EQ(a.readField(2).text(), QStringLiteral("r3"));
+    EXPECT_EQ(a.readField(3).text(), QStringLiteral("备注3"));
+    EXPECT_EQ(a.readField(4).bytes(), QByteArray(3, char(3)));
+    EXPECT_FALSE(a.isRecordDeleted());
+    ASSERT_TRUE(a.gotoRecord(5));
+    EXPECT_TRUE(a.isRecordDeleted());
+    EXPECT_EQ(a.readField(3).text(), QStringLiteral("备注4"));
+    ASSERT_TRUE(a.lastRecord());
+    EXPECT_EQ(a.readField(3).text(), QString());
+    EXPECT_EQ(a.readField(4).bytes(), QByteArray());
+    // New records go after the appended ones.
+    ASSERT_TRUE(a.addRecord({ Value::integer(99) }));
+    EXPECT_EQ(numbers(dir.file("a")).last(), 99);
+    a.close();
+    b.close();
+
+    // A source whose text field holds bytes (written by another program) is refused whole, naming the record.
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(dir.file("b.edb")).constData(), &db), SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_exec(db, "UPDATE records SET f2 = x'00ff' WHERE rid = 4", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    ASSERT_TRUE(a.open(dir.file("a")));
+    ASSERT_TRUE(b.open(dir.file("b")));
+    EXPECT_FALSE(a.appendRecordsFrom(b));
+    EXPECT_TRUE(a.errorString().contains(QStringLiteral("第 3 条记录"))) << a.errorString().toStdString();
+    EXPECT_EQ(a.recordCount(), 9);
+}
+
 TEST(RecordTable, DamagedAndForeignFilesFailClearly)
 {
     ScopedDataDirectory dir;
@@ -694,6 +751,12 @@ TEST(RecordTable, CollationComparesAsTheGb18030Bytes)
             const int got = sqlfunctions::compareGb18030(a.toUtf8(), b.toUtf8());
             ASSERT_EQ((got > 0) - (got < 0), expected) << a.toStdString() << " / " << b.toStdString();
         }
+}
+
+TEST(RecordTable, LengthInSqlCountsGb18030Bytes)
+{
+    for (const QString& text : orderingTexts())
+        ASSERT_EQ(sqlfunctions::gb18030Length(text.toUtf8()), gb18030::byteLength(text)) << text.toStdString();
 }
 
 TEST(RecordTable, StoredDatesReadInSqlAsToDateTimeReadsThem)
