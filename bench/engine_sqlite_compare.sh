@@ -16,9 +16,12 @@ ext="$build/bin/gb18030collation"
 src="$dir/members_$n"
 
 # A benchmark case's time of one operation, in milliseconds (the mean of as many as fit into 0.3 s).
+# A benchmark named with N stands for its cases at this size ("BM_MergeFolder/N/0/").
 engine_ms() {
-  "$build/bin/$1" --benchmark_filter="^$2/$n\$" --benchmark_min_time=0.3 --benchmark_format=csv 2>/dev/null |
-    awk -F, '/^"BM_/ { print $3 }'
+  local filter="^$2/$n\$"
+  case "$2" in *N*) filter="^${2//N/$n}" ;; esac
+  "$build/bin/$1" --benchmark_filter="$filter" --benchmark_min_time=0.3 --benchmark_format=csv 2>/dev/null |
+    awk -F, '/^"BM_/ { print $3, $4 }'
 }
 
 # The statements of one operation in the shell, timed by the shell itself (the sum of its statements), the
@@ -32,7 +35,8 @@ shell_ms() {
       echo ".shell rm -f $dir/out.* $dir/res.*"
       cat "$dir/$1.sql"
     done
-  } | sqlite3 -cmd ".load $ext" "$src.edb" | awk '/^Run Time: real/ { t += $4 } END { printf "%.1f\n", t * 1000 / 3 }'
+  } | sqlite3 -cmd ".load $ext" "$src.edb" |
+    awk '/^Run Time: real/ { t += $4; c += $6 + $8 } END { printf "%.1f %.1f\n", t * 1000 / 3, c * 1000 / 3 }'
 }
 
 cols() { # cols PREFIX FROM TO: PREFIX.fFROM,...,PREFIX.fTO
@@ -90,18 +94,53 @@ DETACH t; DETACH tm;
 EOF
 }
 
-# The display fields of out.edb into res.edb: the second copy of showing a query result.
-result_copy() {
+# Showing a query result: the members chosen by WHERE $1 into out.edb/out.edt with all fields and into
+# res.edb with the display fields, from one list of the chosen ids, in one transaction.
+query_copy() {
   cat <<EOF
+ATTACH '$dir/out.copying.edb' AS t; ATTACH '$dir/out.copying.edt' AS tm; ATTACH '$dir/res.copying.edb' AS t1;
+PRAGMA t.journal_mode=OFF; PRAGMA tm.journal_mode=OFF; PRAGMA t1.journal_mode=OFF;
 .timer on
-ATTACH '$dir/out.edb' AS p; ATTACH '$dir/res.copying.edb' AS t;
-PRAGMA t.journal_mode=OFF;
 BEGIN;
-$(schema t "" "$display_fields" p)
-INSERT INTO t.records(del,$(cols "" 1 7)) SELECT r.del,$display_source FROM p.records r ORDER BY r.rid;
+$(schema t tm "$all_fields")
+$(schema t1 "" "$display_fields")
+CREATE TEMP TABLE pick(n INTEGER PRIMARY KEY, rid INTEGER NOT NULL);
+INSERT INTO temp.pick(rid) SELECT r.rid FROM main.records r$(case "$1" in *mm.*) echo " LEFT JOIN m.memo mm ON mm.rid = r.rid" ;; esac) $1 ORDER BY r.rid;
+INSERT INTO t.records(rid,del,$(cols "" 1 29)) SELECT p.n,r.del,$(cols r. 1 29) FROM temp.pick p JOIN main.records r ON r.rid = p.rid ORDER BY p.n;
+INSERT INTO tm.memo(rid,f30,f31,f32) SELECT p.n,mm.f30,mm.f31,mm.f32 FROM temp.pick p JOIN m.memo mm ON mm.rid = p.rid ORDER BY p.n;
+INSERT INTO t1.records(rid,del,$(cols "" 1 7)) SELECT p.n,r.del,$display_source FROM temp.pick p JOIN main.records r ON r.rid = p.rid ORDER BY p.n;
+DROP TABLE temp.pick;
 COMMIT;
 .timer off
-DETACH p; DETACH t;
+DETACH t; DETACH tm; DETACH t1;
+.shell mv -f '$dir/out.copying.edb' '$dir/out.edb'; mv -f '$dir/out.copying.edt' '$dir/out.edt'; mv -f '$dir/res.copying.edb' '$dir/res.edb'
+EOF
+}
+
+# The merge: every member of the member table appended to a copy of it, with new record
+# ids after the last one, after the checks the engine makes first: the card numbers not stored yet counted,
+# the source's text fields checked for foreign values and their lengths in GB18030 bytes against the
+# fields' sizes, the photo for its storage class.
+merge_sql() {
+  local sizes="" types="" i
+  for ((i = 1; i <= 29; i++)); do
+    sizes+="${sizes:+ OR }md_gb18030_length(r.f$i) > $(sqlite3 "$src.edb" "SELECT size FROM fields WHERE pos = $i")"
+    types+="${types:+ OR }typeof(f$i) = 'blob'"
+  done
+  cat <<EOF
+.shell cp '$src.edb' '$dir/merged.edb'; cp '$src.edt' '$dir/merged.edt'
+ATTACH '$dir/merged.edb' AS d; ATTACH '$dir/merged.edt' AS dm;
+PRAGMA d.journal_mode=DELETE; PRAGMA dm.journal_mode=DELETE;
+.timer on
+SELECT count(*) FROM main.records WHERE coalesce(f2, '') NOT IN (SELECT coalesce(f2, '') FROM d.records);
+SELECT EXISTS(SELECT 1 FROM main.records WHERE $types) OR EXISTS(SELECT 1 FROM m.memo WHERE typeof(f30) = 'blob' OR typeof(f31) = 'blob');
+BEGIN IMMEDIATE;
+SELECT EXISTS(SELECT 1 FROM main.records r LEFT JOIN m.memo mm ON mm.rid = r.rid WHERE $sizes OR typeof(mm.f32) NOT IN ('blob', 'null'));
+INSERT INTO d.records(rid,del,$(cols "" 1 29)) SELECT r.rid + $n,r.del <> 0,$(cols r. 1 29) FROM main.records r ORDER BY r.rid;
+INSERT INTO dm.memo(rid,f30,f31,f32) SELECT r.rid + $n,mm.f30,mm.f31,mm.f32 FROM main.records r LEFT JOIN m.memo mm ON mm.rid = r.rid ORDER BY r.rid;
+COMMIT;
+.timer off
+DETACH d; DETACH dm;
 EOF
 }
 
@@ -124,12 +163,11 @@ EOF
 whole_copy "$(keyword_where 朝阳区建国路42号)" > "$dir/keyword.sql"
 whole_copy "" "coalesce(r.f3, '') COLLATE gb18030, r.rid" > "$dir/sort.sql"
 printf '.timer on\nSELECT count(*) FROM main.records r WHERE r.f4 = %s;\n.timer off\n' "'女'" > "$dir/count.sql"
-{ whole_copy "$(keyword_where 建国路42号)"; result_copy; } > "$dir/keywordquery.sql"
-{
-  # 民族 = 回族 OR 婚姻情况 = 丧偶 OR 月收入 = 5000以上 OR 身高 = 180 OR 登记时间 in 2010
-  whole_copy "WHERE (r.f6 = '回族' OR r.f23 = '丧偶' OR r.f28 = '5000以上' OR r.f9 = '180' OR md_datetime(r.f1) BETWEEN 40179.0 AND 40543.0)"
-  result_copy
-} > "$dir/orquery.sql"
+query_copy "$(keyword_where 建国路42号)" > "$dir/keywordquery.sql"
+query_copy "WHERE 0" > "$dir/emptyquery.sql"
+# 民族 = 回族 OR 婚姻情况 = 丧偶 OR 月收入 = 5000以上 OR 身高 = 180 OR 登记时间 in 2010
+query_copy "WHERE (r.f6 = '回族' OR r.f23 = '丧偶' OR r.f28 = '5000以上' OR r.f9 = '180' OR md_datetime(r.f1) BETWEEN 40179.0 AND 40543.0)" > "$dir/orquery.sql"
+merge_sql > "$dir/merge.sql"
 
 # operation label | benchmark program | benchmark | shell statements
 ops=(
@@ -140,26 +178,35 @@ ops=(
   "count where 性别=女|engine_bench|BM_CountWhere|count"
   "count where 性别=女 as a C++ routine|engine_bench|BM_CountWhereByRoutine|count"
   "keyword query (two copies, few hits)|queries_bench|BM_KeywordQueryFew|keywordquery"
+  "keyword query, empty keyword|queries_bench|BM_KeywordQueryEmpty|emptyquery"
   "OR query over 4 rows + dates|queries_bench|BM_CombinedOrFourRowsAndDates|orquery"
+  "merge of a folder (appendRecordsFrom and its checks)|import_bench|BM_MergeFolder/N/0/|merge"
 )
 
 engine_ms engine_bench BM_CountWhere > /dev/null # generates the member table
 engine_ms queries_bench BM_KeywordQueryNone > /dev/null
-declare -A engine shell
+declare -A engine shell engine_cpu shell_cpu
 for ((rep = 1; rep <= reps; rep++)); do
   for op in "${ops[@]}"; do
     IFS='|' read -r label program bench sql <<< "$op"
-    engine[$label]+=" $(engine_ms "$program" "$bench")"
-    shell[$label]+=" $(shell_ms "$sql")"
+    read -r wall cpu <<< "$(engine_ms "$program" "$bench")"
+    engine[$label]+=" $wall"
+    engine_cpu[$label]+=" $cpu"
+    read -r wall cpu <<< "$(shell_ms "$sql")"
+    shell[$label]+=" $wall"
+    shell_cpu[$label]+=" $cpu"
   done
 done
 
 median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-printf '%s members, medians of %s interleaved runs (ms)\n' "$n" "$reps"
-printf '| %-54s | %8s | %8s | %5s |\n' "operation" "engine" "shell" "ratio"
+printf '%s members, medians of %s interleaved runs (ms; wall time, then CPU time)\n' "$n" "$reps"
+printf '| %-54s | %8s | %8s | %5s | %8s | %8s | %5s |\n' "operation" "engine" "shell" "ratio" "eng cpu" "sh cpu" "ratio"
 for op in "${ops[@]}"; do
   IFS='|' read -r label _ _ _ <<< "$op"
   e="$(echo "${engine[$label]}" | median)"
   s="$(echo "${shell[$label]}" | median)"
-  printf '| %-54s | %8.1f | %8.1f | %5.2f |\n' "$label" "$e" "$s" "$(awk -v e="$e" -v s="$s" 'BEGIN { print e / s }')"
+  ec="$(echo "${engine_cpu[$label]}" | median)"
+  sc="$(echo "${shell_cpu[$label]}" | median)"
+  printf '| %-54s | %8.1f | %8.1f | %5.2f | %8.1f | %8.1f | %5.2f |\n' "$label" "$e" "$s" \
+    "$(awk -v e="$e" -v s="$s" 'BEGIN { print e / s }')" "$ec" "$sc" "$(awk -v e="$ec" -v s="$sc" 'BEGIN { print e / s }')"
 done
