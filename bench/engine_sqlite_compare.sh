@@ -167,7 +167,6 @@ query_copy "$(keyword_where 建国路42号)" > "$dir/keywordquery.sql"
 query_copy "WHERE 0" > "$dir/emptyquery.sql"
 # 民族 = 回族 OR 婚姻情况 = 丧偶 OR 月收入 = 5000以上 OR 身高 = 180 OR 登记时间 in 2010
 query_copy "WHERE (r.f6 = '回族' OR r.f23 = '丧偶' OR r.f28 = '5000以上' OR r.f9 = '180' OR md_datetime(r.f1) BETWEEN 40179.0 AND 40543.0)" > "$dir/orquery.sql"
-merge_sql > "$dir/merge.sql"
 
 # operation label | benchmark program | benchmark | shell statements
 ops=(
@@ -185,6 +184,7 @@ ops=(
 
 engine_ms engine_bench BM_CountWhere > /dev/null # generates the member table
 engine_ms queries_bench BM_KeywordQueryNone > /dev/null
+merge_sql > "$dir/merge.sql" # reads the field sizes of the member table just generated
 declare -A engine shell engine_cpu shell_cpu
 for ((rep = 1; rep <= reps; rep++)); do
   for op in "${ops[@]}"; do
