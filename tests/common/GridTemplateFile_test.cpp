@@ -1,6 +1,7 @@
 #include "common/grid/GridSheet.h"
 #include "common/grid/GridTemplateFile.h"
 #include "common/text/TextFile.h"
+#include "tests/common/ReadOnlyFolder.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -188,11 +189,15 @@ TEST(GridTemplateFile, FailedSaveKeepsTheOldFile)
     const QString path = dir.file(QStringLiteral("a.grd"));
     ASSERT_TRUE(saveGridTemplate(sample, path));
     const QByteArray old = readAll(path);
-    // A folder without write permission: the temporary file cannot be made, the old file stays whole.
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    GridSheet other(1, 1);
-    const bool saved = saveGridTemplate(other, path);
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // A folder that cannot be written: the temporary file cannot be made, the old file stays whole.
+    bool saved = false;
+    {
+        ReadOnlyFolder readOnly(dir.path());
+        if (!readOnly.active())
+            GTEST_SKIP() << "the folder cannot be made read-only here";
+        GridSheet other(1, 1);
+        saved = saveGridTemplate(other, path);
+    }
     if (saved)
         GTEST_SKIP() << "running with rights that ignore folder permissions";
     EXPECT_EQ(readAll(path), old);
