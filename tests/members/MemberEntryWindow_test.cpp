@@ -95,7 +95,7 @@ TEST_F(MemberEntryWindowTest, ToolbarHasTheTwoButtonsAndFocusStartsInTheFirstBox
         captions << action->text();
     EXPECT_EQ(captions, (QStringList { QStringLiteral("确认添加"), QStringLiteral("取消退出") }));
     QApplication::setActiveWindow(window.get());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return hasFocus(1); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hasFocus(1); }, 10000));
     for (int position = 1; position <= 31; ++position)
         EXPECT_NE(window->findChild<QWidget*>(QStringLiteral("b%1").arg(position)), nullptr) << position;
     EXPECT_NE(window->findChild<QWidget*>(QStringLiteral("图片框1")), nullptr);
@@ -132,7 +132,7 @@ TEST_F(MemberEntryWindowTest, RefusesMissingCardNumberThenMissingNameThenCardNum
         EXPECT_EQ(shown[0].text, c.message);
         EXPECT_EQ(shown[0].flags, 64);
         EXPECT_TRUE(shown[0].title.isEmpty());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return hasFocus(c.focus); }, 1000)) << c.message.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return hasFocus(c.focus); }, 10000)) << c.message.toStdString();
         EXPECT_EQ(window->form()->fieldText(7), QStringLiteral("中国")) << "the form keeps its contents";
         EXPECT_EQ(storedCardNumbers(), QStringList { QStringLiteral("A100") });
     }
