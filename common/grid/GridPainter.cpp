@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -88,7 +89,72 @@ void paintDiagonals(QPainter& p, const QRectF& r, int lines)
     }
 }
 
+// The part of a cell a text of `height` takes: the cell's inner rect, or the whole height of the cell
+// for a line reaching into the margins above and below.
+QRectF textArea(const QRectF& rect, const QRectF& inner, double height)
+{
+    return height <= inner.height() ? inner : QRectF(inner.left(), rect.top(), inner.width(), rect.height());
+}
+
+// Texts are never shrunk below 1.5 mm.
+constexpr int smallestFontSize = 15;
+
 } // namespace
+
+GridPainter::TextPlacement GridPainter::placeText(const QString& text, const QFont& font, const QRectF& rect,
+    const QRectF& inner, Qt::Alignment alignment, QPaintDevice* device)
+{
+    constexpr double slack = 1e-3;
+    auto metricsOf = [device](const QFont& f) { return device ? QFontMetricsF(f, device) : QFontMetricsF(f); };
+    auto lineCount = [](const QFontMetricsF& m, double height) {
+        return std::max(1, int(std::floor((height + m.leading()) / m.lineSpacing() + slack)));
+    };
+    // In a cell that holds one line of its own font, a smaller font keeps the text on its own lines rather
+    // than wrapping it onto lines of tiny characters.
+    const bool oneLineCell = lineCount(metricsOf(font), inner.height()) == 1;
+    const int ownLines = int(text.count(QLatin1Char('\n'))) + 1;
+    // The place of the text in `f`, wrapped at the cell's inner width, when that fits the cell: one line
+    // may reach into the margins above and below, several lines keep within them.
+    auto fitting = [&](const QFont& f, int flags) -> std::optional<TextPlacement> {
+        const QFontMetricsF m = metricsOf(f);
+        const QSizeF size = m.boundingRect(QRectF(0, 0, inner.width(), 1e9), flags, text).size();
+        const bool oneLine = size.height() <= m.height() + slack;
+        const double room = oneLine ? rect.height() : inner.height();
+        if (size.width() > inner.width() + slack || size.height() > room + slack)
+            return std::nullopt;
+        if (oneLineCell && (flags & Qt::TextWordWrap) && lineCount(m, size.height()) > ownLines)
+            return std::nullopt;
+        return TextPlacement { f, textArea(rect, inner, size.height()), flags, true };
+    };
+    const int smallest = std::min(smallestFontSize, font.pixelSize());
+    // The largest font up to the cell's own at which the text fits; words are broken only where no font
+    // fits them whole.
+    for (const int wrap : { int(Qt::TextWordWrap), int(Qt::TextWrapAnywhere) }) {
+        const int flags = int(alignment) | wrap;
+        if (const auto placed = fitting(font, flags))
+            return *placed;
+        std::optional<TextPlacement> best;
+        int low = smallest;
+        int high = font.pixelSize() - 1;
+        while (low <= high) {
+            const int middle = (low + high) / 2;
+            QFont smaller = font;
+            smaller.setPixelSize(middle);
+            if (const auto placed = fitting(smaller, flags)) {
+                best = placed;
+                low = middle + 1;
+            } else {
+                high = middle - 1;
+            }
+        }
+        if (best)
+            return *best;
+    }
+    // Too long for the cell even in the smallest font: as much of it as the cell holds.
+    QFont small = font;
+    small.setPixelSize(smallest);
+    return { small, inner, int(alignment) | Qt::TextWrapAnywhere, false };
+}
 
 QFont GridPainter::cellFont(const GridCellFormat& format, const QString& defaultFamily)
 {
@@ -182,14 +248,30 @@ void GridPainter::paintBlock(QPainter& p, const GridSheet& sheet, const GridLayo
         }
         p.setPen(grid::colourFromBgr(f.textColour));
         const QString text = displayText(cell.text, f);
+        const Qt::Alignment alignment = textAlignment(f.alignment);
         // A text that fits on one line is drawn without a clip of its own: a clip per cell makes the
         // printer (a PDF above all) save and restore its state around every cell. Its line may reach
         // into the margins above and below, but not out of the cell.
-        int flags = int(textAlignment(f.alignment)) | Qt::TextWordWrap;
         if (!text.contains(QLatin1Char('\n')) && metrics->height() <= rect.height()
-            && metrics->horizontalAdvance(text) <= inner.width())
-            flags = int(textAlignment(f.alignment)) | Qt::TextDontClip | Qt::TextSingleLine;
-        p.drawText(inner, flags, text);
+            && metrics->horizontalAdvance(text) <= inner.width()) {
+            p.drawText(
+                textArea(rect, inner, metrics->height()), int(alignment) | Qt::TextDontClip | Qt::TextSingleLine, text);
+            return;
+        }
+        const TextPlacement placed = placeText(text, font, rect, inner, alignment, p.device());
+        if (placed.font != currentFont) {
+            p.setFont(placed.font);
+            currentFont = placed.font;
+            metrics.emplace(p.fontMetrics());
+        }
+        if (placed.whole) {
+            p.drawText(placed.rect, placed.flags | Qt::TextDontClip, text);
+            return;
+        }
+        p.save();
+        p.setClipRect(rect, Qt::IntersectClip);
+        p.drawText(placed.rect, placed.flags, text);
+        p.restore();
     };
 
     for (int r = block.row; r <= block.lastRow(); ++r)

@@ -3,10 +3,12 @@
 #include <QColor>
 #include <QFont>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 
 class GridLayout;
 class GridSheet;
+class QPaintDevice;
 class QPainter;
 struct GridCellFormat;
 struct GridRange;
@@ -32,6 +34,20 @@ public:
     // merged cells reaching outside the block are drawn whole under the clip.
     static void paintBlock(QPainter& painter, const GridSheet& sheet, const GridLayout& layout, const GridRange& block,
         const QPointF& topLeft, const Options& options);
+
+    // Where and in which font a text that does not fit on one line of its cell is drawn: wrapped at the
+    // cell's inner width in the cell's own font when its lines fit the cell, else in the largest smaller
+    // font at which they do, so a value always shows whole. `whole` is false only for a text too long
+    // for its cell even in the smallest font, drawn clipped to the cell.
+    struct TextPlacement
+    {
+        QFont font;
+        QRectF rect;
+        int flags = 0;
+        bool whole = true;
+    };
+    static TextPlacement placeText(const QString& text, const QFont& font, const QRectF& cellRect,
+        const QRectF& innerRect, Qt::Alignment alignment, QPaintDevice* device);
 
     // The font of a cell format in the painter's units.
     static QFont cellFont(const GridCellFormat& format, const QString& defaultFamily);

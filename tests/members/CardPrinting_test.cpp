@@ -1,3 +1,4 @@
+#include "tests/common/PaintedSheet.h"
 #include "tests/members/MemberFixtures.h"
 #include "tests/members/PrintedPdf.h"
 #include "tests/support/TestSupport.h"
@@ -87,6 +88,45 @@ TEST_F(CardPrintingTest, FillWritesTheStoredMemberIntoTheCellsOfTheCard)
     // The labels of the template stay.
     EXPECT_EQ(sheet.cellText(2, 1), QStringLiteral("登记时间"));
     EXPECT_EQ(sheet.cellText(16, 1), QStringLiteral("择偶条件"));
+}
+
+// Values longer than their narrow cells of the card print whole, in a smaller font, instead of two lines
+// cut at the cell's border; the values that fit keep the cell's font.
+TEST_F(CardPrintingTest, LongValuesInNarrowCellsPrintWholeInsideTheirCells)
+{
+    memberrecords::MemberValues member = sampleMember(QStringLiteral("C3"), QStringLiteral("王五"));
+    struct Value
+    {
+        const char* field;
+        const char* text;
+        int row, column;
+    };
+    const Value values[] = { { "户口所在地", "北京市海淀区中关村", 4, 6 }, { "住房情况", "有房有贷款", 11, 4 },
+        { "私家车", "有（大众帕萨特）", 12, 4 }, { "姓名", "王五", 3, 2 } };
+    for (const Value& v : values)
+        member.texts[member::fieldPosition(QString::fromUtf8(v.field)) - 1] = QString::fromUtf8(v.text);
+    addStoredMember(member);
+    setChoice(cardprinting::askEachTimeKey, QStringLiteral("否"));
+    printMemberCard(QStringLiteral("C3"), false);
+    const QString text = printedpdf::pdfText(pdf);
+    for (const Value& v : values)
+        EXPECT_TRUE(text.contains(QString::fromUtf8(v.text))) << v.text << "\n" << text.toStdString();
+
+    GridSheet sheet;
+    ASSERT_EQ(cardprinting::fillCardSheet(sheet, QStringLiteral("C3")).outcome, cardprinting::CardFillOutcome::Filled);
+    const paintedsheet::Painted painted = paintedsheet::paint(sheet, 3);
+    for (const Value& v : values) {
+        SCOPED_TRACE(v.field);
+        ASSERT_EQ(sheet.cellText(v.row, v.column), QString::fromUtf8(v.text));
+        const QRect inner = painted.innerRect(sheet, v.row, v.column);
+        // Inside the cell's ruled edges.
+        const QRect cell = painted.cellRect(sheet, v.row, v.column).adjusted(2, 2, -2, -2);
+        const paintedsheet::Ink ink = paintedsheet::inkIn(painted.image, cell);
+        ASSERT_GT(ink.pixels, 0);
+        EXPECT_TRUE(inner.adjusted(1, 1, -1, -1).contains(ink.bounds))
+            << "ink " << ink.bounds.top() << ".." << ink.bounds.bottom() << " in " << inner.top() << ".."
+            << inner.bottom();
+    }
 }
 
 TEST_F(CardPrintingTest, MemoRowsAreKeptOrDeletedWithTheirShareOfTheHeight)
