@@ -221,7 +221,7 @@ void GridPainter::paintBlock(QPainter& p, const GridSheet& sheet, const GridLayo
     auto paintCell = [&](const GridRange& span) {
         const GridCell& cell = sheet.cell(span.row, span.column);
         const GridCellFormat& f = cell.format;
-        const QRectF rect = cellRect(span);
+        const QRectF rect = options.mergesWithinBlock ? cellRect(span).intersected(blockRect) : cellRect(span);
         if (f.backgroundColour != grid::noColour)
             p.fillRect(rect, grid::colourFromBgr(f.backgroundColour));
         const QRectF inner = rect.adjusted(f.margin, f.margin, -f.margin, -f.margin);

@@ -28,6 +28,9 @@ public:
         double lineWidth = 0;
         // The font of cells whose format names none.
         QString defaultFontFamily;
+        // Lay the content of a merge reaching out of the block out in the block's part of it: the header
+        // rows of a printed page show a title merged over more columns than the page holds.
+        bool mergesWithinBlock = false;
     };
 
     // Paints rows and columns of `block` with its top left corner at `topLeft`, clipped to the block;

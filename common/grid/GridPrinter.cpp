@@ -87,11 +87,9 @@ template <typename Extent> QList<QPair<int, int>> bands(int first, int last, dou
     return result;
 }
 
-} // namespace
-
-QSizeF GridPrinter::printableSize(const GridSheet& sheet)
+// The printable size of a page in tenths of a millimetre for the settings, before scaling.
+QSizeF printableRoom(const GridPrintSettings& s)
 {
-    const GridPrintSettings& s = sheet.printSettings();
     const QSizeF paper = paperSize(s);
     double height = paper.height() - s.topMargin - s.bottomMargin;
     if (!s.title.isEmpty())
@@ -99,6 +97,19 @@ QSizeF GridPrinter::printableSize(const GridSheet& sheet)
     if (s.pageNumbers)
         height -= pageNumberHeight;
     return QSizeF(std::max(10.0, paper.width() - s.leftMargin - s.rightMargin), std::max(10.0, height));
+}
+
+} // namespace
+
+QSizeF GridPrinter::printableSize(const GridSheet& sheet)
+{
+    return printableRoom(sheet.printSettings());
+}
+
+double GridPrinter::smallestReadableScale()
+{
+    constexpr double sixPoints = 6 * 254.0 / 72; // in tenths of a millimetre
+    return sixPoints / grid::defaultFontSize;
 }
 
 double GridPrinter::scaleFactor(const GridSheet& sheet)
@@ -111,9 +122,24 @@ double GridPrinter::scaleFactor(const GridSheet& sheet)
     double factor = 1.0;
     if (layout.totalWidth() > 0)
         factor = std::min(factor, room.width() / double(layout.totalWidth()));
-    if (s.scale == GridPrintSettings::FitPage && layout.totalHeight() > 0)
-        factor = std::min(factor, room.height() / double(layout.totalHeight()));
-    return factor;
+    if (s.scale == GridPrintSettings::FitPage) {
+        if (layout.totalHeight() > 0)
+            factor = std::min(factor, room.height() / double(layout.totalHeight()));
+        return factor;
+    }
+    return std::max(factor, std::min(1.0, smallestReadableScale()));
+}
+
+void GridPrinter::fitToPaperWidth(GridSheet& sheet)
+{
+    GridPrintSettings s = sheet.printSettings();
+    s.orientation = 1;
+    const GridLayout layout(sheet);
+    if (double(layout.totalWidth()) <= printableRoom(s).width())
+        return;
+    s.orientation = 2;
+    s.scale = GridPrintSettings::FitWidth;
+    sheet.setPrintSettings(s);
 }
 
 QList<GridPrinter::Page> GridPrinter::paginate(const GridSheet& sheet)
@@ -196,6 +222,9 @@ bool GridPrinter::render(const GridSheet& sheet, QPrinter& printer, QString* err
     GridPainter::Options options;
     options.emptyGridLines = s.printEmptyGridLines;
     options.lineWidth = 2; // 0.2 mm
+    // A title merged over all the columns heads each page of a sheet whose columns go on over several pages.
+    GridPainter::Options headerOptions = options;
+    headerOptions.mergesWithinBlock = true;
     const int headerRows = pages.isEmpty() ? 0 : pages.first().firstRow - 1;
     const int headerColumns = pages.isEmpty() ? 0 : pages.first().firstColumn - 1;
 
@@ -244,13 +273,14 @@ bool GridPrinter::render(const GridSheet& sheet, QPrinter& printer, QString* err
         const GridRange body { page.firstRow, page.firstColumn, page.lastRow - page.firstRow + 1,
             page.lastColumn - page.firstColumn + 1 };
         if (headerRows > 0 && headerColumns > 0)
-            GridPainter::paintBlock(p, sheet, layout, { 1, 1, headerRows, headerColumns }, QPointF(0, 0), options);
+            GridPainter::paintBlock(
+                p, sheet, layout, { 1, 1, headerRows, headerColumns }, QPointF(0, 0), headerOptions);
         if (headerRows > 0)
-            GridPainter::paintBlock(
-                p, sheet, layout, { 1, body.column, headerRows, body.columnCount }, QPointF(headerWidth, 0), options);
+            GridPainter::paintBlock(p, sheet, layout, { 1, body.column, headerRows, body.columnCount },
+                QPointF(headerWidth, 0), headerOptions);
         if (headerColumns > 0)
-            GridPainter::paintBlock(
-                p, sheet, layout, { body.row, 1, body.rowCount, headerColumns }, QPointF(0, headerHeight), options);
+            GridPainter::paintBlock(p, sheet, layout, { body.row, 1, body.rowCount, headerColumns },
+                QPointF(0, headerHeight), headerOptions);
         GridPainter::paintBlock(p, sheet, layout, body, QPointF(headerWidth, headerHeight), options);
     }
     p.end();

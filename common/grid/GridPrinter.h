@@ -34,8 +34,14 @@ public:
     static QList<Page> paginate(const GridSheet& sheet);
     // The printable size of a page in tenths of a millimetre for the sheet's settings, before scaling.
     static QSizeF printableSize(const GridSheet& sheet);
-    // The factor the sheet is drawn at (1 for natural size).
+    // The factor the sheet is drawn at (1 for natural size). Fitting the page's width never draws the
+    // grid's own font smaller than 6 pt (smallestReadableScale); a sheet wider than that goes on over
+    // further pages.
     static double scaleFactor(const GridSheet& sheet);
+    static double smallestReadableScale();
+    // A sheet wider than its paper in portrait prints landscape and fitted to the page's width (as far as
+    // that keeps it readable); a sheet that fits stays as it is.
+    static void fitToPaperWidth(GridSheet& sheet);
 
     // Sets paper, orientation, copies and page range of `printer` from the sheet's settings.
     static void configurePrinter(const GridSheet& sheet, QPrinter& printer);

@@ -145,8 +145,10 @@ void layOutListSheet(GridSheet& sheet, const QStringList& fieldNames, const QStr
     }
     sheet.addCellLines({ 2, 1, sheet.sheetRowCount() - 1, columns }, grid::LineAll);
     widenColumnsToTheirTexts(sheet);
-    // A list longer than a page goes on with its title and field names on top of each page.
+    // A list longer than a page goes on with its title and field names on top of each page; a list wider
+    // than a portrait page prints landscape, fitted to the page's width as far as it stays readable.
     sheet.setHeaderRowCount(titleRows);
+    GridPrinter::fitToPaperWidth(sheet);
 }
 
 std::optional<QString> listTitle(QString* error)

@@ -18,7 +18,9 @@ namespace listprinting {
 inline const QString printTable = QStringLiteral("打印库");
 
 // Lays a sheet holding one row per record and one column per field out as the printed list. The title
-// and field-name rows repeat at the top of every page.
+// and field-name rows repeat at the top of every page; a list wider than a portrait page prints landscape
+// and fitted to the page's width, down to the smallest readable scale, beyond which its columns go on
+// over further pages.
 void layOutListSheet(GridSheet& sheet, const QStringList& fieldNames, const QString& title);
 
 // The title of the printed list: unitTitle of the agency's name + "会员登记表"; nothing (with `error`)

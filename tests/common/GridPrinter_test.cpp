@@ -83,6 +83,50 @@ TEST(GridPrinter, WideSheetContinuesOnTheNextPagesDownThenAcross)
     EXPECT_TRUE(pages[1].contains(QStringLiteral("列14")));
 }
 
+// Fitted to the page's width, a sheet of 60 columns of 18 mm would print its text at 2 pt: it prints at
+// the smallest readable scale instead, its columns going on over four pages across (1080 mm at 0.57 on
+// 180 mm), each headed by its header row with the title merged over all the columns.
+TEST(GridPrinter, VeryWideSheetFittedToTheWidthStaysReadableWithTheTitleOnEveryPage)
+{
+    ScopedDataDirectory dir;
+    GridSheet sheet(3, 60);
+    sheet.setCellText(1, 1, QStringLiteral("总标题"));
+    sheet.mergeCells({ 1, 1, 1, 60 });
+    sheet.setHeaderRowCount(1);
+    for (int c = 1; c <= 60; ++c)
+        sheet.setCellText(2, c, QStringLiteral("列%1").arg(c));
+    GridPrintSettings settings;
+    settings.scale = GridPrintSettings::FitWidth;
+    sheet.setPrintSettings(settings);
+    EXPECT_NEAR(GridPrinter::scaleFactor(sheet), GridPrinter::smallestReadableScale(), 1e-9);
+    EXPECT_NEAR(GridPrinter::smallestReadableScale() * grid::defaultFontSize, 6 * 254.0 / 72, 1e-9);
+
+    const QString pdf = dir.file(QStringLiteral("wide.pdf"));
+    ASSERT_TRUE(GridPrinter::printToPdf(sheet, pdf));
+    const QStringList pages = pdfPages(pdf);
+    ASSERT_EQ(pages.size(), 4);
+    int columnsPrinted = 0;
+    for (const QString& page : pages) {
+        EXPECT_EQ(page.count(QStringLiteral("总标题")), 1) << page.toStdString();
+        columnsPrinted += page.count(QRegularExpression(QStringLiteral("列\\d+")));
+    }
+    EXPECT_EQ(columnsPrinted, 60);
+    EXPECT_TRUE(pages[3].contains(QStringLiteral("列60")));
+}
+
+// A sheet wider than a portrait page turns landscape and fitted to the width; one that fits stays as it is.
+TEST(GridPrinter, FitToPaperWidthTurnsOnlyWideSheetsLandscape)
+{
+    GridSheet narrow(2, 10); // 180 mm: the portrait page's width
+    GridPrinter::fitToPaperWidth(narrow);
+    EXPECT_EQ(narrow.printSettings(), GridPrintSettings());
+    GridSheet wide(2, 11);
+    GridPrinter::fitToPaperWidth(wide);
+    EXPECT_EQ(wide.printSettings().orientation, 2);
+    EXPECT_EQ(wide.printSettings().scale, GridPrintSettings::FitWidth);
+    EXPECT_EQ(GridPrinter::paginate(wide).size(), 1);
+}
+
 struct SettingsCase
 {
     const char* name;

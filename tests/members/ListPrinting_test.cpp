@@ -311,6 +311,98 @@ TEST_F(ListPrintingTest, QueryWhoseTablesAreGoneSaysWhyNothingPrints)
     EXPECT_FALSE(QFile::exists(pdf));
 }
 
+QList<int> allPrintableFields()
+{
+    QList<int> positions;
+    for (int position = 1; position <= 29; ++position)
+        positions << position;
+    return positions;
+}
+
+// A member with a value in each of the 29 printable fields, as operators fill them in.
+MemberFields fullMember(int i)
+{
+    const char* values[] = { "2006-05-03", nullptr, nullptr, "男", "1978-05-12", "汉族", "中国", "北京市海淀区中关村",
+        "175", "70公斤", "山东济南", "良好", "无", "北京华信科技有限公司", "计算机", "工程师", "本科", "中级",
+        "北京市朝阳区建国路88号", "100022", "010-62345678", "13912345678", "未婚", "有房有贷款", "无",
+        "有（大众帕萨特）", "旅游、摄影", "8000", "100000" };
+    MemberFields member;
+    for (int position = 1; position <= 29; ++position)
+        member[member::fieldName(position)] = QString::fromUtf8(values[position - 1]);
+    member[card] = QStringLiteral("HY%1").arg(i, 4, 10, QLatin1Char('0'));
+    member[name] = QStringLiteral("会员%1").arg(i);
+    return member;
+}
+
+struct WideListCase
+{
+    const char* name;
+    QList<int> fields; // positions of the printed fields
+    bool landscape;
+    int minimumPages;
+    int maximumPages;
+};
+
+class WideListPrintingTest : public ListPrintingTest, public ::testing::WithParamInterface<WideListCase>
+{
+};
+
+// A list that fits a portrait page prints as it is. A list wider than a portrait page prints landscape and fitted to
+// the page's width while its text stays at 6 pt or more; wider still, its columns go on over further pages, each headed
+// by the title and the field names of its columns.
+TEST_P(WideListPrintingTest, WideListPrintsLandscapeFittedAndTitledOnEveryPage)
+{
+    const WideListCase& c = GetParam();
+    QList<MemberFields> members;
+    for (int i = 1; i <= 20; ++i)
+        members << fullMember(i);
+    writeMemberTable(tablePath(datastore::memberTable), members);
+    QStringList fields;
+    for (const int position : c.fields)
+        fields << member::fieldName(position);
+    ASSERT_TRUE(resultset::copyMembersToResult({}, fields));
+
+    GridSheet sheet;
+    ASSERT_TRUE(listprinting::buildListSheet(datastore::queryResultTable, title, sheet));
+    printMemberList();
+    const QStringList pages = printedpdf::pageTexts(pdf);
+    EXPECT_EQ(pages.size(), GridPrinter::paginate(sheet).size());
+    EXPECT_GE(pages.size(), c.minimumPages);
+    EXPECT_LE(pages.size(), c.maximumPages);
+    const QSizeF page = printedpdf::pageSizeInPoints(pdf);
+    EXPECT_EQ(page.width() > page.height(), c.landscape);
+
+    QMap<QString, int> fieldNamesPrinted;
+    QStringList cardsPrinted;
+    for (const QString& text : pages) {
+        const QStringList lines = printedpdf::textLines(text);
+        ASSERT_GE(lines.size(), 2 + members.size());
+        EXPECT_EQ(lines[0], title);
+        for (const QString& fieldName : lines[1].split(QLatin1Char(' ')))
+            ++fieldNamesPrinted[fieldName];
+        if (lines[1].startsWith(fields[0]))
+            for (int i = 2; i < lines.size(); ++i)
+                cardsPrinted << lines[i].section(QLatin1Char(' '), 1, 1);
+    }
+    // Every column on one page across; every member below the field names.
+    EXPECT_EQ(fieldNamesPrinted.size(), fields.size());
+    for (const QString& fieldName : fields)
+        EXPECT_EQ(fieldNamesPrinted.value(fieldName), 1) << fieldName.toStdString();
+    EXPECT_EQ(cardsPrinted.size(), members.size());
+    const QList<double> heights = printedpdf::smallestWordHeights(pdf);
+    EXPECT_EQ(heights.size(), pages.size());
+    // A word of a 6 pt font boxes some 7 pt high.
+    for (const double height : heights)
+        EXPECT_GE(height, 6.6) << "points";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WideListPrintingTest,
+    ::testing::Values(WideListCase { "EightNarrowColumnsStayPortrait", { 1, 2, 3, 4, 5, 6, 7, 9 }, false, 1, 1 },
+        WideListCase { "EightWideColumns", { 1, 2, 3, 5, 8, 14, 19, 21 }, true, 1, 1 },
+        // At the smallest readable scale 29 columns need two or three landscape pages across.
+        WideListCase { "AllColumns", allPrintableFields(), true, 2, 3 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ListPrintingTest, LongListRepeatsTheTitleAndFieldNamesOnEveryPage)
 {
     QList<MemberFields> members;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +44,34 @@ inline QStringList textLines(const QString& text)
         if (!line.trimmed().isEmpty())
             lines << line.simplified();
     return lines;
+}
+
+// The height in points of the smallest word printed on each page, as pdftotext boxes the words.
+inline QList<double> smallestWordHeights(const QString& pdfPath)
+{
+    const QString boxes
+        = runTool(QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), pdfPath, QStringLiteral("-") });
+    QList<double> heights;
+    static const QRegularExpression pageOrWord(
+        QStringLiteral("<page |<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\""));
+    for (auto it = pageOrWord.globalMatch(boxes); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (match.captured(1).isEmpty()) {
+            heights << 1e9;
+            continue;
+        }
+        if (!heights.isEmpty())
+            heights.last() = std::min(heights.last(), match.captured(2).toDouble() - match.captured(1).toDouble());
+    }
+    return heights;
+}
+
+// The page size in points of the first page.
+inline QSizeF pageSizeInPoints(const QString& pdfPath)
+{
+    const QString info = runTool(QStringLiteral("pdfinfo"), { pdfPath });
+    const auto match = QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+)")).match(info);
+    return match.hasMatch() ? QSizeF(match.captured(1).toDouble(), match.captured(2).toDouble()) : QSizeF();
 }
 
 // The number of pictures drawn on the pages.
