@@ -3,7 +3,10 @@
 #include "common/grid/GridLayout.h"
 #include "common/grid/GridPainter.h"
 #include "common/grid/GridSheet.h"
+#include "common/ui/PrintDialogs.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -11,6 +14,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -296,15 +300,27 @@ bool GridPrinter::printToPdf(const GridSheet& sheet, const QString& pdfPath, QSt
     return render(sheet, printer, error);
 }
 
-bool GridPrinter::printGrid(const GridSheet& sheet, QWidget*, QString* error)
+bool GridPrinter::printGrid(const GridSheet& sheet, QWidget* parent, QString* error)
 {
     ++printRuns;
+    if (error)
+        error->clear();
     if (!testOutput.isEmpty())
         return printToPdf(sheet, testOutput, error);
     QPrinter printer(QPrinter::HighResolution);
     if (!chosenPrinterName.isEmpty())
         printer.setPrinterName(chosenPrinterName);
     configurePrinter(sheet, printer);
+    // Without a printer to send the pages to, the print dialog offers printing them into a PDF file.
+    if (chosenPrinterName.isEmpty() && !ui::hasDefaultPrinter()) {
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            folder = QDir::homePath();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QDir(folder).filePath(QStringLiteral("打印.pdf")));
+        if (!ui::printDialog(printer, parent))
+            return false;
+    }
     return render(sheet, printer, error);
 }
 

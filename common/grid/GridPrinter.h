@@ -49,7 +49,9 @@ public:
     static bool render(const GridSheet& sheet, QPrinter& printer, QString* error = nullptr);
     static bool printToPdf(const GridSheet& sheet, const QString& pdfPath, QString* error = nullptr);
 
-    // Prints to the printer chosen in the last print setup (the default printer before any).
+    // Prints to the printer chosen in the last print setup (the default printer before any). On a machine
+    // without a printer the print dialog offers a PDF file instead. False when printing failed (with
+    // `error`) or the print dialog was cancelled (`error` empty).
     static bool printGrid(const GridSheet& sheet, QWidget* parent = nullptr, QString* error = nullptr);
     // Shows the print preview, from which the user may print.
     static void previewGrid(const GridSheet& sheet, QWidget* parent = nullptr);

@@ -19,6 +19,9 @@ struct State
     QList<ShownInput> shownInputs;
     QQueue<std::optional<QString>> fileNames;
     QList<ShownFileDialog> fileDialogs;
+    QQueue<std::optional<QString>> printOutputs;
+    QList<ShownPrintDialog> printDialogs;
+    bool defaultPrinter = false;
     QQueue<std::optional<QColor>> colours;
     QQueue<std::optional<QFont>> fonts;
     QStringList chooserDialogs;
@@ -100,6 +103,23 @@ void setNextFileName(const std::optional<QString>& path)
 QList<ShownFileDialog> shownFileDialogs()
 {
     return state().fileDialogs;
+}
+
+void setNextPrintOutput(const std::optional<QString>& pdfPath)
+{
+    state().printOutputs.enqueue(pdfPath);
+}
+QList<ShownPrintDialog> shownPrintDialogs()
+{
+    return state().printDialogs;
+}
+void setDefaultPrinterPresent(bool present)
+{
+    state().defaultPrinter = present;
+}
+bool defaultPrinterPresent()
+{
+    return state().defaultPrinter;
 }
 
 void setNextColour(const std::optional<QColor>& colour)
@@ -188,6 +208,14 @@ std::optional<std::optional<QString>> takeFileName()
 void recordFileDialog(const ShownFileDialog& dialog)
 {
     state().fileDialogs.append(dialog);
+}
+std::optional<std::optional<QString>> takePrintOutput()
+{
+    return takeFrom(state().printOutputs);
+}
+void recordPrintDialog(const ShownPrintDialog& dialog)
+{
+    state().printDialogs.append(dialog);
 }
 std::optional<std::optional<QColor>> takeColour()
 {

@@ -62,6 +62,18 @@ struct ShownFileDialog
 void setNextFileName(const std::optional<QString>& path);
 QList<ShownFileDialog> shownFileDialogs();
 
+struct ShownPrintDialog
+{
+    bool pdfOutput = false; // the dialog opened on printing into a PDF file
+    QString outputFileName; // the file it offered
+};
+// The next print dialog is confirmed with printing into the PDF file `pdfPath`; nothing means cancelled.
+void setNextPrintOutput(const std::optional<QString>& pdfPath);
+QList<ShownPrintDialog> shownPrintDialogs();
+// Whether the machine has a default printer in test mode (none unless set).
+void setDefaultPrinterPresent(bool present);
+bool defaultPrinterPresent();
+
 void setNextColour(const std::optional<QColor>& colour);
 void setNextFont(const std::optional<QFont>& font);
 // "colour" or "font" for each colour or font dialog, in order.
@@ -106,6 +118,8 @@ std::optional<std::optional<QString>> takeInput();
 void recordInput(const ShownInput& input);
 std::optional<std::optional<QString>> takeFileName();
 void recordFileDialog(const ShownFileDialog& dialog);
+std::optional<std::optional<QString>> takePrintOutput();
+void recordPrintDialog(const ShownPrintDialog& dialog);
 std::optional<std::optional<QColor>> takeColour();
 std::optional<std::optional<QFont>> takeFont();
 void recordChooserDialog(const QString& kind);

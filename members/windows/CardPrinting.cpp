@@ -111,7 +111,7 @@ void outputMemberCard(GridSheet& sheet, const QString& cardNumber, bool preview,
         return;
     }
     QString error;
-    if (!GridPrinter::printGrid(sheet, parent, &error))
+    if (!GridPrinter::printGrid(sheet, parent, &error) && !error.isEmpty())
         ui::messageBox(QStringLiteral("打印失败：%1").arg(error), ui::messageflags::Error, QStringLiteral("错误"));
 }
 

@@ -397,7 +397,7 @@ void EditorMainWindow::print()
     markTemplateModified();
     ui::BusyCursor busy;
     QString error;
-    if (!GridPrinter::printGrid(m_source->sheet(), this, &error)) {
+    if (!GridPrinter::printGrid(m_source->sheet(), this, &error) && !error.isEmpty()) {
         busy.restore();
         showError(QStringLiteral("打印失败：%1").arg(error));
     }

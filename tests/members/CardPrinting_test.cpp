@@ -5,6 +5,7 @@
 
 #include "common/grid/GridPrinter.h"
 #include "common/grid/GridSheet.h"
+#include "common/ui/PrintDialogs.h"
 #include "common/ui/UiTesting.h"
 #include "foundation/logic/DataStore.h"
 #include "foundation/logic/ProgramState.h"
@@ -235,6 +236,33 @@ TEST_F(CardPrintingTest, ClosingTheOptionsWindowWritesAndPrintsNothing)
     EXPECT_EQ(choice(cardprinting::familyMembersKey), QStringLiteral("<none>"));
     EXPECT_EQ(GridPrinter::previewCount(), previews);
     EXPECT_FALSE(QFile::exists(pdf));
+}
+
+// 打印卡片 on a machine without a printer: the print dialog opens on printing into a PDF file, which then
+// holds the card; cancelled, it prints nothing and says nothing.
+TEST_F(CardPrintingTest, WithoutAPrinterPrintingOffersThePrintDialogForAPdfFile)
+{
+    GridPrinter::setTestOutput(QString());
+    setChoice(cardprinting::askEachTimeKey, QStringLiteral("否"));
+    ASSERT_FALSE(ui::hasDefaultPrinter());
+
+    testing_ui::setNextPrintOutput(pdf);
+    printMemberCard(QStringLiteral("C1"), false);
+    ASSERT_EQ(testing_ui::shownPrintDialogs().size(), 1);
+    EXPECT_TRUE(testing_ui::shownPrintDialogs()[0].pdfOutput);
+    EXPECT_TRUE(testing_ui::shownPrintDialogs()[0].outputFileName.endsWith(QStringLiteral(".pdf")));
+    EXPECT_TRUE(testing_ui::shownMessages().isEmpty());
+    const QString text = printedpdf::pdfText(pdf);
+    EXPECT_TRUE(text.contains(title)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("张三")));
+
+    ASSERT_TRUE(QFile::remove(pdf));
+    testing_ui::setNextPrintOutput(std::nullopt);
+    printMemberCard(QStringLiteral("C1"), false);
+    EXPECT_EQ(testing_ui::shownPrintDialogs().size(), 2);
+    EXPECT_TRUE(testing_ui::shownMessages().isEmpty());
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_TRUE(testing_ui::unexpectedDialogs().isEmpty());
 }
 
 TEST_F(CardPrintingTest, MissingTemplateIsReportedAndNothingIsOutput)
