@@ -184,6 +184,8 @@ bool LoginWindow::create(int splashMilliseconds)
 
     m_confirm->setIcon(ui::buttonIcon(ui::ButtonIcon::Confirm));
     m_exit->setIcon(ui::buttonIcon(ui::ButtonIcon::Exit));
+    // The operator is usually the remembered one: the password can be typed and sent with Enter at once.
+    m_password->setFocus();
     if (const QScreen* shownOn = screen())
         move(shownOn->availableGeometry().center() - rect().center());
     return true;

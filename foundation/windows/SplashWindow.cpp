@@ -2,6 +2,7 @@
 
 #include "foundation/logic/DataStore.h"
 
+#include <QCloseEvent>
 #include <QFile>
 #include <QLabel>
 #include <QPixmap>
@@ -43,6 +44,7 @@ SplashWindow::SplashWindow(QWidget* parent)
 {
     setObjectName(QStringLiteral("SplashWindow"));
     setWindowTitle(QStringLiteral("用户登陆窗口"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(splashWidth, splashHeight);
     setStyleSheet(QStringLiteral("SplashWindow { background: #f4ead8; }"));
 
@@ -77,4 +79,11 @@ bool SplashWindow::create(QString* error)
 bool SplashWindow::hasPicture() const
 {
     return !m_picture->pixmap().isNull();
+}
+
+void SplashWindow::reject() { }
+
+void SplashWindow::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
 }

@@ -4,8 +4,9 @@
 
 class QLabel;
 
-// The start-up picture with the agency's name over it, shown as a dialog while the login window is
-// created; the login window's timer closes it.
+// The start-up picture with the agency's name over it, shown as a frameless dialog while the login
+// window is created. Only the login window's timer closes it (accept()): Escape and the window
+// manager's close are refused.
 class SplashWindow : public QDialog
 {
     Q_OBJECT
@@ -16,6 +17,11 @@ public:
     // agency name is damaged.
     bool create(QString* error);
     bool hasPicture() const;
+
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QLabel* m_picture; // 图片框1

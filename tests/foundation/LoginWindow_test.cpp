@@ -313,6 +313,22 @@ TEST_F(Login, EnterInThePasswordBoxLogsIn)
     EXPECT_TRUE(ui::isWindowLoaded(QStringLiteral("MainWindow")));
 }
 
+TEST_F(Login, WindowOpensWithThePasswordBoxFocusedSoTypingAndEnterLogIn)
+{
+    QPointer<LoginWindow> login = openLogin();
+    ASSERT_FALSE(login.isNull());
+    login->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(login));
+    EXPECT_EQ(QApplication::focusWidget(), password(login));
+
+    // Keys go to the window, which hands them to its focus widget as a keyboard does.
+    for (const QChar digit : initialPassword())
+        QTest::keyClick(login->windowHandle(), Qt::Key(digit.unicode()), Qt::NoModifier);
+    QTest::keyClick(login->windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(programState().currentOperatorName, administrator);
+    EXPECT_TRUE(ui::isWindowLoaded(QStringLiteral("MainWindow")));
+}
+
 TEST_F(Login, EnterWithAWrongPasswordIsRefused)
 {
     QPointer<LoginWindow> login = openLogin();
@@ -507,4 +523,23 @@ TEST_F(Login, SplashShowsTheShortNameOverItsPicture)
             EXPECT_EQ(splash.findChild<QLabel*>(QStringLiteral("图片框1"))->pixmap().size(), c.expectedSize) << c.what;
         EXPECT_EQ(splash.findChild<QLabel*>(QStringLiteral("透明标签2"))->text(), datastore::unitTitle(agencyName));
     }
+}
+
+TEST_F(Login, SplashHasNoFrameAndOnlyItsTimerEndsIt)
+{
+    SplashWindow splash;
+    QString error;
+    ASSERT_TRUE(splash.create(&error)) << error.toStdString();
+    EXPECT_TRUE(splash.windowFlags().testFlag(Qt::FramelessWindowHint));
+    splash.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&splash));
+
+    QTest::keyClick(&splash, Qt::Key_Escape);
+    EXPECT_TRUE(splash.isVisible());
+    EXPECT_FALSE(splash.close());
+    EXPECT_TRUE(splash.isVisible());
+
+    // What the login window's timer does.
+    splash.accept();
+    EXPECT_FALSE(splash.isVisible());
 }
