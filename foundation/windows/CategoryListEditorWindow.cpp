@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -91,6 +92,9 @@ void CategoryListEditorWindow::deleteSelected()
     const QList<QListWidgetItem*> selected = m_values->selectedItems();
     if (!selected.isEmpty())
         delete selected.first();
+    // The list would move the selection to the next value, and the next click would delete that one
+    // unasked: after a delete nothing is selected.
+    m_values->selectionModel()->clear();
     writeList();
     m_newValue->clear();
     m_newValue->setFocus();

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <memory>
@@ -147,6 +148,25 @@ TEST_F(CategoryListEditorTest, DeleteRemovesTheSelectedValueOnly)
     press(QStringLiteral("超级按钮2"));
     EXPECT_EQ(itemsOf(values), QStringList { QStringLiteral("回族") });
     EXPECT_EQ(datastore::readCategoryList(QStringLiteral("民族")), QStringList { QStringLiteral("回族") });
+}
+
+TEST_F(CategoryListEditorTest, AfterADeleteNothingIsSelectedSoFurtherClicksDeleteNothing)
+{
+    const QStringList housing
+        = { QStringLiteral("有房"), QStringLiteral("无房"), QStringLiteral("有房有贷款"), QStringLiteral("租房") };
+    ASSERT_TRUE(datastore::writeCategoryList(QStringLiteral("住房情况"), housing));
+    openEditor(QStringLiteral("住房情况"));
+    QTest::mouseClick(values->viewport(), Qt::LeftButton, {}, values->visualItemRect(values->item(1)).center());
+    ASSERT_EQ(values->selectedItems().size(), 1);
+
+    for (int click = 0; click < 3; ++click) {
+        QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("超级按钮2")), Qt::LeftButton);
+        EXPECT_TRUE(values->selectedItems().isEmpty()) << "click " << click;
+        EXPECT_EQ(values->currentRow(), -1) << "click " << click;
+    }
+    const QStringList left = { QStringLiteral("有房"), QStringLiteral("有房有贷款"), QStringLiteral("租房") };
+    EXPECT_EQ(itemsOf(values), left);
+    EXPECT_EQ(datastore::readCategoryList(QStringLiteral("住房情况")), left);
 }
 
 TEST_F(CategoryListEditorTest, RebuildNumbersEveryItemAndRestoresTheSavedOne)
