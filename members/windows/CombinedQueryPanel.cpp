@@ -278,19 +278,28 @@ bool CombinedQueryPanel::runCombinedQuery()
         rows << FieldCondition { r.field->currentText(), r.value->text() };
     }
     // Rows are chosen one after another, so the chosen rows are rows 1 to k.
-    std::optional<DateRange> range;
-    if (m_dateField->currentIndex() >= 0) {
-        // A bound that reads as no date is as incomplete as an empty one: it could bound nothing.
-        const std::optional<double> from = datetime::toDateTime(m_from->text());
-        const std::optional<double> to = datetime::toDateTime(m_to->text());
-        complete = complete && from && to;
-        if (from && to)
-            range = DateRange { m_dateField->currentText(), *from, *to };
-    }
+    const bool dateRangeInUse = m_dateField->currentIndex() >= 0;
+    complete = complete && (!dateRangeInUse || (!m_from->text().isEmpty() && !m_to->text().isEmpty()));
     if (!complete) {
         ui::messageBox(
             QStringLiteral("查询条件填写不全！"), ui::messageflags::Information, QStringLiteral("提示信息："));
         return false;
+    }
+    std::optional<DateRange> range;
+    if (dateRangeInUse) {
+        // A bound that reads as no date (2023-02-30, a word) could bound nothing: the operator is told
+        // which one to correct.
+        const std::optional<double> from = datetime::toDateTime(m_from->text());
+        const std::optional<double> to = datetime::toDateTime(m_to->text());
+        if (!from || !to) {
+            QLineEdit* wrong = from ? m_to : m_from;
+            ui::messageBox(QStringLiteral("%1“%2”不是有效的日期，请重新填写！")
+                               .arg(from ? QStringLiteral("终止日期") : QStringLiteral("起始日期"), wrong->text()),
+                ui::messageflags::Information, QStringLiteral("提示信息："));
+            wrong->setFocus();
+            return false;
+        }
+        range = DateRange { m_dateField->currentText(), *from, *to };
     }
     const ui::BusyCursor busy;
     repaint();

@@ -297,6 +297,8 @@ void MemberCardWindow::saveChanges()
         ui::messageBox(QStringLiteral("卡片上没有会员档案，无法保存！"), ui::messageflags::Information);
         return;
     }
+    if (!m_form->confirmDatesToStore())
+        return;
     const memberrecords::MemberValues values = m_form->values();
     const QString cardNumber = values.text(member::cardNumberPosition);
     if (ui::messageBox(QStringLiteral("您确定要修改<") + cardNumber + QStringLiteral(">的资料吗？"),

@@ -70,6 +70,8 @@ void MemberEntryWindow::toolbarClicked(QAction* action)
 
 void MemberEntryWindow::confirmAdd()
 {
+    if (!m_form->confirmDatesToStore())
+        return;
     const memberrecords::AppendResult result = memberrecords::appendMember(m_form->values());
     switch (result.outcome) {
     case memberrecords::AppendOutcome::CardNumberMissing:

@@ -205,6 +205,22 @@ QWidget* MemberFormFields::makeRow(int position)
     return row;
 }
 
+bool MemberFormFields::confirmDatesToStore()
+{
+    for (int position = 1; position <= textFieldCount; ++position) {
+        const QString text = fieldText(position);
+        if (!isDatePosition(position) || text.isEmpty() || datetime::toDateTime(text))
+            continue;
+        const QString question
+            = QStringLiteral("%1“%2”不是有效的日期，仍要按原样保存吗？").arg(member::fieldName(position), text);
+        if (ui::messageBox(question, ui::messageflags::Question | ui::messageflags::OkCancel) != ui::answers::Ok) {
+            box(position)->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
 memberrecords::MemberValues MemberFormFields::values() const
 {
     memberrecords::MemberValues values;

@@ -39,6 +39,11 @@ public:
     QWidget* box(int position) const;
     QComboBox* list(int position) const;
 
+    // Before a save: for each date box whose text reads as no date (2023-02-30, a word) asks whether to
+    // store it as it stands. False, with that box focused, when the operator goes back to correct it.
+    // Empty date boxes ask nothing.
+    bool confirmDatesToStore();
+
     QByteArray photo() const { return m_photo; }
     void setPhoto(const QByteArray& bytes);
     QLabel* photoBox() const { return m_photoBox; }

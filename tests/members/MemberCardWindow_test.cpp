@@ -16,6 +16,7 @@
 #include "members/windows/MemberFormFields.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -274,6 +275,29 @@ TEST_F(MemberCardWindowTest, SaveAsksAndWritesEveryFieldOnOk)
     EXPECT_EQ(storedMembers(), (QList<memberrecords::MemberValues> { members[0], edited, members[2] }))
         << "the name is stored as typed";
     EXPECT_TRUE(card->isVisible());
+}
+
+TEST_F(MemberCardWindowTest, SaveAsksBeforeStoringADateThatReadsAsNoDate)
+{
+    openCard(1);
+    card->form()->setFieldText(5, QStringLiteral("1990-02-30"));
+    card->form()->setFieldText(14, QStringLiteral("新单位"));
+    QApplication::setActiveWindow(card.get());
+
+    testing_ui::setNextMessageAnswer(ui::answers::Cancel);
+    click(QStringLiteral("保存修改"));
+    ASSERT_EQ(messageCount(), 1) << "no save question after going back";
+    EXPECT_EQ(lastMessage(), QStringLiteral("出生年月日“1990-02-30”不是有效的日期，仍要按原样保存吗？"));
+    EXPECT_EQ(storedMembers()[1], members[1]);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card->form()->box(5)->hasFocus(); }, 1000));
+
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    click(QStringLiteral("保存修改"));
+    ASSERT_EQ(messageCount(), 3);
+    EXPECT_EQ(lastMessage(), QStringLiteral("您确定要修改<C2>的资料吗？"));
+    EXPECT_EQ(storedMembers()[1].text(5), QStringLiteral("1990-02-30"));
+    EXPECT_EQ(storedMembers()[1].text(14), QStringLiteral("新单位"));
 }
 
 TEST_F(MemberCardWindowTest, ChangedCardNumberIsSavedListedAndBecomesCurrent)

@@ -165,6 +165,50 @@ TEST_F(MemberEntryWindowTest, AppendsOneMemberInFieldOrderAndEmptiesTheForm)
     EXPECT_EQ(storedMembers().size(), 1);
 }
 
+// The date boxes stay free text, but a text that reads as no date is stored only when the operator says so.
+TEST_F(MemberEntryWindowTest, ADateThatReadsAsNoDateIsStoredOnlyAfterTheQuestion)
+{
+    const struct
+    {
+        int position;
+        const char* text;
+        const char* question; // nothing: stored without a question
+    } cases[] = {
+        { 1, "2023-02-30", "登记时间“2023-02-30”不是有效的日期，仍要按原样保存吗？" },
+        { 5, "去年春天", "出生年月日“去年春天”不是有效的日期，仍要按原样保存吗？" },
+        { 5, "1980-2-29", nullptr },
+        { 5, "1980年2月9日", nullptr },
+        { 1, "", nullptr },
+    };
+    QApplication::setActiveWindow(window.get());
+    int card = 0;
+    for (const auto& c : cases) {
+        const QString number = QStringLiteral("D%1").arg(++card);
+        memberrecords::MemberValues typed = sampleMember(number, QStringLiteral("赵六"));
+        typed.texts[c.position - 1] = QString::fromUtf8(c.text);
+        const int seen = int(testing_ui::shownMessages().size());
+        if (c.question) {
+            // Cancel goes back to the box; nothing is stored and the form keeps what was typed.
+            window->form()->setValues(typed);
+            testing_ui::setNextMessageAnswer(ui::answers::Cancel);
+            confirm();
+            const auto shown = testing_ui::shownMessages().mid(seen);
+            ASSERT_EQ(shown.size(), 1) << c.text;
+            EXPECT_EQ(shown[0].text, QString::fromUtf8(c.question));
+            EXPECT_EQ(shown[0].flags, ui::messageflags::Question | ui::messageflags::OkCancel);
+            EXPECT_FALSE(storedCardNumbers().contains(number)) << c.text;
+            EXPECT_EQ(window->form()->fieldText(c.position), QString::fromUtf8(c.text));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return hasFocus(c.position); }, 1000)) << c.text;
+            testing_ui::setNextMessageAnswer(ui::answers::Ok);
+        }
+        window->form()->setValues(typed);
+        confirm();
+        EXPECT_EQ(testing_ui::shownMessages().size(), seen + (c.question ? 2 : 0)) << c.text;
+        ASSERT_TRUE(storedCardNumbers().contains(number)) << c.text;
+        EXPECT_EQ(storedMembers().last().text(c.position), QString::fromUtf8(c.text)) << "stored as typed";
+    }
+}
+
 TEST_F(MemberEntryWindowTest, CardNumbersDifferingBySpacesAreDifferentMembers)
 {
     for (const QString& card : { QStringLiteral(" 8"), QStringLiteral("8"), QStringLiteral("8 ") }) {

@@ -28,6 +28,9 @@ inline memberrecords::MemberValues sampleMember(
     values.texts[member::cardNumberPosition - 1] = cardNumber;
     values.texts[member::namePosition - 1] = name;
     values.texts[member::sexPosition - 1] = QStringLiteral("男");
+    // Real dates: a save asks before it stores a date box that reads as no date.
+    values.texts[0] = QStringLiteral("2006-05-03");
+    values.texts[member::birthDatePosition - 1] = QStringLiteral("1978-11-20");
     values.texts[member::familyMembersPosition - 1] = cardNumber + QStringLiteral("-30\n第二行");
     values.photo = photo;
     return values;

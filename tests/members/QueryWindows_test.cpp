@@ -291,14 +291,34 @@ TEST_F(QueryWindowTest, CombinedPanelDateRangeAndClosing)
     EXPECT_TRUE(from->isEnabled());
     EXPECT_TRUE(control<QToolButton>(panel, "日期框2")->isEnabled());
 
-    // One bound empty, or one that is no date: the message only.
+    // One bound empty: incomplete. A bound that is no date is named, and the list stays as it was.
     from->setText(QStringLiteral("2006-05-20"));
     ui::testing::setNextMessageAnswer(0);
     EXPECT_FALSE(panel->runCombinedQuery());
-    to->setText(QStringLiteral("不知道"));
-    ui::testing::setNextMessageAnswer(0);
-    EXPECT_FALSE(panel->runCombinedQuery());
-    EXPECT_EQ(shownTexts(), QStringList(2, QStringLiteral("查询条件填写不全！")));
+    const QStringList listedBefore = listedCards(w);
+    const struct
+    {
+        const char* from;
+        const char* to;
+        const char* message;
+    } wrongBounds[] = {
+        { "2006-05-20", "不知道", "终止日期“不知道”不是有效的日期，请重新填写！" },
+        { "2023-02-30", "2023-02-30", "起始日期“2023-02-30”不是有效的日期，请重新填写！" },
+        { "2006-05-20", "2023-02-30", "终止日期“2023-02-30”不是有效的日期，请重新填写！" },
+        { "2006-13-01", "2006-05-20", "起始日期“2006-13-01”不是有效的日期，请重新填写！" },
+    };
+    QStringList expectedTexts { QStringLiteral("查询条件填写不全！") };
+    for (const auto& bounds : wrongBounds) {
+        from->setText(QString::fromUtf8(bounds.from));
+        to->setText(QString::fromUtf8(bounds.to));
+        ui::testing::setNextMessageAnswer(0);
+        EXPECT_FALSE(panel->runCombinedQuery()) << bounds.message;
+        expectedTexts << QString::fromUtf8(bounds.message);
+        EXPECT_EQ(ui::testing::shownMessages().last().title, QStringLiteral("提示信息："));
+        EXPECT_EQ(listedCards(w), listedBefore);
+    }
+    EXPECT_EQ(shownTexts(), expectedTexts);
+    from->setText(QStringLiteral("2006-05-20"));
 
     // Bounds in either order, both included; typed dates are read as dates.
     to->setText(QStringLiteral("2006/5/1"));
