@@ -49,7 +49,7 @@ int main(int argc, char** argv)
         return installData(argc, argv);
 
     QApplication application(argc, argv);
-    ui::installQtTranslations(application);
+    ui::setUpChineseProgram(application, QStringLiteral("鸿雁佳期名录簿册"));
 
     installProgramWiring();
     programState().createArrays();

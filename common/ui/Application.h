@@ -1,13 +1,31 @@
 #pragma once
 
+#include <QString>
+
 class QCoreApplication;
+class QWidget;
 
 namespace ui {
 
+// Makes a program Chinese whatever the system's locale: the default locale (month and day names of the
+// date pickers, the file dialog's columns) becomes Chinese (China), Qt's own translations are installed
+// for the standard dialogs, and `programName` becomes the title of message boxes that have none of their
+// own. Both programs call it once the application object exists.
+void setUpChineseProgram(QCoreApplication& application, const QString& programName);
+
+// The title of a box without a title of its own: the name given to setUpChineseProgram, else the
+// application's name.
+QString programName();
+
 // Installs Qt's own Chinese translation (qtbase_zh_CN), so that the standard dialogs read 确定, 取消,
-// 是 and 否. Both programs and the tests call it once the application object exists; false when the
-// translation is not installed on this machine.
+// 是 and 否; false when the translation is not installed on this machine.
 bool installQtTranslations(QCoreApplication& application);
+
+// The width a window needs for the window manager to show `title` whole in its title bar, beside the
+// window's icon and buttons (the title bar's font is a little larger and bold).
+int titleBarWidth(const QString& title);
+// Widens a window that is narrower than its title bar needs.
+void fitWidthToTitle(QWidget& window);
 
 // Ends the program with `exitCode` once the current event handler returns. In test mode only records
 // the request, so that a test can go on.

@@ -18,6 +18,8 @@ std::optional<QColor> chooseColour(const QColor& initial, const QString& title)
         return std::nullopt;
     }
     QColorDialog dialog(initial, QApplication::activeWindow());
+    // Qt's own dialog speaks the program's language; the desktop's would speak the system's.
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
     if (!title.isEmpty())
         dialog.setWindowTitle(title);
     if (dialog.exec() != QDialog::Accepted)
@@ -35,6 +37,7 @@ std::optional<QFont> chooseFont(const QFont& initial, const QString& title)
         return std::nullopt;
     }
     QFontDialog dialog(initial, QApplication::activeWindow());
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
     if (!title.isEmpty())
         dialog.setWindowTitle(title);
     if (dialog.exec() != QDialog::Accepted)

@@ -24,6 +24,8 @@ std::optional<QString> askFileName(
             QStringLiteral("%1 file dialog \"%2\" (filter \"%3\")").arg(save ? "save" : "open", title, filter));
     } else {
         QFileDialog dialog(QApplication::activeWindow(), title, directory, qtFileFilter(filter));
+        // The desktop's own dialog would speak the system's language; Qt's dialog speaks the program's.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())

@@ -1,8 +1,10 @@
 #include "common/ui/MessageBox.h"
 
+#include "common/ui/Application.h"
 #include "common/ui/UiTesting.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -42,8 +44,14 @@ std::unique_ptr<QMessageBox> createMessageBox(const QString& text, int flags, co
 {
     auto box = std::make_unique<QMessageBox>(parent);
     box->setIcon(iconOf(flags));
-    box->setWindowTitle(title);
+    // A box without a title of its own shows the program's name, never an empty or a technical one.
+    box->setWindowTitle(title.isEmpty() ? programName() : title);
     box->setText(text);
+    // The box sizes itself to its text; a short text would leave its title cut in the title bar.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        grid->addItem(new QSpacerItem(titleBarWidth(box->windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+            grid->rowCount(), 0, 1, grid->columnCount());
+    }
     // The button texts are set here rather than left to the translation, so that they read the same
     // whether or not the Qt translations are installed.
     auto add = [&box](QMessageBox::StandardButton button, const QString& caption) {

@@ -9,7 +9,8 @@ class QWidget;
 
 // The one message box of the programs. `flags` are the standard message-box flags: the buttons in the
 // low four bits (0 OK, 1 OK and Cancel, 3 Yes, No and Cancel, 4 Yes and No) plus the kind (16 error,
-// 32 question, 48 warning, 64 information). An empty title gives a box without a title of its own.
+// 32 question, 48 warning, 64 information). An empty title gives a box without a title of its own, which
+// shows the program's name (ui::programName()).
 namespace ui {
 
 namespace messageflags {

@@ -1,5 +1,6 @@
 #include "common/ui/WindowLoader.h"
 
+#include "common/ui/Application.h"
 #include "common/ui/UiTesting.h"
 
 #include <QApplication>
@@ -31,6 +32,7 @@ int loadDialog(QDialog& dialog)
             }
         });
     }
+    fitWidthToTitle(dialog);
     return dialog.exec();
 }
 
@@ -40,6 +42,7 @@ void loadIndependent(QWidget* window, QWidget* owner)
     if (owner)
         window->setParent(owner, window->windowFlags() | Qt::Window);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    fitWidthToTitle(*window);
     window->show();
 }
 

@@ -5,7 +5,8 @@
 class QDialog;
 class QWidget;
 
-// Loading the windows of the programs. A window's objectName is its type's name ("LoginWindow").
+// Loading the windows of the programs. A window's objectName is its type's name ("LoginWindow"). Both
+// loaders widen a window that is too narrow for its title to show whole.
 namespace ui {
 
 // Shows `dialog` modally and returns its result when it is closed.

@@ -8,7 +8,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    ui::installQtTranslations(app);
+    ui::setUpChineseProgram(app, QStringLiteral("版式台"));
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     auto* window = new EditorMainWindow(arguments);
