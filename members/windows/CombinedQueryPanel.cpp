@@ -23,6 +23,8 @@
 #include <QTreeWidget>
 #include <QWidgetAction>
 
+#include <algorithm>
+
 namespace {
 
 const QString panelName = QStringLiteral("CombinedQueryPanel");
@@ -44,6 +46,27 @@ constexpr int designLeft = 3;
 constexpr int designTop = 78;
 constexpr int designWidth = 148;
 constexpr int designHeight = 638;
+
+// The controls are placed in pixels for a 9-point font, whose Chinese characters are 12 pixels wide. A
+// larger font scales the whole panel, so that every caption still fits.
+double designScale(const QWidget* panel)
+{
+    return std::max(1.0, panel->fontMetrics().horizontalAdvance(QChar(0x4E2D)) / 12.0);
+}
+
+void scaleDesignGeometry(QWidget* panel, const QList<QWidget*>& groups, double scale)
+{
+    if (scale <= 1.0)
+        return;
+    QList<QWidget*> placed;
+    for (QWidget* parent : QList<QWidget*> { panel } + groups)
+        placed += parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* w : std::as_const(placed)) {
+        const QRect r = w->geometry();
+        w->setGeometry(
+            qRound(r.x() * scale), qRound(r.y() * scale), qRound(r.width() * scale), qRound(r.height() * scale));
+    }
+}
 
 // The date picker shown as its button: the calendar drops down and a picked date goes into `target` in the
 // stored date form.
@@ -183,10 +206,12 @@ CombinedQueryPanel::CombinedQueryPanel(QWidget* parent)
     connect(m_clear, &QPushButton::clicked, this, &CombinedQueryPanel::clearConditions);
     connect(m_query, &QPushButton::clicked, this, &CombinedQueryPanel::runCombinedQuery);
 
+    const double scale = designScale(this);
+    scaleDesignGeometry(this, { general, dates, logic }, scale);
     // Beside the category tree: as wide as the tree when the tree is wider, as high as the tree and the
     // keyword panel under it.
-    int width = designWidth;
-    int height = designHeight;
+    int width = qRound(designWidth * scale);
+    int height = qRound(designHeight * scale);
     if (const MainWindow* main = MainWindow::instance()) {
         if (const QTreeWidget* tree = main->categoryTree()) {
             if (tree->width() >= width)

@@ -1,0 +1,249 @@
+#include "tests/members/MemberFixtures.h"
+#include "tests/support/TestSupport.h"
+
+#include "common/grid/GridSheet.h"
+#include "common/ui/Application.h"
+#include "common/ui/UiTesting.h"
+#include "common/ui/WindowLoader.h"
+#include "foundation/logic/ProgramState.h"
+#include "foundation/windows/LoginWindow.h"
+#include "members/windows/CardPrintOptionsWindow.h"
+#include "members/windows/MainWindow.h"
+#include "members/windows/MemberCardWindow.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <QTextDocument>
+#include <QTimer>
+
+using namespace memberfixtures;
+
+namespace {
+
+QString withoutShortcut(QString text)
+{
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+    return text;
+}
+
+int textWidth(const QWidget* widget, const QString& text)
+{
+    int widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, widget->fontMetrics().horizontalAdvance(line));
+    return widest;
+}
+
+// The room a button's style leaves for its caption (and icon), against what they need.
+std::pair<int, int> buttonRoom(const QAbstractButton* button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    QStyle::SubElement contents = QStyle::SE_PushButtonContents;
+    if (qobject_cast<const QCheckBox*>(button))
+        contents = QStyle::SE_CheckBoxContents;
+    else if (qobject_cast<const QRadioButton*>(button))
+        contents = QStyle::SE_RadioButtonContents;
+    const int room = button->style()->subElementRect(contents, &option, button).width();
+    int needed = textWidth(button, withoutShortcut(button->text()));
+    if (!button->icon().isNull())
+        needed += button->iconSize().width() + 4;
+    return { needed, room };
+}
+
+bool insideItemViewOrMenu(const QWidget* widget)
+{
+    for (const QWidget* p = widget->parentWidget(); p; p = p->parentWidget()) {
+        if (qobject_cast<const QAbstractItemView*>(p) || qobject_cast<const QMenu*>(p))
+            return true;
+    }
+    return false;
+}
+
+// The captions of `window` that its controls cannot show whole, as "window/control “text”: needs N, has M".
+QStringList cutCaptions(QWidget* window)
+{
+    QStringList cut;
+    const auto report = [&](const QWidget* control, const QString& text, int needed, int room) {
+        if (needed > room + 1) {
+            cut << QStringLiteral("%1/%2 “%3”: needs %4, has %5")
+                       .arg(window->objectName(), control->objectName(), text)
+                       .arg(needed)
+                       .arg(room);
+        }
+    };
+    if (window->width() + 1 < ui::titleBarWidth(window->windowTitle()))
+        report(window, window->windowTitle(), ui::titleBarWidth(window->windowTitle()), window->width());
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+        if (!control->isVisibleTo(window) || control->window() != window || insideItemViewOrMenu(control))
+            continue;
+        if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+            if (button->text().isEmpty()
+                || !(qobject_cast<QPushButton*>(button) || qobject_cast<QCheckBox*>(button)
+                    || qobject_cast<QRadioButton*>(button)))
+                continue;
+            const auto [needed, room] = buttonRoom(button);
+            report(button, button->text(), needed, room);
+        } else if (auto* label = qobject_cast<QLabel*>(control)) {
+            if (label->text().isEmpty() || label->wordWrap() || Qt::mightBeRichText(label->text()))
+                continue;
+            report(label, label->text(), textWidth(label, label->text()), label->contentsRect().width());
+        } else if (auto* group = qobject_cast<QGroupBox*>(control)) {
+            if (!group->title().isEmpty())
+                report(group, group->title(), textWidth(group, group->title()) + 12, group->width());
+        }
+    }
+    return cut;
+}
+
+// Every window shown while it lives is checked once its layout has run.
+class CaptionWatch : public QObject
+{
+public:
+    CaptionWatch()
+    {
+        qApp->installEventFilter(this);
+        // Dialogs that no loader watches (print previews, Qt's own dialogs) are closed as well.
+        m_closer.setInterval(150);
+        connect(&m_closer, &QTimer::timeout, this, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        m_closer.start();
+    }
+    ~CaptionWatch() override { qApp->removeEventFilter(this); }
+    QStringList cut;
+    QStringList checked;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && widget && widget->isWindow() && !qobject_cast<QMenu*>(widget)
+            && !qobject_cast<QMessageBox*>(widget) && !widget->objectName().isEmpty()) {
+            QPointer<QWidget> shown(widget);
+            QTimer::singleShot(0, this, [this, shown] {
+                if (!shown || !shown->isVisible() || checked.contains(shown->objectName()))
+                    return;
+                checked << shown->objectName();
+                cut << cutCaptions(shown);
+            });
+        }
+        return false;
+    }
+
+private:
+    QTimer m_closer;
+};
+
+class WindowCaptionsTest : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        programState().currentOperatorName = QStringLiteral("管理员");
+        ui::setUpChineseProgram(*QCoreApplication::instance(), QStringLiteral("鸿雁佳期名录簿册"));
+        // The windows are only looked at: every box and dialog answers as if cancelled, and a dialog
+        // closes by itself once it has been checked.
+        ui::testing::setUnexpectedDialogHandler([](const QString&) {});
+        ui::testing::setDialogWatchdog(200);
+        addStoredMember(sampleMember(QStringLiteral("A1"), QStringLiteral("张三")));
+    }
+};
+
+// The main menu's windows, the card and its print options, the login and the splash, each shown once with
+// the application font at `pointSize`; the captions they cut, and the windows checked.
+std::pair<QStringList, QStringList> sweepWindows(int pointSize)
+{
+    QFont font = QApplication::font();
+    font.setPointSize(pointSize);
+    QApplication::setFont(font);
+    CaptionWatch watch;
+    auto* main = new MainWindow;
+    ui::loadIndependent(main);
+    QApplication::setActiveWindow(main);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(main));
+    QTest::qWait(20);
+    main->refreshMemberList();
+    main->setSelectedMemberRow(0);
+
+    QList<QAction*> items;
+    for (QAction* menu : main->menuBar()->actions()) {
+        for (QAction* item : menu->menu()->actions())
+            items << (item->menu() ? item->menu()->actions() : QList<QAction*> { item });
+    }
+    for (QAction* item : std::as_const(items)) {
+        if (item->isSeparator() || !item->isEnabled() || item->text() == QStringLiteral("退出系统"))
+            continue;
+        item->trigger();
+        QTest::qWait(20);
+        // Independent windows close again before the next command.
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window != main && window->isVisible() && !qobject_cast<QMenu*>(window))
+                window->close();
+        }
+    }
+    const auto closeSoon = [](QWidget& dialog) { QTimer::singleShot(50, &dialog, [&dialog] { dialog.close(); }); };
+    {
+        MemberCardWindow card(main);
+        ui::testing::expectDialog(closeSoon);
+        ui::loadDialog(card);
+    }
+    GridSheet sheet;
+    CardPrintOptionsWindow options(sheet, QStringLiteral("A1"), main);
+    ui::testing::expectDialog(closeSoon);
+    ui::loadDialog(options);
+
+    auto* login = new LoginWindow;
+    EXPECT_TRUE(login->create(10));
+    ui::loadIndependent(login);
+    QTest::qWait(20);
+    // The main window's own keyword panel is not one of the windows looked at here.
+    watch.cut.erase(std::remove_if(watch.cut.begin(), watch.cut.end(),
+                        [](const QString& line) { return line.startsWith(QStringLiteral("MainWindow/")); }),
+        watch.cut.end());
+    return { watch.cut, watch.checked };
+}
+
+void expectEveryCaptionWhole(int pointSize)
+{
+    const auto [cut, checked] = sweepWindows(pointSize);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+    for (const char* window : { "MainWindow", "MemberEntryWindow", "MemberCardWindow", "CardPrintOptionsWindow",
+             "CombinedQueryPanel", "CategoryListEditorWindow", "InterfaceStyleWindow", "SpreadsheetImportWindow",
+             "StatisticsWindow", "BackupWindow", "AddressBookWindow", "SplashWindow", "LoginWindow" })
+        EXPECT_TRUE(checked.contains(QString::fromUtf8(window))) << window;
+}
+
+TEST_F(WindowCaptionsTest, EveryWindowShowsItsCaptionsWholeInTheUsualFont)
+{
+    expectEveryCaptionWhole(9);
+}
+
+// Desktops often use a larger font than Qt's default; the windows grow with it.
+TEST_F(WindowCaptionsTest, EveryWindowShowsItsCaptionsWholeInALargerDesktopFont)
+{
+    expectEveryCaptionWhole(11);
+}
+
+} // namespace
