@@ -45,6 +45,7 @@ int installData(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    ui::useChineseSystemFormats();
     if (argc >= 2 && std::strcmp(argv[1], "--install-data") == 0)
         return installData(argc, argv);
 

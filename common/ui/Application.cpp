@@ -7,8 +7,11 @@
 #include <QFontMetrics>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QScreen>
 #include <QTranslator>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -20,15 +23,42 @@ QString& chosenProgramName()
     return name;
 }
 
-// Room in a title bar beside the title: the window's icon and the minimise, maximise and close buttons.
-constexpr int titleBarButtonsWidth = 130;
+// The few texts of Qt's standard dialogs its Chinese translation leaves in English.
+class MissingQtTexts : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* sourceText, const char*, int) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return {};
+        if (qstrcmp(sourceText, "Folder") == 0)
+            return QStringLiteral("文件夹");
+        if (qstrcmp(sourceText, "Drive") == 0)
+            return QStringLiteral("驱动器");
+        return {};
+    }
+};
+
+// Room in a title bar beside the title: the window's icon and margins, and each of its buttons.
+constexpr int titleBarIconAndMargins = 40;
+constexpr int titleBarButtonWidth = 30;
 
 } // namespace
+
+void useChineseSystemFormats()
+{
+    if (qEnvironmentVariableIsEmpty("LC_ALL")) {
+        qputenv("LC_TIME", "zh_CN.UTF-8");
+    }
+}
 
 void setUpChineseProgram(QCoreApplication& application, const QString& programName)
 {
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     installQtTranslations(application);
+    QCoreApplication::installTranslator(new MissingQtTexts(&application));
     chosenProgramName() = programName;
 }
 
@@ -48,26 +78,38 @@ bool installQtTranslations(QCoreApplication& application)
     return true;
 }
 
-int titleBarWidth(const QString& title)
+int titleBarWidth(const QString& title, Qt::WindowFlags flags)
 {
+    int buttons = 3;
+    if (flags.testFlag(Qt::CustomizeWindowHint)) {
+        buttons = int(flags.testFlag(Qt::WindowMinimizeButtonHint)) + int(flags.testFlag(Qt::WindowMaximizeButtonHint))
+            + int(flags.testFlag(Qt::WindowCloseButtonHint));
+    }
     QFont font = QApplication::font();
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 1.25);
-    return QFontMetrics(font).horizontalAdvance(title) + titleBarButtonsWidth;
+    return QFontMetrics(font).horizontalAdvance(title) + titleBarIconAndMargins + buttons * titleBarButtonWidth;
 }
 
 void fitWidthToTitle(QWidget& window)
 {
-    const int needed = titleBarWidth(window.windowTitle().isEmpty() ? programName() : window.windowTitle());
+    const int needed
+        = titleBarWidth(window.windowTitle().isEmpty() ? programName() : window.windowTitle(), window.windowFlags());
     if (window.minimumWidth() == window.maximumWidth()) {
         if (window.width() < needed)
             window.setFixedWidth(needed);
-        return;
+    } else {
+        // Only the width the window opens with: its minimum stays the one its layout gives.
+        const QSize opening = window.testAttribute(Qt::WA_Resized) ? window.size() : window.sizeHint();
+        if (opening.width() < needed)
+            window.resize(needed, opening.height());
     }
-    // Only the width the window opens with: its minimum stays the one its layout gives.
-    const QSize opening = window.testAttribute(Qt::WA_Resized) ? window.size() : window.sizeHint();
-    if (opening.width() < needed)
-        window.resize(needed, opening.height());
+    // A window placed at the screen's edge stays on the screen when it grows.
+    if (window.testAttribute(Qt::WA_Moved) && window.screen()) {
+        const QRect screen = window.screen()->geometry();
+        if (window.x() + window.width() > screen.right() + 1)
+            window.move(std::max(screen.left(), screen.right() + 1 - window.width()), window.y());
+    }
 }
 
 void endProgram(int exitCode)

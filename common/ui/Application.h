@@ -1,11 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <Qt>
 
 class QCoreApplication;
 class QWidget;
 
 namespace ui {
+
+// Called before the application object exists: the date forms Qt takes from the system at start-up (the
+// file dialog's dates) become Chinese too, unless LC_ALL forces one locale for everything.
+void useChineseSystemFormats();
 
 // Makes a program Chinese whatever the system's locale: the default locale (month and day names of the
 // date pickers, the file dialog's columns) becomes Chinese (China), Qt's own translations are installed
@@ -22,9 +27,11 @@ QString programName();
 bool installQtTranslations(QCoreApplication& application);
 
 // The width a window needs for the window manager to show `title` whole in its title bar, beside the
-// window's icon and buttons (the title bar's font is a little larger and bold).
-int titleBarWidth(const QString& title);
-// Widens a window that is narrower than its title bar needs.
+// window's icon and buttons (the title bar's font is a little larger and bold). Without
+// Qt::CustomizeWindowHint in `flags` the title bar has all three buttons.
+int titleBarWidth(const QString& title, Qt::WindowFlags flags = {});
+// Widens a window that is narrower than its title bar needs; a window placed at the screen's right edge
+// moves left as it grows.
 void fitWidthToTitle(QWidget& window);
 
 // Ends the program with `exitCode` once the current event handler returns. In test mode only records

@@ -7,6 +7,7 @@
 // argument is a record table to show in table view.
 int main(int argc, char** argv)
 {
+    ui::useChineseSystemFormats();
     QApplication app(argc, argv);
     ui::setUpChineseProgram(app, QStringLiteral("版式台"));
     QStringList arguments = QCoreApplication::arguments();

@@ -9,7 +9,10 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
@@ -101,6 +104,8 @@ TEST_F(ChineseProgram, FileDialogIsQtsOwnAndReadsChinese)
     EXPECT_EQ(columns.first(), QStringLiteral("名称"));
     for (const QString& column : columns)
         EXPECT_FALSE(hasLatinLetters(column)) << column.toStdString();
+    // The kind of a folder, which Qt's translation leaves in English.
+    EXPECT_EQ(QFileIconProvider().type(QFileInfo(QDir::tempPath())), QStringLiteral("文件夹"));
 }
 
 TEST_F(ChineseProgram, BoxesWithoutATitleShowTheProgramNameAndEveryTitleFits)

@@ -91,8 +91,8 @@ QStringList cutCaptions(QWidget* window)
                        .arg(room);
         }
     };
-    if (window->width() + 1 < ui::titleBarWidth(window->windowTitle()))
-        report(window, window->windowTitle(), ui::titleBarWidth(window->windowTitle()), window->width());
+    report(window, window->windowTitle(), ui::titleBarWidth(window->windowTitle(), window->windowFlags()),
+        window->width());
     for (QWidget* control : window->findChildren<QWidget*>()) {
         if (!control->isVisibleTo(window) || control->window() != window || insideItemViewOrMenu(control))
             continue;
