@@ -183,7 +183,7 @@ std::pair<QStringList, QStringList> sweepWindows(int pointSize)
     ui::loadIndependent(main);
     QApplication::setActiveWindow(main);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(main));
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     main->refreshMemberList();
     main->setSelectedMemberRow(0);
 
@@ -196,7 +196,7 @@ std::pair<QStringList, QStringList> sweepWindows(int pointSize)
         if (item->isSeparator() || !item->isEnabled() || item->text() == QStringLiteral("退出系统"))
             continue;
         item->trigger();
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         // Independent windows close again before the next command.
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (window != main && window->isVisible() && !qobject_cast<QMenu*>(window))
@@ -217,7 +217,7 @@ std::pair<QStringList, QStringList> sweepWindows(int pointSize)
     auto* login = new LoginWindow;
     EXPECT_TRUE(login->create(10));
     ui::loadIndependent(login);
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     // The main window's own keyword panel is not one of the windows looked at here.
     watch.cut.erase(std::remove_if(watch.cut.begin(), watch.cut.end(),
                         [](const QString& line) { return line.startsWith(QStringLiteral("MainWindow/")); }),
