@@ -13,6 +13,7 @@
 #include "foundation/windows/OperatorRightsWindow.h"
 #include "foundation/windows/OtherSettingsWindow.h"
 #include "foundation/windows/RestoreWindow.h"
+#include "members/windows/AboutWindow.h"
 #include "members/windows/BatchDeleteWindow.h"
 #include "members/windows/CombinedQueryPanel.h"
 #include "members/windows/DisplayFieldsWindow.h"
@@ -63,7 +64,8 @@ template <typename Window> void runCreatedDialog(MainWindow* owner)
 void wireMainWindowCommands(MainWindow* w)
 {
     w->connectInterfaceStyle([w] { applyInterfaceStyle(interfacestyle::styleTargetsOf(w)); });
-    w->connectWindow(QStringLiteral("BirthdayReminderWindow"), [] { ui::loadIndependent(new BirthdayReminderWindow); });
+    w->connectWindow(
+        QStringLiteral("BirthdayReminderWindow"), [w] { ui::loadIndependent(new BirthdayReminderWindow, w); });
 
     // Members
     w->connectCommand(Command::AddRecord, openMemberEntryWindow);
@@ -111,6 +113,7 @@ void wireMainWindowCommands(MainWindow* w)
     w->connectCommand(Command::Calendar, [w] { runDialog<CalendarWindow>(w); });
     w->connectCommand(Command::PostalCodes, [w] { runDialog<AreaCodeLookupWindow>(w); });
     w->connectCommand(Command::Camera, [w] { runDialog<CameraWindow>(w); });
+    w->connectCommand(Command::About, [w] { runDialog<AboutWindow>(w); });
 }
 
 void installProgramWiring()

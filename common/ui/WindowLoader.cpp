@@ -46,12 +46,32 @@ void loadIndependent(QWidget* window, QWidget* owner)
     window->show();
 }
 
+void loadPanel(QWidget* panel, QWidget* owner)
+{
+    testing::detail::recordLoadedWindow({ panel->objectName(), false, owner->objectName() });
+    // A part of its owner: no title bar and none of a window's buttons.
+    panel->setParent(owner, Qt::Widget | Qt::CustomizeWindowHint);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->show();
+    panel->raise();
+}
+
 QWidget* findLoadedWindow(const QString& objectName)
 {
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget* window : windows) {
         if (window->objectName() == objectName && window->isVisible())
             return window;
+    }
+    // A panel lies inside the window that owns it.
+    for (QWidget* window : windows) {
+        if (!window->isVisible())
+            continue;
+        const auto panels = window->findChildren<QWidget*>(objectName, Qt::FindDirectChildrenOnly);
+        for (QWidget* panel : panels) {
+            if (!panel->isWindow() && panel->isVisible())
+                return panel;
+        }
     }
     return nullptr;
 }

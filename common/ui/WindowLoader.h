@@ -14,7 +14,10 @@ int loadDialog(QDialog& dialog);
 // Shows `window` as an independent (modeless) window, owned by `owner` when one is given (it then
 // closes with its owner). The window is destroyed when it is closed.
 void loadIndependent(QWidget* window, QWidget* owner = nullptr);
-// The shown window of that objectName, or null.
+// Shows `panel` as a framed part of `owner`'s window (a child widget, not a window of its own), so that it
+// can be neither moved nor lost behind its owner. It is destroyed when it is closed.
+void loadPanel(QWidget* panel, QWidget* owner);
+// The shown window or panel of that objectName, or null.
 QWidget* findLoadedWindow(const QString& objectName);
 bool isWindowLoaded(const QString& objectName);
 

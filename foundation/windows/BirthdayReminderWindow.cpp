@@ -13,8 +13,10 @@
 #include <algorithm>
 
 BirthdayReminderWindow::BirthdayReminderWindow(QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent, Qt::Tool)
 {
+    // It shows beside the operator's work: above its owner, without taking the focus from the tree.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setObjectName(QStringLiteral("BirthdayReminderWindow"));
     setWindowTitle(QStringLiteral("会员生日提醒"));
     resize(460, 300);
@@ -36,6 +38,18 @@ BirthdayReminderWindow::BirthdayReminderWindow(QWidget* parent)
     // shows an empty grid, as nothing of the reminder is reported.
     m_provider->setProviderTable(datastore::dataPath(QStringLiteral("生日提醒")));
     fitColumns();
+}
+
+void BirthdayReminderWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // At the lower right inside the owner, clear of its menus, toolbar and tree on the left, and of its
+    // status bar at the bottom.
+    if (const QWidget* owner = parentWidget()) {
+        const QRect area = owner->geometry();
+        const QSize frame = frameGeometry().size();
+        move(area.right() - frame.width() - 8, area.bottom() - frame.height() - 40);
+    }
 }
 
 void BirthdayReminderWindow::fitColumns()

@@ -16,6 +16,9 @@ public:
 
     GridWidget* grid() const { return m_grid; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void fitColumns();
 

@@ -173,6 +173,13 @@ void setViewColours(QWidget* view, const QColor& text, const QColor& background)
     }
     palette.setColor(QPalette::Disabled, QPalette::Base, background);
     palette.setColor(QPalette::Disabled, QPalette::AlternateBase, background);
+    // The selected item looks the same with or without the focus, its text dark on a light highlight.
+    const QColor highlight = QApplication::palette().color(QPalette::Active, QPalette::Highlight);
+    const QColor highlightedText = highlight.lightnessF() > 0.6 ? QColor(Qt::black) : QColor(Qt::white);
+    for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
+        palette.setColor(group, QPalette::Highlight, highlight);
+        palette.setColor(group, QPalette::HighlightedText, highlightedText);
+    }
     view->setPalette(palette);
     if (auto* area = qobject_cast<QAbstractScrollArea*>(view))
         area->viewport()->setPalette(palette);

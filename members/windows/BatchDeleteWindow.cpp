@@ -17,8 +17,10 @@ namespace {
 const QString windowName = QStringLiteral("BatchDeleteWindow");
 }
 
+// A tool window of the main window: the window manager keeps it above its owner while the operator clicks
+// the members into it.
 BatchDeleteWindow::BatchDeleteWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window)
+    : QWidget(parent, Qt::Tool)
 {
     setObjectName(windowName);
     setWindowTitle(QStringLiteral("批量删除员工资料"));

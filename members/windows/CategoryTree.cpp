@@ -42,6 +42,8 @@ QTreeWidgetItem* addItem(QTreeWidgetItem* parent, const QString& text, const QIc
 {
     auto* item = new QTreeWidgetItem(parent, { text });
     item->setIcon(0, icon);
+    // A value wider than the tree can still be read whole.
+    item->setToolTip(0, text);
     return item;
 }
 
@@ -152,7 +154,7 @@ void rebuildCategoryTree(QTreeWidget* tree, QLabel* countLabel, QListWidget* hid
     if (countLabel) {
         records::RecordTable shown;
         if (shown.open(datastore::dataPath(datastore::queryResultTable)))
-            countLabel->setText(QStringLiteral("人数：") + text::toText(shown.recordCount()) + QStringLiteral("人"));
+            countLabel->setText(memberCountText(shown.recordCount()));
     }
 
     state.highlightedTreeItem = mainwindowlayout::shownTreeItem();
@@ -164,6 +166,11 @@ void rebuildCategoryTree(QTreeWidget* tree, QLabel* countLabel, QListWidget* hid
     }
 
     state.treeSelectionMode = QStringLiteral("执行");
+}
+
+QString memberCountText(int count)
+{
+    return QStringLiteral("人数：") + text::toText(count) + QStringLiteral("人");
 }
 
 void setTreeItemBold(QTreeWidget* tree, int index, bool bold)

@@ -41,6 +41,9 @@ void buildCategoryTree(QTreeWidget* tree, const Icons& icons, QListWidget* hidde
 // meanwhile (treeSelectionMode is "不执行"). The icons of the fixed items are kept from the tree as it was.
 void rebuildCategoryTree(QTreeWidget* tree, QLabel* countLabel, QListWidget* hiddenList = nullptr);
 
+// "人数：<count>人", the text of the count label 标签1.
+QString memberCountText(int count);
+
 // The item of a display-order number, or null beyond the tree; the number of an item, or -1.
 QTreeWidgetItem* treeItemAt(QTreeWidget* tree, int index);
 int treeItemIndex(QTreeWidget* tree, QTreeWidgetItem* item);

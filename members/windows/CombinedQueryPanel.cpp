@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWidgetAction>
@@ -43,9 +44,9 @@ const QStringList& rowFields()
 
 constexpr int sexIndex = 2;
 constexpr int designLeft = 3;
-constexpr int designTop = 78;
 constexpr int designWidth = 148;
 constexpr int designHeight = 638;
+constexpr int captionHeight = 22;
 
 // The controls are placed in pixels for a 9-point font, whose Chinese characters are 12 pixels wide. A
 // larger font scales the whole panel, so that every caption still fits.
@@ -109,21 +110,43 @@ QPixmap panelPicture()
 } // namespace
 
 CombinedQueryPanel::CombinedQueryPanel(QWidget* parent)
-    : QWidget(parent,
-        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-            | Qt::MSWindowsFixedSizeDialogHint)
+    : QFrame(parent)
 {
     setObjectName(panelName);
     setWindowTitle(QStringLiteral("查询条件"));
+    setFrameShape(QFrame::Panel);
+    setFrameShadow(QFrame::Raised);
+    setLineWidth(2);
+    setAutoFillBackground(true);
 
-    m_clear = new QPushButton(QStringLiteral("清除条件"), this);
+    // A caption strip with the close button: the panel is part of the main window and has no title bar.
+    auto* caption = new QWidget(this);
+    caption->setObjectName(QStringLiteral("标题栏"));
+    caption->setAutoFillBackground(true);
+    caption->setBackgroundRole(QPalette::Highlight);
+    caption->setGeometry(2, 2, designWidth, captionHeight);
+    auto* title = new QLabel(windowTitle(), caption);
+    title->setForegroundRole(QPalette::HighlightedText);
+    title->setGeometry(6, 0, designWidth - 34, captionHeight);
+    m_close = new QToolButton(caption);
+    m_close->setObjectName(QStringLiteral("关闭按钮"));
+    m_close->setToolTip(QStringLiteral("关闭"));
+    m_close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    m_close->setAutoRaise(true);
+    m_close->setGeometry(designWidth - 26, 1, captionHeight - 2, captionHeight - 2);
+    connect(m_close, &QToolButton::clicked, this, &QWidget::close);
+    m_caption = caption;
+    auto* body = new QWidget(this);
+    body->setGeometry(2, 2 + captionHeight, designWidth, designHeight);
+
+    m_clear = new QPushButton(QStringLiteral("清除条件"), body);
     m_clear->setObjectName(QStringLiteral("按钮2"));
     m_clear->setGeometry(11, 5, 58, 25);
-    m_query = new QPushButton(QStringLiteral("查 询"), this);
+    m_query = new QPushButton(QStringLiteral("查 询"), body);
     m_query->setObjectName(QStringLiteral("按钮1"));
     m_query->setGeometry(70, 5, 58, 25);
 
-    auto* general = new QGroupBox(QStringLiteral("一般条件"), this);
+    auto* general = new QGroupBox(QStringLiteral("一般条件"), body);
     general->setObjectName(QStringLiteral("分组框2"));
     general->setGeometry(3, 37, 135, 224);
     const int fieldTops[rowCount] = { 18, 68, 120, 172 };
@@ -159,7 +182,7 @@ CombinedQueryPanel::CombinedQueryPanel(QWidget* parent)
             connect(row.value, &QLineEdit::textChanged, this, [this, r] { m_rows[r + 1].field->setEnabled(true); });
     }
 
-    auto* dates = new QGroupBox(QStringLiteral("时间条件"), this);
+    auto* dates = new QGroupBox(QStringLiteral("时间条件"), body);
     dates->setObjectName(QStringLiteral("分组框1"));
     dates->setGeometry(3, 264, 135, 108);
     m_dateField = new QComboBox(dates);
@@ -187,7 +210,7 @@ CombinedQueryPanel::CombinedQueryPanel(QWidget* parent)
         w->setEnabled(false);
     connect(m_dateField, &QComboBox::activated, this, &CombinedQueryPanel::chooseDateField);
 
-    auto* logic = new QGroupBox(QStringLiteral("各条件间的逻辑关系"), this);
+    auto* logic = new QGroupBox(QStringLiteral("各条件间的逻辑关系"), body);
     logic->setObjectName(QStringLiteral("分组框3"));
     logic->setGeometry(3, 377, 135, 57);
     m_and = new QRadioButton(QStringLiteral("逻辑与"), logic);
@@ -198,7 +221,7 @@ CombinedQueryPanel::CombinedQueryPanel(QWidget* parent)
     m_or->setObjectName(QStringLiteral("单选框2"));
     m_or->setGeometry(39, 35, 70, 16);
 
-    auto* picture = new QLabel(this);
+    auto* picture = new QLabel(body);
     picture->setObjectName(QStringLiteral("图片框1"));
     picture->setGeometry(11, 475, 120, 100);
     picture->setPixmap(panelPicture());
@@ -206,22 +229,43 @@ CombinedQueryPanel::CombinedQueryPanel(QWidget* parent)
     connect(m_clear, &QPushButton::clicked, this, &CombinedQueryPanel::clearConditions);
     connect(m_query, &QPushButton::clicked, this, &CombinedQueryPanel::runCombinedQuery);
 
+    scaleDesignGeometry(this, { general, dates, logic }, designScale(this));
+    placeOverTree();
+    if (const MainWindow* main = MainWindow::instance()) {
+        if (QTreeWidget* tree = main->categoryTree())
+            tree->installEventFilter(this);
+    }
+}
+
+void CombinedQueryPanel::placeOverTree()
+{
+    // In the tree's place below the toolbar: as wide as the tree when the tree is wider, as high as the
+    // tree and the keyword panel under it. It follows them when the main window lays out anew.
     const double scale = designScale(this);
-    scaleDesignGeometry(this, { general, dates, logic }, scale);
-    // Beside the category tree: as wide as the tree when the tree is wider, as high as the tree and the
-    // keyword panel under it.
     int width = qRound(designWidth * scale);
     int height = qRound(designHeight * scale);
+    QPoint place(designLeft, 0);
     if (const MainWindow* main = MainWindow::instance()) {
         if (const QTreeWidget* tree = main->categoryTree()) {
             if (tree->width() >= width)
                 width = tree->width();
             const QWidget* keywordFrame = main->keywordBox() ? main->keywordBox()->parentWidget() : nullptr;
             height = tree->height() + (keywordFrame ? keywordFrame->height() : 0) + 4;
+            if (parentWidget())
+                place = tree->mapTo(parentWidget(), QPoint(0, 0));
         }
     }
     setFixedSize(width, height);
-    move(designLeft, designTop);
+    move(place);
+    m_caption->setFixedWidth(width - 4);
+    m_close->move(width - 4 - m_close->width() - 2, 1);
+}
+
+bool CombinedQueryPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+        placeOverTree();
+    return QFrame::eventFilter(watched, event);
 }
 
 QComboBox* CombinedQueryPanel::fieldBox(int row) const
@@ -346,5 +390,6 @@ void openCombinedQueryPanel()
         open->activateWindow();
         return;
     }
-    ui::loadIndependent(new CombinedQueryPanel, MainWindow::instance());
+    if (MainWindow* main = MainWindow::instance())
+        ui::loadPanel(new CombinedQueryPanel(main), main);
 }

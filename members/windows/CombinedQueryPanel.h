@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include <QFrame>
 
 class QComboBox;
 class QLabel;
@@ -10,10 +10,11 @@ class QPushButton;
 class QToolButton;
 
 // "查询条件": up to four conditions field = value and one date range over 登记时间 or 出生年月日, joined by
-// AND or OR, run against the member table into the main window's list. An independent window owned by
-// the main window, beside the category tree, fixed in size; a row's field box opens once the row above
-// has a value. Closing it gives the list back to the tree's selection.
-class CombinedQueryPanel : public QWidget
+// AND or OR, run against the member table into the main window's list. A framed panel inside the main
+// window in the place of the category tree, below the toolbar, fixed in size, with a caption strip and a
+// close button; a row's field box opens once the row above has a value. Closing it gives the list back
+// to the tree's selection.
+class CombinedQueryPanel : public QFrame
 {
     Q_OBJECT
 public:
@@ -31,9 +32,11 @@ public:
     QComboBox* fieldBox(int row) const; // z1, z3, z5, z7 (row 0 to 3)
     QComboBox* valueList(int row) const; // z2, z4, z6, z8
     QLineEdit* valueBox(int row) const; // 编辑框1 to 编辑框4
+    QToolButton* closeButton() const { return m_close; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Row
@@ -45,6 +48,7 @@ private:
     void chooseField(int row, int index);
     void setRowEnabled(int row, bool fieldEnabled);
     void chooseDateField();
+    void placeOverTree();
 
     Row m_rows[rowCount];
     QComboBox* m_dateField; // z16
@@ -56,6 +60,8 @@ private:
     QRadioButton* m_or; // 单选框2
     QPushButton* m_query; // 按钮1
     QPushButton* m_clear; // 按钮2
+    QWidget* m_caption; // the caption strip
+    QToolButton* m_close; // closes the panel
 };
 
 // The menu item 组合查询 and the toolbar's 查询: the panel, independent and owned by the main window (an

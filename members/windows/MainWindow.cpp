@@ -1,27 +1,25 @@
 #include "members/windows/MainWindow.h"
 
 #include "common/DateTime.h"
-#include "common/MemberRecord.h"
-#include "common/settings/InstallationSettings.h"
 #include "common/text/TextRoutines.h"
 #include "common/ui/Application.h"
 #include "common/ui/BusyCursor.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/SplitterBar.h"
-#include "common/ui/ToolbarIcons.h"
 #include "common/ui/WindowLoader.h"
 #include "foundation/logic/DataStore.h"
 #include "foundation/logic/Operators.h"
 #include "foundation/logic/ProgramState.h"
 #include "foundation/logic/SettingsKeys.h"
 #include "members/logic/DisplayFields.h"
-#include "members/logic/ListPaging.h"
 #include "members/logic/MainWindowCommands.h"
 #include "members/logic/MainWindowLayout.h"
 #include "members/logic/ResultSet.h"
 #include "members/windows/CategoryTree.h"
+#include "members/windows/CommandActions.h"
 #include "members/windows/ExitProcedure.h"
 #include "members/windows/Launchers.h"
+#include "members/windows/MemberListView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,7 +28,6 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -38,7 +35,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -62,38 +58,6 @@ std::function<void(MainWindow*)>& commandWiring()
     return wire;
 }
 
-// The picture of each toolbar command.
-ui::ToolbarIcon iconOf(Command command)
-{
-    static const QHash<Command, ui::ToolbarIcon> icons = {
-        { Command::AddRecord, ui::ToolbarIcon::AddRecord },
-        { Command::EditRecord, ui::ToolbarIcon::EditRecord },
-        { Command::DeleteRecord, ui::ToolbarIcon::DeleteRecord },
-        { Command::CombinedQuery, ui::ToolbarIcon::Find },
-        { Command::SortRecords, ui::ToolbarIcon::Sort },
-        { Command::Statistics, ui::ToolbarIcon::Statistics },
-        { Command::Export, ui::ToolbarIcon::Export },
-        { Command::Backup, ui::ToolbarIcon::Backup },
-        { Command::MemberCard, ui::ToolbarIcon::Card },
-        { Command::DisplayFields, ui::ToolbarIcon::ListColumns },
-        { Command::PrintChosenFields, ui::ToolbarIcon::Print },
-        { Command::ReportEditor, ui::ToolbarIcon::ReportSheet },
-        { Command::Calculator, ui::ToolbarIcon::Calculator },
-        { Command::AddressBook, ui::ToolbarIcon::AddressBook },
-        { Command::Diary, ui::ToolbarIcon::Diary },
-        { Command::Calendar, ui::ToolbarIcon::Calendar },
-        { Command::PostalCodes, ui::ToolbarIcon::PostalCode },
-        { Command::Camera, ui::ToolbarIcon::Camera },
-        { Command::ExitSystem, ui::ToolbarIcon::Exit },
-    };
-    return icons.value(command, ui::ToolbarIcon::ReportSheet);
-}
-
-QString countText(int count)
-{
-    return QStringLiteral("人数：") + text::toText(count) + QStringLiteral("人");
-}
-
 } // namespace
 
 class MainWindow::Private
@@ -104,8 +68,8 @@ public:
     QWidget* canvas = nullptr;
     QTreeWidget* tree = nullptr; // 树型框1
     SplitterBar* splitter = nullptr; // 分隔条1
-    QTreeWidget* list = nullptr; // 超级列表框1
-    QScrollBar* scrollBar = nullptr; // 纵向滚动条1
+    MemberListView* listView = nullptr; // 超级列表框1 with 纵向滚动条1
+    QTreeWidget* list = nullptr;
     QFrame* keywordPanel = nullptr; // 外形框1
     QLabel* keywordLabel = nullptr; // 标签2
     QLineEdit* keywordBox = nullptr; // 编辑框1
@@ -117,36 +81,21 @@ public:
     QToolBar* toolBar = nullptr; // 工具条1
     QLabel* statusParts[4] = {};
     QTimer* clock = nullptr; // 时钟1
-    QIcon maleImage;
-    QIcon otherImage;
 
     // The horizontal layout in pixels, from the screen's width and the saved layout.
     int screenWidth = 0;
     mainwindowlayout::Columns columns;
-    int top = 0;
-    int listHeight = 0;
-    bool columnsWiderThanList = false;
-
-    // Paging of the list.
-    int recordTotal = 0;
-    int rowsPerPage = 1;
-    int pageFirstRecord = 1;
-    ListPaging paging;
 
     bool firstActivationDone = false;
     bool ended = false; // a damaged table was reported and the program ends
 
-    QHash<Command, std::function<void()>> handlers;
-    std::function<void(const QString& category)> categoryHandler; // the category settings items
+    CommandActions* commands = nullptr;
     QHash<QString, std::function<void()>> windowLoaders; // by window name
-    QHash<QAction*, mainwindow::NamedCommand> commandOfAction; // menu items and toolbar buttons
-    QList<QAction*> menuItems;
-    QSet<QAction*> withheld; // disabled by the operator's permission code
-    QList<QMenu*> menus;
     std::function<void()> interfaceStyle; // puts the stored interface style into effect
 
     explicit Private(MainWindow* window)
         : q(window)
+        , commands(new CommandActions(window))
     {
     }
 
@@ -156,21 +105,15 @@ public:
     void buildStatusBar();
     void layOutFromScreen();
     void relayout();
-    void updatePageMetrics();
-    void showPage(const resultset::ListPage& page);
-    void rereadPage();
     void onSplitterDragged(int before, int after);
     void onTreeSelectionChanged();
-    void onToolbarTriggered(QAction* action);
-    void runCommand(Command command, const QString& category = {});
-    bool isWired(Command command) const;
-    void updateCommandStates();
-    void addMenuEntries(QMenu* menu, const QList<mainwindow::MenuEntry>& entries);
     void firstActivation();
     void applyPermissionCode();
     void restoreTreeSelection();
     void loadDisplayFieldNames();
     void reportDamage(const QString& error);
+    // "<caption>" and the count of 查询库; both stay when 查询库 cannot be read.
+    void showResultLabels(const QString& caption);
     bool runWindow(const QString& windowName);
 };
 
@@ -200,7 +143,7 @@ MainWindow::MainWindow(QWidget* parent)
     }
 
     if (const std::optional<int> count = resultset::resultCount())
-        d->countLabel->setText(countText(*count));
+        d->countLabel->setText(memberCountText(*count));
 
     QString error;
     const std::optional<QString> unitName = datastore::readUnitName(&error);
@@ -222,7 +165,6 @@ MainWindow::MainWindow(QWidget* parent)
     applyInterfaceStyle();
 
     connect(d->tree, &QTreeWidget::currentItemChanged, this, [this] { d->onTreeSelectionChanged(); });
-    d->updateCommandStates();
 }
 
 MainWindow::~MainWindow()
@@ -249,36 +191,18 @@ void MainWindow::Private::buildControls()
     tree->setObjectName(QStringLiteral("树型框1"));
     tree->setHeaderHidden(true);
     tree->setColumnCount(1);
+    // As wide as its widest value, so that the tree scrolls sideways to a value wider than itself.
+    tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    tree->header()->setStretchLastSection(false);
 
     splitter = new SplitterBar(canvas);
     splitter->setObjectName(QStringLiteral("分隔条1"));
     splitter->dragged = [this](int before, int after) { onSplitterDragged(before, after); };
 
-    list = new QTreeWidget(canvas);
-    list->setObjectName(QStringLiteral("超级列表框1"));
-    list->setColumnCount(0);
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);
-    list->setItemsExpandable(false);
-    list->setAllColumnsShowFocus(true);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setContextMenuPolicy(Qt::CustomContextMenu);
-    list->header()->setStretchLastSection(false);
-    list->header()->setSectionsMovable(false);
-    list->installEventFilter(q);
-    QObject::connect(list, &QTreeWidget::itemDoubleClicked, q, [this] { runCommand(Command::MemberCard); });
-    QObject::connect(list, &QWidget::customContextMenuRequested, q, [this] { runCommand(Command::MemberCard); });
-
-    scrollBar = new QScrollBar(Qt::Vertical, canvas);
-    scrollBar->setObjectName(QStringLiteral("纵向滚动条1"));
-    scrollBar->setRange(1, 32767);
-    scrollBar->setSingleStep(1);
-    scrollBar->setPageStep(10);
-    scrollBar->setValue(1);
-    scrollBar->setTracking(true);
-    QObject::connect(scrollBar, &QScrollBar::valueChanged, q, [this] { q->fillMemberList(); });
+    listView = new MemberListView(canvas, [this](const QString& error) { reportDamage(error); });
+    list = listView->list();
+    QObject::connect(list, &QTreeWidget::itemDoubleClicked, q, [this] { commands->run(Command::MemberCard); });
+    QObject::connect(list, &QWidget::customContextMenuRequested, q, [this] { commands->run(Command::MemberCard); });
 
     keywordPanel = new QFrame(canvas);
     keywordPanel->setObjectName(QStringLiteral("外形框1"));
@@ -320,46 +244,18 @@ void MainWindow::Private::buildControls()
     QObject::connect(clock, &QTimer::timeout, q,
         [this] { statusParts[3]->setText(datetime::dateTimeToText(datetime::currentDateTime(), false)); });
     clock->start();
-
-    maleImage = ui::personIcon(QColor(0x2f, 0x6f, 0xc8));
-    otherImage = ui::personIcon(QColor(0xd8, 0x5a, 0x8c));
-}
-
-void MainWindow::Private::addMenuEntries(QMenu* menu, const QList<mainwindow::MenuEntry>& entries)
-{
-    for (const mainwindow::MenuEntry& entry : entries) {
-        if (entry.isSeparator()) {
-            menu->addSeparator();
-        } else if (!entry.command) {
-            QMenu* submenu = menu->addMenu(entry.caption);
-            menus << submenu;
-            addMenuEntries(submenu, entry.submenu);
-        } else {
-            QAction* action = menu->addAction(entry.caption);
-            const mainwindow::NamedCommand named { *entry.command, entry.category };
-            commandOfAction.insert(action, named);
-            menuItems << action;
-            QObject::connect(
-                action, &QAction::triggered, q, [this, named] { runCommand(named.command, named.category); });
-        }
-    }
 }
 
 void MainWindow::Private::buildMenus()
 {
     QMenuBar* bar = q->menuBar();
     bar->setObjectName(QStringLiteral("超级菜单1"));
-    for (const mainwindow::Menu& menu : mainwindow::menuBar(datastore::categoryNames())) {
-        QMenu* added = bar->addMenu(menu.title);
-        menus << added;
-        addMenuEntries(added, menu.entries);
-    }
-
+    commands->buildMenus(bar);
     // The commands that need no window of another part.
-    handlers.insert(Command::ExitSystem, [this] { q->close(); });
-    handlers.insert(Command::ReportEditor, [] { launchers::startReportEditor(); });
-    handlers.insert(Command::Calculator, [] { launchers::openCalculator(); });
-    handlers.insert(Command::HelpTopics, [] { launchers::openHelpFile(); });
+    commands->connect(Command::ExitSystem, [this] { q->close(); });
+    commands->connect(Command::ReportEditor, [] { launchers::startReportEditor(); });
+    commands->connect(Command::Calculator, [] { launchers::openCalculator(); });
+    commands->connect(Command::HelpTopics, [] { launchers::openHelpFile(); });
 }
 
 void MainWindow::Private::buildToolBar()
@@ -369,20 +265,9 @@ void MainWindow::Private::buildToolBar()
     toolBar->setMovable(false);
     toolBar->setFloatable(false);
     toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    toolBar->setIconSize(QSize(ui::toolbarIconSize, ui::toolbarIconSize));
     toolBar->toggleViewAction()->setVisible(false);
     q->addToolBar(Qt::TopToolBarArea, toolBar);
-    for (const mainwindow::ToolbarEntry& entry : mainwindow::toolbar()) {
-        if (!entry.command) {
-            toolBar->addSeparator();
-            continue;
-        }
-        QAction* action = toolBar->addAction(ui::toolbarIcon(iconOf(*entry.command)), entry.caption);
-        if (!entry.hint.isEmpty())
-            action->setToolTip(entry.hint);
-        commandOfAction.insert(action, { *entry.command, {} });
-    }
-    QObject::connect(toolBar, &QToolBar::actionTriggered, q, [this](QAction* action) { onToolbarTriggered(action); });
+    commands->buildToolBar(toolBar);
 }
 
 void MainWindow::Private::buildStatusBar()
@@ -406,9 +291,10 @@ void MainWindow::Private::layOutFromScreen()
     for (int i = 0; i < 4; ++i)
         statusParts[i]->setFixedWidth(partWidths[i]);
 
-    // Opens maximised; the size also holds where no window manager maximises it.
+    // Opens maximised. The size it is restored to leaves room for the window's frame, so that the status
+    // bar stays on the screen; it is nearly the whole screen where no window manager maximises it.
     if (screen)
-        q->resize(screen->availableGeometry().size());
+        q->setGeometry(screen->availableGeometry().adjusted(8, 0, -8, -64));
     q->setWindowState(Qt::WindowMaximized);
     relayout();
 }
@@ -416,142 +302,31 @@ void MainWindow::Private::layOutFromScreen()
 void MainWindow::Private::relayout()
 {
     const int stripHeight = labelStrip->sizeHint().height() + 4;
-    top = stripHeight + 2;
+    const int top = stripHeight + 2;
     const int height = std::max(120, canvas->height() - top - 3);
     const int treeHeight = std::max(40, height - 110);
     const mainwindowlayout::Columns& c = columns;
     tree->setGeometry(c.treeLeft, top, std::max(1, c.treeWidth), treeHeight);
     keywordPanel->setGeometry(c.treeLeft, top + treeHeight + 5, std::max(1, c.treeWidth), height - treeHeight - 5);
     splitter->setGeometry(c.splitterLeft, top, c.splitterWidth, height);
-    list->setGeometry(c.listLeft, top, std::max(1, c.listWidth), height);
-    labelStrip->setGeometry(c.listLeft, 2, std::max(1, c.scrollLeft + c.scrollWidth - c.listLeft), stripHeight);
-    if (height != listHeight) {
-        listHeight = height;
-        updatePageMetrics();
-        rereadPage();
-    }
-    const int hScrollHeight = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
-    scrollBar->setGeometry(c.scrollLeft, top, c.scrollWidth, columnsWiderThanList ? height - hScrollHeight : height);
-}
-
-void MainWindow::Private::updatePageMetrics()
-{
-    int sum = 0;
-    for (int c = 0; c < list->columnCount(); ++c)
-        sum += list->columnWidth(c);
-    // The width the list has while it pages (the scroll bar then stands beside it).
-    const int frame = list->frameWidth() * 2;
-    columnsWiderThanList = columns.scrollLeft - columns.listLeft - frame < sum;
-
-    // The height of one row, as the list lays it out.
-    auto* probe = new QTreeWidgetItem(list);
-    probe->setIcon(0, maleImage);
-    probe->setText(0, QStringLiteral("卡号"));
-    const int rowHeight = std::max({ list->sizeHintForRow(0), list->visualItemRect(probe).height(), 1 });
-    delete probe;
-
-    const int headerHeight = list->header()->isHidden() ? 0 : list->header()->sizeHint().height();
-    const int hScrollHeight = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
-    const int available = listHeight - frame - headerHeight - (columnsWiderThanList ? hScrollHeight : 0);
-    rowsPerPage = std::max(1, available / rowHeight);
-}
-
-void MainWindow::Private::showPage(const resultset::ListPage& page)
-{
-    list->clear();
-    if (page.damaged) {
-        reportDamage(page.error);
-        return;
-    }
-    const QStringList& names = programState().displayFieldNames;
-    QList<QTreeWidgetItem*> items;
-    items.reserve(page.rows.size());
-    for (const resultset::ListRow& row : page.rows) {
-        auto* item = new QTreeWidgetItem;
-        if (row.image == resultset::RowImage::MaleImage)
-            item->setIcon(0, maleImage);
-        else if (row.image == resultset::RowImage::OtherImage)
-            item->setIcon(0, otherImage);
-        for (int j = 0; j < names.size() && j < row.cells.size(); ++j)
-            item->setText(j, row.cells[j]);
-        items << item;
-    }
-    list->addTopLevelItems(items);
-}
-
-void MainWindow::Private::rereadPage()
-{
-    if (ended || !ListPaging::isPaged(recordTotal))
-        return;
-    const int first = pageFirstRecord;
-    const int rows = rowsPerPage;
-    showPage(resultset::readResultPage(
-        [first, rows](int) {
-            return resultset::PageRange { first, rows };
-        },
-        programState().displayFieldNames));
+    const int listAreaWidth = std::max(1, c.scrollLeft + c.scrollWidth - c.listLeft);
+    labelStrip->setGeometry(c.listLeft, 2, listAreaWidth, stripHeight);
+    listView->place(QRect(c.listLeft, top, listAreaWidth, height), c.scrollWidth);
 }
 
 void MainWindow::fillMemberList()
 {
-    if (d->ended)
-        return;
-    const resultset::ListPage page = resultset::readResultPage(
-        [this](int total) {
-            d->recordTotal = total;
-            if (!ListPaging::isPaged(total))
-                return resultset::PageRange { 1, -1 };
-            const QSignalBlocker blocker(d->scrollBar);
-            d->scrollBar->setMaximum(ListPaging::scrollMaximum(total));
-            d->pageFirstRecord = d->paging.pageFirstRecord(total, d->scrollBar->value());
-            return resultset::PageRange { d->pageFirstRecord, d->rowsPerPage };
-        },
-        programState().displayFieldNames);
-    // A 查询库 that cannot be opened counts as empty, not as the size it had at the previous fill.
-    d->recordTotal = page.recordTotal;
-    d->showPage(page);
-
-    const bool showScrollBar = ListPaging::isPaged(d->recordTotal) && d->recordTotal > d->rowsPerPage;
-    d->scrollBar->setVisible(showScrollBar);
-    d->list->setVerticalScrollBarPolicy(showScrollBar ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
-    mainwindowlayout::Columns& c = d->columns;
-    c.listWidth = showScrollBar ? c.scrollLeft - c.listLeft : c.scrollLeft + c.scrollWidth - c.listLeft;
-    d->relayout();
+    d->listView->fill();
 }
 
 void MainWindow::buildListColumns()
 {
-    QString error;
-    bool notOpened = false;
-    const std::optional<QStringList> titles = readDisplayFieldTable(&error, &notOpened);
-    // A 显示字段 that cannot be opened adds no columns; a damaged one ends the program.
-    if (!titles && !notOpened) {
-        d->reportDamage(error);
-        return;
-    }
-    const int first = d->list->columnCount();
-    QStringList allTitles;
-    for (int c = 0; c < first; ++c)
-        allTitles << d->list->headerItem()->text(c);
-    allTitles << titles.value_or(QStringList());
-    d->list->setColumnCount(allTitles.size());
-    d->list->setHeaderLabels(allTitles);
-
-    records::RecordTable members;
-    members.open(datastore::dataPath(datastore::memberTable));
-    for (int c = 0; c < d->list->columnCount(); ++c) {
-        d->list->headerItem()->setTextAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
-        d->list->setColumnWidth(c, members.fieldSize(allTitles[c]) * 8 + 28);
-    }
-    d->updatePageMetrics();
-    d->relayout();
+    d->listView->buildColumns();
 }
 
 void MainWindow::removeListColumns()
 {
-    d->list->clear();
-    d->list->setColumnCount(0);
-    d->list->setHeaderLabels({});
+    d->listView->removeColumns();
 }
 
 void MainWindow::Private::loadDisplayFieldNames()
@@ -586,10 +361,7 @@ void MainWindow::refreshMemberList()
     const bool categoryNode = state.treeCategoryNames.mid(1, 7).contains(itemText);
 
     const auto showResult = [&](const QString& caption) {
-        if (const std::optional<int> count = resultset::resultCount()) {
-            d->filterLabel->setText(QLatin1Char('<') + caption + QLatin1Char('>'));
-            d->countLabel->setText(countText(*count));
-        }
+        d->showResultLabels(caption);
         state.listShowsQueryResult = 0;
     };
     if (index == 0) {
@@ -621,23 +393,24 @@ bool MainWindow::showQueryResult(const records::RecordFilter& filter, const QStr
     // A failed copy must not look like a result: the list keeps what it showed.
     if (!resultset::copyQueryResult(filter, state.displayFieldNames, error))
         return false;
-    if (const std::optional<int> count = resultset::resultCount()) {
-        d->filterLabel->setText(QLatin1Char('<') + caption + QLatin1Char('>'));
-        d->countLabel->setText(countText(*count));
-    }
+    d->showResultLabels(caption);
     fillMemberList();
     state.listShowsQueryResult = 1;
     return true;
 }
 
+void MainWindow::Private::showResultLabels(const QString& caption)
+{
+    if (const std::optional<int> count = resultset::resultCount()) {
+        filterLabel->setText(QLatin1Char('<') + caption + QLatin1Char('>'));
+        countLabel->setText(memberCountText(*count));
+    }
+}
+
 void MainWindow::Private::onSplitterDragged(int before, int after)
 {
     mainwindowlayout::dragSplitter(columns, before, after, screenWidth);
-    const bool wasWider = columnsWiderThanList;
-    updatePageMetrics();
     relayout();
-    if (wasWider != columnsWiderThanList)
-        rereadPage();
 }
 
 bool MainWindow::event(QEvent* event)
@@ -658,8 +431,9 @@ void MainWindow::Private::firstActivation()
         = int(std::trunc(text::toNumber(datastore::readSetting(miscSection, birthdayDaysAheadKey, "5"))));
     if (datastore::settingIsYes(miscSection, birthdayReminderKey, operators::browseOnly)) {
         const std::optional<int> due = resultset::buildBirthdayTable(daysAhead);
-        if (due && *due >= 1)
-            runWindow(QStringLiteral("BirthdayReminderWindow"));
+        // The reminder shows beside the work; the operator goes on in this window.
+        if (due && *due >= 1 && runWindow(QStringLiteral("BirthdayReminderWindow")))
+            q->activateWindow();
     }
     applyPermissionCode();
     if (!ended)
@@ -674,21 +448,7 @@ void MainWindow::Private::applyPermissionCode()
         reportDamage(failure.text);
         return;
     }
-    const mainwindow::Withheld withheldByCode = mainwindow::withheldBy(*code);
-    if (withheldByCode.processingMenuHidden) {
-        if (QAction* menu = q->menuAction(mainwindow::processingMenuTitle))
-            menu->setVisible(false);
-    }
-    for (QAction* item : menuItems) {
-        if (withheldByCode.commands.contains(commandOfAction.value(item).command))
-            withheld.insert(item);
-    }
-    const QList<QAction*> entries = toolBar->actions();
-    for (int index : withheldByCode.toolbarEntries) {
-        if (index < entries.size())
-            withheld.insert(entries[index]);
-    }
-    updateCommandStates();
+    commands->withhold(mainwindow::withheldBy(*code));
 }
 
 void MainWindow::Private::restoreTreeSelection()
@@ -720,64 +480,9 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == d->canvas && event->type() == QEvent::Resize) {
+    if (watched == d->canvas && event->type() == QEvent::Resize)
         d->relayout();
-    } else if (watched == d->list && event->type() == QEvent::KeyPress && ListPaging::isPaged(d->recordTotal)) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        const int row = selectedMemberRow();
-        const int last = memberListRowCount() - 1;
-        if (key == Qt::Key_Up && row == 0 && d->paging.firstRecord() > 1) {
-            {
-                const QSignalBlocker blocker(d->scrollBar);
-                d->scrollBar->setValue(d->scrollBar->value() - 1);
-            }
-            fillMemberList();
-            setSelectedMemberRow(0);
-        } else if (key == Qt::Key_Down && row == last && row >= 0 && d->paging.firstRecord() < d->recordTotal) {
-            {
-                const QSignalBlocker blocker(d->scrollBar);
-                d->scrollBar->setValue(d->scrollBar->value() + 1);
-            }
-            fillMemberList();
-            setSelectedMemberRow(memberListRowCount() - 1);
-        }
-    }
     return QMainWindow::eventFilter(watched, event);
-}
-
-void MainWindow::Private::onToolbarTriggered(QAction* action)
-{
-    // The caption decides which command a button runs, not its place in the toolbar.
-    if (const std::optional<Command> command = mainwindow::commandOfToolbarCaption(action->text()))
-        runCommand(*command);
-}
-
-void MainWindow::Private::runCommand(Command command, const QString& category)
-{
-    if (command == Command::CategorySettings) {
-        if (categoryHandler)
-            categoryHandler(category);
-        return;
-    }
-    const auto handler = handlers.constFind(command);
-    if (handler != handlers.constEnd() && *handler)
-        (*handler)();
-}
-
-bool MainWindow::Private::isWired(Command command) const
-{
-    return command == Command::CategorySettings ? bool(categoryHandler) : handlers.contains(command);
-}
-
-void MainWindow::Private::updateCommandStates()
-{
-    for (auto it = commandOfAction.constBegin(); it != commandOfAction.constEnd(); ++it) {
-        const bool wired = isWired(it.value().command);
-        const bool permitted = !withheld.contains(it.key());
-        it.key()->setEnabled(wired && permitted);
-        // Disabled for want of its window alone, the button does not count as disabled by the style.
-        it.key()->setProperty(interfacestyle::commandWithoutWindowProperty, !wired && permitted);
-    }
 }
 
 bool MainWindow::Private::runWindow(const QString& windowName)
@@ -794,6 +499,7 @@ void MainWindow::Private::reportDamage(const QString& error)
     if (ended)
         return;
     ended = true;
+    listView->stop();
     ui::messageBox(
         QStringLiteral("数据文件已损坏，程序将结束。\n%1").arg(error), ui::messageflags::Error, QStringLiteral("错误"));
     ui::endProgram(1);
@@ -801,11 +507,7 @@ void MainWindow::Private::reportDamage(const QString& error)
 
 void MainWindow::connectCommand(Command command, std::function<void()> handler)
 {
-    if (command == Command::CategorySettings)
-        d->categoryHandler = [handler](const QString&) { handler(); };
-    else
-        d->handlers.insert(command, std::move(handler));
-    d->updateCommandStates();
+    d->commands->connect(command, std::move(handler));
 }
 
 void MainWindow::connectCommand(const QString& caption, std::function<void()> handler)
@@ -818,9 +520,9 @@ void MainWindow::connectWindow(const QString& windowName, std::function<void()> 
 {
     d->windowLoaders.insert(windowName, std::move(load));
     if (windowName == QStringLiteral("CategoryListEditorWindow")) {
-        d->categoryHandler = [this](const QString& category) { editCategoryList(category); };
+        d->commands->connectCategorySettings([this](const QString& category) { editCategoryList(category); });
     } else if (windowName == QStringLiteral("InitialiseWindow")) {
-        d->handlers.insert(Command::Initialise, [this] {
+        d->commands->connect(Command::Initialise, [this] {
             if (ui::messageBox(
                     QStringLiteral("真的要进行初始化吗？此操作将删除所有职工资料！但是不会删除各种设置信息。"),
                     ui::messageflags::Warning | ui::messageflags::OkCancel, QStringLiteral("提示信息："))
@@ -829,9 +531,8 @@ void MainWindow::connectWindow(const QString& windowName, std::function<void()> 
         });
     } else if (d->windowLoaders.contains(QStringLiteral("DiaryWindow"))
         && d->windowLoaders.contains(QStringLiteral("DiaryPasswordWindow"))) {
-        d->handlers.insert(Command::Diary, [this] { openDiary(); });
+        d->commands->connect(Command::Diary, [this] { openDiary(); });
     }
-    d->updateCommandStates();
 }
 
 void MainWindow::editCategoryList(const QString& category)
@@ -860,30 +561,27 @@ void MainWindow::openDiary()
 
 int MainWindow::selectedMemberRow() const
 {
-    const QModelIndex current = d->list->currentIndex();
-    return current.isValid() ? current.row() : -1;
+    return d->listView->currentRow();
 }
 
 void MainWindow::setSelectedMemberRow(int row)
 {
-    if (QTreeWidgetItem* item = d->list->topLevelItem(row))
-        d->list->setCurrentItem(item);
+    d->listView->setCurrentRow(row);
 }
 
 int MainWindow::memberListRowCount() const
 {
-    return d->list->topLevelItemCount();
+    return d->listView->rowCount();
 }
 
 QString MainWindow::memberListCellText(int row, int column) const
 {
-    const QTreeWidgetItem* item = d->list->topLevelItem(row);
-    return item ? item->text(column) : QString();
+    return d->listView->cellText(row, column);
 }
 
 int MainWindow::cardNumberColumn() const
 {
-    return d->list->columnCount() > 0 && d->list->headerItem()->text(0) == QStringLiteral("卡号") ? 0 : 1;
+    return d->listView->cardNumberColumn();
 }
 
 QTreeWidget* MainWindow::categoryTree() const
@@ -908,24 +606,12 @@ QToolBar* MainWindow::mainToolBar() const
 
 QAction* MainWindow::toolbarAction(const QString& caption) const
 {
-    for (QAction* action : d->toolBar->actions()) {
-        if (!action->isSeparator() && action->text() == caption)
-            return action;
-    }
-    return nullptr;
+    return d->commands->toolbarAction(caption);
 }
 
 QAction* MainWindow::menuAction(const QString& caption) const
 {
-    for (QMenu* menu : d->menus) {
-        if (menu->title() == caption)
-            return menu->menuAction();
-        for (QAction* action : menu->actions()) {
-            if (!action->isSeparator() && !action->menu() && action->text() == caption)
-                return action;
-        }
-    }
-    return nullptr;
+    return d->commands->menuAction(caption);
 }
 
 QTreeWidget* MainWindow::memberList() const

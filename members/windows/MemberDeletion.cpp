@@ -45,8 +45,12 @@ std::optional<SelectedMember> selectedMember()
 void deleteSelectedMember()
 {
     const std::optional<SelectedMember> member = selectedMember();
-    if (!member)
+    if (!member) {
+        // Only a member the operator chose is deleted, as only a chosen one opens on the card.
+        if (MainWindow::instance())
+            ui::messageBox(QStringLiteral("请先在会员列表中选择一个会员！"), ui::messageflags::Information);
         return;
+    }
     if (ui::messageBox(QStringLiteral("您确定要删除卡号为<%1>的会员<%2>吗？").arg(member->cardNumber, member->name),
             ui::messageflags::Question | ui::messageflags::OkCancel)
         != ui::answers::Ok)

@@ -515,9 +515,9 @@ TEST_F(MainWindowTest, MenusAndToolbarHoldEveryEntryInOrder)
     EXPECT_EQ(w->toolbarAction(QStringLiteral("区号"))->toolTip(), QStringLiteral("区号、邮政编码查询"));
     EXPECT_EQ(w->toolbarAction(QStringLiteral("报表"))->toolTip(), QStringLiteral("打开版式台"));
 
-    // A command whose window is not wired is there but disabled; every other one runs.
+    // Every command has its window now, 关于 included.
     showAllButtons(w);
-    EXPECT_FALSE(w->menuAction(QStringLiteral("关于"))->isEnabled());
+    EXPECT_TRUE(w->menuAction(QStringLiteral("关于"))->isEnabled());
     EXPECT_TRUE(w->menuAction(QStringLiteral("数据统计"))->isEnabled());
     EXPECT_TRUE(w->toolbarAction(QStringLiteral("统计"))->isEnabled());
     EXPECT_TRUE(w->menuAction(QStringLiteral("版式台"))->isEnabled());

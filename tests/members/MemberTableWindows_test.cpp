@@ -96,8 +96,10 @@ TEST_F(MemberTableWindowTest, SingleDeleteWithoutASelectedRowDeletesNothing)
     MainWindow* w = openMainWindow();
     w->memberList()->setCurrentItem(nullptr);
     ASSERT_EQ(w->selectedMemberRow(), -1);
-    deleteSelectedMember(); // no question: an unexpected box would fail the test
-    EXPECT_TRUE(ui::testing::shownMessages().isEmpty());
+    // No question of deleting anyone: the operator is told to choose a member first, as the card does.
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    deleteSelectedMember();
+    EXPECT_EQ(shownTexts(), QStringList { QStringLiteral("请先在会员列表中选择一个会员！") });
     EXPECT_EQ(columnOf(memberPath(), name).size(), 5) << "the member without a card number is still there";
 }
 
