@@ -11,6 +11,7 @@
 #include "foundation/logic/Operators.h"
 #include "foundation/logic/ProgramState.h"
 #include "foundation/logic/SettingsKeys.h"
+#include "foundation/logic/TableDamage.h"
 #include "members/logic/DisplayFields.h"
 #include "members/logic/MainWindowCommands.h"
 #include "members/logic/MainWindowLayout.h"
@@ -114,6 +115,7 @@ public:
     void reportDamage(const QString& error);
     // "<caption>" and the count of 查询库; both stay when 查询库 cannot be read.
     void showResultLabels(const QString& caption);
+    void reportMemberTableFailure(const QString& error);
     bool runWindow(const QString& windowName);
 };
 
@@ -144,6 +146,7 @@ MainWindow::MainWindow(QWidget* parent)
 
     if (const std::optional<int> count = resultset::resultCount())
         d->countLabel->setText(memberCountText(*count));
+    d->reportMemberTableFailure({});
 
     QString error;
     const std::optional<QString> unitName = datastore::readUnitName(&error);
@@ -364,21 +367,28 @@ void MainWindow::refreshMemberList()
         d->showResultLabels(caption);
         state.listShowsQueryResult = 0;
     };
-    if (index == 0) {
+    // A member table found damaged is not read again until its files change.
+    QString error = tabledamage::knownDamage(datastore::memberTable);
+    bool copied = error.isEmpty();
+    if (copied && index == 0) {
         const ui::BusyCursor busy;
-        resultset::copyMembersToResult({}, state.displayFieldNames);
-        showResult(itemText);
-        selected->setExpanded(true);
-    } else if (leaf && !categoryNode) {
+        if ((copied = resultset::copyMembersToResult({}, state.displayFieldNames, &error))) {
+            showResult(itemText);
+            selected->setExpanded(true);
+        }
+    } else if (copied && leaf && !categoryNode) {
         const ui::BusyCursor busy;
-        resultset::copyCategoryToResult(parentText, itemText, state.displayFieldNames);
-        showResult(itemText);
-    } else if (!leaf) {
+        if ((copied = resultset::copyCategoryToResult(parentText, itemText, state.displayFieldNames, &error)))
+            showResult(itemText);
+    } else if (copied && !leaf) {
         resultset::emptyResult();
         d->filterLabel->clear();
         d->countLabel->clear();
         state.listShowsQueryResult = 0;
     }
+    // A copy that failed is no result: the list and its labels keep what they showed.
+    if (!copied)
+        return d->reportMemberTableFailure(error);
     fillMemberList();
     mainwindowlayout::saveShownTreeItem(index);
     setTreeItemBold(d->tree, state.highlightedTreeItem, false);
@@ -492,6 +502,15 @@ bool MainWindow::Private::runWindow(const QString& windowName)
         return false;
     (*loader)();
     return true;
+}
+
+// A member table that cannot be read is reported once, and the program goes on so that 数据恢复 can
+// bring it back; an empty `error` reports the damage the check of the table finds.
+void MainWindow::Private::reportMemberTableFailure(const QString& error)
+{
+    const QString message = tabledamage::failureMessage(datastore::memberTable, error);
+    if (!message.isEmpty() && tabledamage::isNewReport(datastore::memberTable, message))
+        ui::messageBox(message, ui::messageflags::Error, QStringLiteral("错误"));
 }
 
 void MainWindow::Private::reportDamage(const QString& error)

@@ -1,0 +1,102 @@
+#include "foundation/logic/TableDamage.h"
+
+#include "common/records/RecordTable.h"
+#include "common/records/TableCheck.h"
+#include "foundation/logic/DataStore.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+namespace tabledamage {
+
+namespace {
+
+QString advice(const QString& name, const QString& reason)
+{
+    return QStringLiteral("表“%1”已损坏，无法读取：\n%2\n\n请用“数据恢复”从备份中恢复数据。").arg(name, reason);
+}
+
+// What tells one state of a table's files from another: their sizes and times of change.
+QString filesState(const QString& name)
+{
+    QString state;
+    for (const QString& extension : { QStringLiteral(".edb"), QStringLiteral(".edt") }) {
+        const QFileInfo info(datastore::dataPath(name) + extension);
+        state += QStringLiteral("%1:%2:%3;")
+                     .arg(extension)
+                     .arg(info.exists() ? info.size() : -1)
+                     .arg(info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0);
+    }
+    return state;
+}
+
+// The damage last found of each table, with the state of its files then.
+QHash<QString, std::pair<QString, QString>>& foundDamage()
+{
+    static QHash<QString, std::pair<QString, QString>> found;
+    return found;
+}
+
+QString findDamage(const QString& name);
+
+} // namespace
+
+QString damageMessage(const QString& name)
+{
+    const QString state = filesState(name);
+    const QString message = findDamage(name);
+    if (message.isEmpty())
+        foundDamage().remove(name);
+    else
+        foundDamage().insert(name, { state, message });
+    return message;
+}
+
+QString knownDamage(const QString& name)
+{
+    const auto it = foundDamage().constFind(name);
+    return it != foundDamage().constEnd() && it->first == filesState(name) ? it->second : QString();
+}
+
+namespace {
+
+QString findDamage(const QString& name)
+{
+    const QString path = datastore::dataPath(name);
+    records::RecordTable table;
+    if (!table.open(path)) {
+        // The reason names the file; where the engine's does not, the check of the files finds which.
+        const QString error = table.errorString();
+        if (error.contains(path))
+            return advice(name, error);
+        const QString damage = records::damageOfTableFiles(path);
+        return advice(name, damage.isEmpty() ? QStringLiteral("%1（%2.edb）").arg(error, path) : damage);
+    }
+    table.close();
+    const QString damage = records::damageOfTableFiles(path);
+    return damage.isEmpty() ? QString() : advice(name, damage);
+}
+
+} // namespace
+
+QString failureMessage(const QString& name, const QString& error)
+{
+    if (const QString known = knownDamage(name); !known.isEmpty())
+        return known;
+    const QString damage = damageMessage(name);
+    return damage.isEmpty() ? error : damage;
+}
+
+bool isNewReport(const QString& name, const QString& message)
+{
+    static QSet<QString> reported;
+    const QString key = name + QLatin1Char('\n') + filesState(name) + QLatin1Char('\n') + message;
+    if (reported.contains(key))
+        return false;
+    reported.insert(key);
+    return true;
+}
+
+} // namespace tabledamage
