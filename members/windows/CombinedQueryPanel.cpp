@@ -229,7 +229,9 @@ CombinedQueryPanel::CombinedQueryPanel(QWidget* parent)
     connect(m_clear, &QPushButton::clicked, this, &CombinedQueryPanel::clearConditions);
     connect(m_query, &QPushButton::clicked, this, &CombinedQueryPanel::runCombinedQuery);
 
-    scaleDesignGeometry(this, { general, dates, logic }, designScale(this));
+    const double scale = designScale(this);
+    scaleDesignGeometry(body, { general, dates, logic }, scale);
+    body->resize(qRound(designWidth * scale), qRound(designHeight * scale));
     placeOverTree();
     if (const MainWindow* main = MainWindow::instance()) {
         if (QTreeWidget* tree = main->categoryTree())

@@ -91,10 +91,19 @@ QStringList cutCaptions(QWidget* window)
                        .arg(room);
         }
     };
-    report(window, window->windowTitle(), ui::titleBarWidth(window->windowTitle(), window->windowFlags()),
-        window->width());
+    if (window->isWindow()) {
+        report(window, window->windowTitle(), ui::titleBarWidth(window->windowTitle(), window->windowFlags()),
+            window->width());
+    }
+    // `window` may also be a panel inside its owner: a control is its own when no window lies between.
+    const auto ownedBy = [window](const QWidget* control) {
+        const QWidget* p = control;
+        while (p && p != window && !p->isWindow())
+            p = p->parentWidget();
+        return p == window;
+    };
     for (QWidget* control : window->findChildren<QWidget*>()) {
-        if (!control->isVisibleTo(window) || control->window() != window || insideItemViewOrMenu(control))
+        if (!control->isVisibleTo(window) || !ownedBy(control) || insideItemViewOrMenu(control))
             continue;
         if (auto* button = qobject_cast<QAbstractButton*>(control)) {
             if (button->text().isEmpty()
@@ -202,6 +211,12 @@ std::pair<QStringList, QStringList> sweepWindows(int pointSize)
             if (window != main && window->isVisible() && !qobject_cast<QMenu*>(window))
                 window->close();
         }
+    }
+    // The combined-query panel lies inside the main window and stays open until closed.
+    if (QWidget* panel = ui::findLoadedWindow(QStringLiteral("CombinedQueryPanel"))) {
+        watch.checked << panel->objectName();
+        watch.cut << cutCaptions(panel);
+        panel->close();
     }
     const auto closeSoon = [](QWidget& dialog) { QTimer::singleShot(50, &dialog, [&dialog] { dialog.close(); }); };
     {
