@@ -1,45 +1,26 @@
 // Engine time of the main window's member list on data directories of 1 000, 10 000 and 100 000 generated
 // members: refreshMemberList's copies into 查询库 (a category value, the whole list), the birthday table
 // of the first activation, and one paged fill read from the middle of a full 查询库.
+#include "bench/BenchDataDirectory.h"
 #include "bench/BenchMembers.h"
 #include "common/records/RecordTable.h"
 #include "foundation/logic/DataStore.h"
-#include "foundation/logic/Installer.h"
 #include "members/logic/ListPaging.h"
 #include "members/logic/ResultSet.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QTemporaryDir>
 
-#include <map>
-#include <memory>
 
 using records::RecordTable;
 
 namespace {
 
+using benchmembers::useDataDirectory;
+
 const QStringList listFields = { QStringLiteral("卡号"), QStringLiteral("姓名"), QStringLiteral("性别"),
     QStringLiteral("出生年月日"), QStringLiteral("学历"), QStringLiteral("联系电话一"), QStringLiteral("婚姻情况") };
-
-// An installed data directory with `count` generated members, made once per size; it becomes the
-// current directory.
-void useDataDirectory(int count)
-{
-    static std::map<int, std::unique_ptr<QTemporaryDir>> made;
-    auto& dir = made[count];
-    if (!dir) {
-        dir = std::make_unique<QTemporaryDir>();
-        installDataDirectory(dir->path(), nullptr);
-        QDir::setCurrent(dir->path());
-        RecordTable table;
-        table.open(datastore::dataPath(datastore::memberTable));
-        benchmembers::addGeneratedMembers(table, count);
-    }
-    QDir::setCurrent(dir->path());
-}
 
 void BM_RefreshCategoryValue(benchmark::State& state)
 {
