@@ -5,6 +5,7 @@
 #include "common/ui/Desktop.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/WindowLoader.h"
+#include "common/ui/WindowToolbar.h"
 #include "foundation/logic/Operators.h"
 #include "foundation/logic/ProgramState.h"
 #include "members/logic/MemberRecords.h"
@@ -55,33 +56,24 @@ MemberCardWindow::MemberCardWindow(QWidget* parent)
     setObjectName(QStringLiteral("MemberCardWindow"));
     setWindowTitle(QStringLiteral("档案卡片"));
 
-    m_toolbar = new QToolBar(this);
-    m_toolbar->setObjectName(QStringLiteral("工具条1"));
-    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    QStyle* s = style();
-    const struct
-    {
-        QString caption;
-        QStyle::StandardPixmap icon;
-    } buttons[] = {
-        {},
-        { firstCaption, QStyle::SP_MediaSkipBackward },
-        { previousCaption, QStyle::SP_MediaSeekBackward },
-        { nextCaption, QStyle::SP_MediaSeekForward },
-        { lastCaption, QStyle::SP_MediaSkipForward },
-        {},
-        { previewCaption, QStyle::SP_FileDialogContentsView },
-        { printCaption, QStyle::SP_FileIcon },
-        { reportCaption, QStyle::SP_FileDialogDetailedView },
-        {},
-        { saveCaption, QStyle::SP_DialogSaveButton },
-        {},
-        { exitCaption, QStyle::SP_DialogCloseButton },
-        {},
-    };
-    for (const auto& button : buttons)
-        m_entries << (button.caption.isEmpty() ? m_toolbar->addSeparator()
-                                               : m_toolbar->addAction(s->standardIcon(button.icon), button.caption));
+    m_toolbar = ui::makeWindowToolbar(this,
+        {
+            {},
+            { firstCaption, QStyle::SP_MediaSkipBackward },
+            { previousCaption, QStyle::SP_MediaSeekBackward },
+            { nextCaption, QStyle::SP_MediaSeekForward },
+            { lastCaption, QStyle::SP_MediaSkipForward },
+            {},
+            { previewCaption, QStyle::SP_FileDialogContentsView },
+            { printCaption, QStyle::SP_FileIcon },
+            { reportCaption, QStyle::SP_FileDialogDetailedView },
+            {},
+            { saveCaption, QStyle::SP_DialogSaveButton },
+            {},
+            { exitCaption, QStyle::SP_DialogCloseButton },
+            {},
+        },
+        m_entries);
     // 打印报表 needs the reports of the program.
     for (QAction* entry : std::as_const(m_entries)) {
         if (entry->text() == reportCaption)

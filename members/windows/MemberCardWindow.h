@@ -65,7 +65,7 @@ private:
 
     MemberFormFields* m_form;
     QToolBar* m_toolbar; // 工具条1
-    QVector<QAction*> m_entries;
+    QList<QAction*> m_entries;
     QPushButton* m_addPhoto; // 按钮100
     QPushButton* m_clearPhoto; // 按钮200
     QPushButton* m_takePhoto; // 按钮300

@@ -10,6 +10,7 @@
 #include "common/ui/BusyCursor.h"
 #include "common/ui/FileDialogs.h"
 #include "common/ui/MessageBox.h"
+#include "common/ui/WindowToolbar.h"
 #include "foundation/logic/DataStore.h"
 #include "foundation/logic/MainWindowHost.h"
 #include "foundation/logic/Operators.h"
@@ -58,28 +59,19 @@ StatisticsWindow::StatisticsWindow(QWidget* parent)
     setObjectName(QStringLiteral("StatisticsWindow"));
     setWindowTitle(QStringLiteral("统计图表"));
 
-    m_toolbar = new QToolBar(this);
-    m_toolbar->setObjectName(QStringLiteral("工具条1"));
-    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    QStyle* s = style();
-    const struct
-    {
-        QString caption;
-        QStyle::StandardPixmap icon;
-    } buttons[] = {
-        {},
-        { QStringLiteral("柱型图"), QStyle::SP_FileDialogDetailedView },
-        { QStringLiteral("饼型图"), QStyle::SP_FileDialogInfoView },
-        {},
-        { QStringLiteral("保存"), QStyle::SP_DialogSaveButton },
-        { QStringLiteral("打印"), QStyle::SP_FileIcon },
-        {},
-        { QStringLiteral("退出"), QStyle::SP_DialogCloseButton },
-        {},
-    };
-    for (const auto& button : buttons)
-        m_entries << (button.caption.isEmpty() ? m_toolbar->addSeparator()
-                                               : m_toolbar->addAction(s->standardIcon(button.icon), button.caption));
+    m_toolbar = ui::makeWindowToolbar(this,
+        {
+            {},
+            { QStringLiteral("柱型图"), QStyle::SP_FileDialogDetailedView },
+            { QStringLiteral("饼型图"), QStyle::SP_FileDialogInfoView },
+            {},
+            { QStringLiteral("保存"), QStyle::SP_DialogSaveButton },
+            { QStringLiteral("打印"), QStyle::SP_FileIcon },
+            {},
+            { QStringLiteral("退出"), QStyle::SP_DialogCloseButton },
+            {},
+        },
+        m_entries);
     connect(m_toolbar, &QToolBar::actionTriggered, this, &StatisticsWindow::toolbarClicked);
 
     m_tabs = new QTabWidget(this);

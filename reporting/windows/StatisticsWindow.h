@@ -86,7 +86,7 @@ private:
     void reportDamage(const QString& text);
 
     QToolBar* m_toolbar; // 工具条1
-    QVector<QAction*> m_entries;
+    QList<QAction*> m_entries;
     QTabWidget* m_tabs; // 选择夹2
     QFrame* m_barFrame; // 外形框2
     BarChartView* m_barChart; // 柱状图控件1
