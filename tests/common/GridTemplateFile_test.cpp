@@ -88,8 +88,9 @@ TEST(GridTemplateFile, GoldenFileOfVersionOne)
 {
     GridSheet sample;
     buildSample(sample);
-    if (qEnvironmentVariableIsSet("MATCHDESK_WRITE_GOLDEN"))
+    if (qEnvironmentVariableIsSet("MATCHDESK_WRITE_GOLDEN")) {
         ASSERT_TRUE(saveGridTemplate(sample, dataFile(QStringLiteral("sample-v1.grd"))));
+    }
     GridSheet golden;
     QString error;
     ASSERT_TRUE(loadGridTemplate(golden, dataFile(QStringLiteral("sample-v1.grd")), &error)) << error.toStdString();

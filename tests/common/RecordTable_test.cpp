@@ -196,8 +196,9 @@ TEST(RecordTable, WritesAreCheckedAgainstTheLayout)
     for (const auto& c : cases) {
         const bool ok = t.writeField(c.position, c.value);
         EXPECT_EQ(ok, c.accepted) << c.position << " " << c.value.text().toStdString();
-        if (!ok)
+        if (!ok) {
             EXPECT_FALSE(t.errorString().isEmpty());
+        }
     }
     EXPECT_EQ(t.readField(2).text(), QStringLiteral("张三李四王")); // refused writes changed nothing
     EXPECT_FALSE(t.addRecord({ Value::integer(1), Value(QString(11, QLatin1Char('x'))) }));
@@ -770,8 +771,9 @@ TEST(RecordTable, StoredDatesReadInSqlAsToDateTimeReadsThem)
         const std::optional<double> expected = datetime::toDateTime(text);
         const std::optional<double> got = sqlfunctions::storedDateTime(text.toUtf8());
         ASSERT_EQ(got.has_value(), expected.has_value()) << form;
-        if (expected)
+        if (expected) {
             EXPECT_EQ(*got, *expected) << form;
+        }
     }
 }
 

@@ -519,8 +519,9 @@ TEST_F(Login, SplashShowsTheShortNameOverItsPicture)
         QString error;
         ASSERT_TRUE(splash.create(&error)) << c.what;
         EXPECT_EQ(splash.hasPicture(), !c.expectedSize.isEmpty()) << c.what;
-        if (!c.expectedSize.isEmpty())
+        if (!c.expectedSize.isEmpty()) {
             EXPECT_EQ(splash.findChild<QLabel*>(QStringLiteral("图片框1"))->pixmap().size(), c.expectedSize) << c.what;
+        }
         EXPECT_EQ(splash.findChild<QLabel*>(QStringLiteral("透明标签2"))->text(), datastore::unitTitle(agencyName));
     }
 }

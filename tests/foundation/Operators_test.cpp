@@ -148,8 +148,9 @@ TEST_F(Operators, ChangingThePasswordChecksTheOldOneAndTheRepetition)
         EXPECT_EQ(passwordIs(admin, adminPassword), !c.changed);
         // The window closes only after a change; a wrong old password empties its box.
         EXPECT_EQ(window.isVisible(), !c.changed);
-        if (c.messages.contains(QStringLiteral("原密码输入错误！")))
+        if (c.messages.contains(QStringLiteral("原密码输入错误！"))) {
             EXPECT_TRUE(oldBox->text().isEmpty());
+        }
     }
 }
 

@@ -358,12 +358,14 @@ TEST_F(MainWindowTest, RefreshMemberListForEachKindOfTreeItem)
         EXPECT_EQ(layoutKey(QStringLiteral("保证显示")), text::toText(index));
         EXPECT_EQ(programState().highlightedTreeItem, index);
         EXPECT_TRUE(item->font(0).bold());
-        if (previous != index)
+        if (previous != index) {
             EXPECT_FALSE(treeItem(tree, {})->font(0).bold() && index != 0);
+        }
         previous = index;
         // A node without values leaves the flag as the query left it.
-        if (c.path != QStringList { QStringLiteral("子女情况") })
+        if (c.path != QStringList { QStringLiteral("子女情况") }) {
             EXPECT_EQ(programState().listShowsQueryResult, 0);
+        }
     }
     EXPECT_EQ(tableCount(datastore::queryResultTable), 0);
 }
@@ -463,8 +465,9 @@ TEST_F(MainWindowTest, PermissionCodesDisableMenuItemsAndToolbarButtons)
         const QList<QAction*> entries = w->mainToolBar()->actions();
         ASSERT_EQ(entries.size(), 26);
         for (int i = 0; i < entries.size(); ++i) {
-            if (!entries[i]->isSeparator())
+            if (!entries[i]->isSeparator()) {
                 EXPECT_EQ(entries[i]->isEnabled(), !c.disabledButtons.contains(i)) << i;
+            }
         }
         // Wiring a command later does not give back what the code withholds.
         w->connectCommand(QStringLiteral("添加"), [] {});

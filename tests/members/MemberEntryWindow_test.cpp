@@ -43,11 +43,6 @@ QAction* toolbarButton(QWidget& window, const QString& caption)
     return nullptr;
 }
 
-QLineEdit* lineBox(QWidget& window, int position)
-{
-    return window.findChild<QLineEdit*>(QStringLiteral("b%1").arg(position));
-}
-
 QStringList messageTexts()
 {
     QStringList texts;

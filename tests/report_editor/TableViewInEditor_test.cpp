@@ -94,8 +94,9 @@ TEST_F(TableViewInEditor, ScrollingShowsTheRecordsOfEachPlaceAndReadsOnlyTheirPa
             EXPECT_EQ(sheet().cellText(r, 1), QStringLiteral("会员%1").arg(r));
             EXPECT_EQ(sheet().cellText(r, 2), QString::number(r));
         }
-        if (fraction == 1.0)
+        if (fraction == 1.0) {
             EXPECT_EQ(rows.last(), records);
+        }
         EXPECT_LE(rowsHeld(), 8 * GridCellStorage::pageRows) << "at " << fraction;
     }
 }

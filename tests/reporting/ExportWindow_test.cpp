@@ -305,7 +305,8 @@ TEST_F(TextExportWindowTest, BadOptionsAreRefusedBeforeAnythingIsWritten)
         { "", "单选框3" } };
     for (const auto& [text, radio] : cases) {
         ui::testing::setNextMessageAnswer(ui::answers::Ok);
-        exportText([&](QWidget& dialog) {
+        // clang before 16 does not capture a structured binding in a lambda.
+        exportText([&, &text = text, radio = radio](QWidget& dialog) {
             choose(dialog, radio, std::strcmp(radio, "单选框2") == 0 ? "编辑框4" : "编辑框5", text);
         });
         ASSERT_EQ(ui::testing::shownMessages().size(), 1) << text.toStdString();

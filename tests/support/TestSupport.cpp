@@ -61,8 +61,9 @@ const QString& installedTemplate()
 ScopedDataDirectory::ScopedDataDirectory(bool installed)
     : m_previous(QDir::currentPath())
 {
-    if (installed && !installedTemplate().isEmpty())
+    if (installed && !installedTemplate().isEmpty()) {
         EXPECT_TRUE(copyTree(installedTemplate(), m_dir.path()));
+    }
     QDir::setCurrent(m_dir.path());
 }
 
