@@ -4,8 +4,11 @@
 # - a folder includes nothing of a higher folder, nor of a folder of its own rank (reporting, tools and
 #   report_editor do not include each other);
 # - nothing outside app/ includes the windows of another subsystem;
-# - <subsystem>/logic/ includes no windows (no */windows/ header, no common/ui/, no grid widget, no
-#   QtWidgets or QtPrintSupport header).
+# - <subsystem>/logic/ includes no windows (no */windows/ header, no common/ui/, no grid widget or grid
+#   printer, no QtWidgets or QtPrintSupport header);
+# - the model libraries of common/ (everything but common/ui/ and the grid's GridWidget and GridPrinter)
+#   include nothing of common/ui/, no grid widget or printer and no QtWidgets or QtPrintSupport header:
+#   they are built on Qt Gui only (the configuration checks the links of the same libraries).
 # tests/ and bench/ may include everything. Usage: scripts/check_layers.sh [SOURCE_ROOT]
 # The crossings listed in scripts/layer_exceptions.txt are known and still to be removed: they are
 # printed, but only a new crossing fails the check.
@@ -48,14 +51,15 @@ git ls-files -- '*.h' '*.cpp' | xargs grep -HE '^[[:space:]]*#[[:space:]]*includ
       colon = index($0, ":"); file = substr($0, 1, colon - 1); line = substr($0, colon + 1)
       top = file; sub(/\/.*/, "", top); own = rank(top)
       if (own < 0) next
-      logic = file ~ /\/logic\//
+      logic = file ~ /\/logic\// ||
+        (top == "common" && file !~ /^common\/ui\// && file !~ /^common\/grid\/Grid(Widget|Printer)\./)
       target = line; sub(/^[^<"]*[<"]/, "", target); sub(/[>"].*$/, "", target)
       if (line ~ /"/) {
         other = target; sub(/\/.*/, "", other); theirs = rank(other)
         if (theirs < 0) next
         if (other != top && theirs >= own) report(file, "includes " target " of a higher or peer layer")
         else if (other != top && top != "app" && target ~ /\/windows\//) report(file, "includes " target ", another subsystem'"'"'s windows")
-        else if (logic && (target ~ /\/windows\// || target ~ /^common\/ui\// || target == "common/grid/GridWidget.h"))
+        else if (logic && (target ~ /\/windows\// || target ~ /^common\/ui\// || target ~ /^common\/grid\/Grid(Widget|Printer)\.h$/))
           report(file, "logic includes the window header " target)
       } else if (logic && (target in widget)) {
         report(file, "logic includes the Qt widget header <" target ">")

@@ -1,6 +1,5 @@
 #include "common/grid/GridDataSource.h"
 
-#include "common/grid/GridPrinter.h"
 #include "common/grid/GridTableProvider.h"
 #include "common/grid/GridTemplateFile.h"
 
@@ -77,11 +76,6 @@ bool GridDataSource::saveGridTemplate(const QString& path, QString* error) const
 bool GridDataSource::loadGridTemplate(const QString& path, QString* error)
 {
     return GridTemplateFile::load(sheet(), path, error);
-}
-
-bool GridDataSource::printSetupDialog(QWidget* parent)
-{
-    return GridPrinter::printSetupDialog(sheet(), parent);
 }
 
 bool GridDataSource::setPrintSettings(const QVariantList& record, QString* error)

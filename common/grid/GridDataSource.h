@@ -7,7 +7,6 @@
 #include <QVariantList>
 
 class GridTableProvider;
-class QWidget;
 
 // What a grid shows: a sheet of its own, or the sheet of a table provider it is bound to. Sheet and
 // formatting operations go to `sheet()`; with a provider they reach the table as the provider says.
@@ -35,7 +34,6 @@ public:
 
     bool saveGridTemplate(const QString& path, QString* error = nullptr) const;
     bool loadGridTemplate(const QString& path, QString* error = nullptr);
-    bool printSetupDialog(QWidget* parent = nullptr);
     bool setPrintSettings(const QVariantList& record, QString* error = nullptr);
 
 signals:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/grid/GridDisplayOptions.h"
 #include "common/grid/GridLayout.h"
 #include "common/grid/GridTypes.h"
 
@@ -9,20 +10,6 @@
 class GridDataSource;
 class GridSheet;
 class QLineEdit;
-
-// The display options a grid keeps (the report editor stores them per user).
-struct GridDisplayOptions
-{
-    int gridLineColour = 0; // 0x00BBGGRR
-    int backgroundColour = 0xFFFFFF;
-    bool blockSelection = true;
-    bool rulers = true;
-    bool emptyGridLinesDashed = true;
-    bool rowResizeForbidden = false;
-    bool columnResizeForbidden = false;
-    bool pasteMayExtend = true;
-    bool operator==(const GridDisplayOptions&) const = default;
-};
 
 // The grid on screen: shows the sheet of a data source with every cell format, keeps a cursor and a
 // block selection, edits cells by their input types, zooms, and copies and pastes ranges with their

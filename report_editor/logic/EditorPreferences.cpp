@@ -40,11 +40,11 @@ bool readFlag(const QSettings& settings, const QString& name, bool fallback)
 
 } // namespace
 
-EditorPreferences EditorPreferences::read()
+GridDisplayOptions EditorPreferences::read()
 {
     const QSettings settings(organisation, application);
-    const EditorPreferences d;
-    EditorPreferences p;
+    const GridDisplayOptions d;
+    GridDisplayOptions p;
     p.gridLineColour = readColour(settings, gridLineColourName, d.gridLineColour);
     p.backgroundColour = readColour(settings, backgroundColourName, d.backgroundColour);
     p.blockSelection = readFlag(settings, blockSelectionName, d.blockSelection);
@@ -56,17 +56,17 @@ EditorPreferences EditorPreferences::read()
     return p;
 }
 
-bool EditorPreferences::write() const
+bool EditorPreferences::write(const GridDisplayOptions& o)
 {
     QSettings settings(organisation, application);
-    settings.setValue(gridLineColourName, gridLineColour);
-    settings.setValue(backgroundColourName, backgroundColour);
-    settings.setValue(blockSelectionName, blockSelection ? 1 : 0);
-    settings.setValue(rulersName, rulers ? 1 : 0);
-    settings.setValue(emptyGridLinesName, emptyGridLinesDashed ? 1 : 0);
-    settings.setValue(rowResizeName, rowResizeForbidden ? 1 : 0);
-    settings.setValue(columnResizeName, columnResizeForbidden ? 1 : 0);
-    settings.setValue(pasteExtendName, pasteMayExtend ? 1 : 0);
+    settings.setValue(gridLineColourName, o.gridLineColour);
+    settings.setValue(backgroundColourName, o.backgroundColour);
+    settings.setValue(blockSelectionName, o.blockSelection ? 1 : 0);
+    settings.setValue(rulersName, o.rulers ? 1 : 0);
+    settings.setValue(emptyGridLinesName, o.emptyGridLinesDashed ? 1 : 0);
+    settings.setValue(rowResizeName, o.rowResizeForbidden ? 1 : 0);
+    settings.setValue(columnResizeName, o.columnResizeForbidden ? 1 : 0);
+    settings.setValue(pasteExtendName, o.pasteMayExtend ? 1 : 0);
     settings.sync();
     return settings.status() == QSettings::NoError;
 }

@@ -34,34 +34,6 @@ const QString templateExtension = QStringLiteral("grd");
 constexpr int newSheetRows = 50;
 constexpr int newSheetColumns = 10;
 
-GridDisplayOptions toGridOptions(const EditorPreferences& p)
-{
-    GridDisplayOptions o;
-    o.gridLineColour = p.gridLineColour;
-    o.backgroundColour = p.backgroundColour;
-    o.blockSelection = p.blockSelection;
-    o.rulers = p.rulers;
-    o.emptyGridLinesDashed = p.emptyGridLinesDashed;
-    o.rowResizeForbidden = p.rowResizeForbidden;
-    o.columnResizeForbidden = p.columnResizeForbidden;
-    o.pasteMayExtend = p.pasteMayExtend;
-    return o;
-}
-
-EditorPreferences toPreferences(const GridDisplayOptions& o)
-{
-    EditorPreferences p;
-    p.gridLineColour = o.gridLineColour;
-    p.backgroundColour = o.backgroundColour;
-    p.blockSelection = o.blockSelection;
-    p.rulers = o.rulers;
-    p.emptyGridLinesDashed = o.emptyGridLinesDashed;
-    p.rowResizeForbidden = o.rowResizeForbidden;
-    p.columnResizeForbidden = o.columnResizeForbidden;
-    p.pasteMayExtend = o.pasteMayExtend;
-    return p;
-}
-
 void showError(const QString& text)
 {
     ui::messageBox(text, ui::messageflags::Error, QStringLiteral("错误"));
@@ -101,7 +73,7 @@ EditorMainWindow::EditorMainWindow(const QStringList& arguments, QWidget* parent
     connect(m_grid, &GridWidget::cellChanged, this, [this] { markTemplateModified(); });
     connect(m_grid, &GridWidget::rightButtonPressed, this, [this](const QPoint& at) { m_editMenu->popup(at); });
 
-    m_grid->setGridOptions(toGridOptions(EditorPreferences::read()));
+    m_grid->setGridOptions(EditorPreferences::read());
     // The answer does not matter: a desktop without the file type still has a working editor.
     registerEdbFileType(QCoreApplication::applicationFilePath(), !ui::testing::isTestMode());
     if (!arguments.isEmpty() && QFileInfo(arguments.first()).isFile())
@@ -112,7 +84,7 @@ EditorMainWindow::EditorMainWindow(const QStringList& arguments, QWidget* parent
 EditorMainWindow::~EditorMainWindow()
 {
     // A preference that cannot be written is not reported: the editor is going away.
-    toPreferences(m_grid->gridOptions()).write();
+    EditorPreferences::write(m_grid->gridOptions());
 }
 
 bool EditorMainWindow::isTableView() const
@@ -386,13 +358,13 @@ void EditorMainWindow::addTemplateData()
 
 void EditorMainWindow::printSetup()
 {
-    if (m_source->printSetupDialog(this))
+    if (GridPrinter::printSetupDialog(m_source->sheet(), this))
         markTemplateModified();
 }
 
 void EditorMainWindow::print()
 {
-    if (!m_source->printSetupDialog(this))
+    if (!GridPrinter::printSetupDialog(m_source->sheet(), this))
         return;
     markTemplateModified();
     ui::BusyCursor busy;

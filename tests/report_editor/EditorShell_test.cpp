@@ -153,10 +153,7 @@ TEST_F(EditorShell, MissingOrUnreadablePreferencesGiveTheirDefaults)
     GridDisplayOptions expected;
     expected.rulers = false;
     expected.columnResizeForbidden = true; // any number but 0 is true
-    EditorPreferences expectedPreferences;
-    expectedPreferences.rulers = false;
-    expectedPreferences.columnResizeForbidden = true;
-    EXPECT_EQ(EditorPreferences::read(), expectedPreferences);
+    EXPECT_EQ(EditorPreferences::read(), expected);
     start();
     EXPECT_EQ(window->gridOptions(), expected);
 }
