@@ -87,6 +87,23 @@ inline const QStringList& displayFields()
     return f;
 }
 
+// MATCHDESK_BENCH_FIRST=1: a case times the first operation of its program run, with nothing run before
+// it (bench/engine_sqlite_compare.sh runs such a case with --benchmark_min_time=0.000001: one iteration).
+inline bool firstRunOnly()
+{
+    return qEnvironmentVariableIntValue("MATCHDESK_BENCH_FIRST") == 1;
+}
+
+// Runs `operation` once untimed, then as the benchmark's loop: the first operation of a program run also
+// fills SQLite's page cache and checks what a table holds once. With firstRunOnly() the first one is timed.
+template <typename Operation> void timed(benchmark::State& state, const Operation& operation)
+{
+    if (!firstRunOnly())
+        operation();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(operation());
+}
+
 // The main of a benchmark program under the application `App`; a widget benchmark runs offscreen unless
 // told otherwise.
 template <typename App> int runBenchmarks(int argc, char** argv)

@@ -16,17 +16,9 @@
 
 using namespace records;
 using benchmembers::displayFields;
+using benchmembers::timed;
 
 namespace {
-
-// Runs `operation` once untimed, then as the benchmark's loop: the first operation of a program run also
-// fills SQLite's page cache and checks the types of the fields a condition reads (once per table).
-template <typename Operation> void timed(benchmark::State& state, const Operation& operation)
-{
-    operation();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(operation());
-}
 
 QString benchDirectory()
 {

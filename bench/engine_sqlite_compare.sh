@@ -3,7 +3,9 @@
 # exactly the same work on the same files: the same statements over the same fields (31 for the keyword),
 # the new table's schema rows, its memo file, record ids renumbered from 1, the GB18030 collation and the
 # date function (the extension gb18030collation built with the benchmarks). Engine and shell take turns rep
-# by rep; the medians and their ratio are printed. Both time the operations after a first untimed one.
+# by rep; the medians and their ratio are printed, twice: for the first operation of a program run (a fresh
+# engine program, a fresh shell) and steady (both after a first untimed operation). The machine may be busy
+# with other work: CPU times stand beside wall times.
 # Usage: bench/engine_sqlite_compare.sh [build dir] [members, default 100000] [reps, default 5]
 set -euo pipefail
 build="$(cd "${1:-build}" && pwd)"
@@ -17,17 +19,25 @@ src="$dir/members_$n"
 
 # A benchmark case's time of one operation, in milliseconds (the mean of as many as fit into 0.3 s).
 # A benchmark named with N stands for its cases at this size ("BM_MergeFolder/N/0/").
+# With "first" as $3, the first operation of a fresh program run alone.
 engine_ms() {
-  local filter="^$2/$n\$"
+  local filter="^$2/$n\$" min=0.3 first=0
   case "$2" in *N*) filter="^${2//N/$n}" ;; esac
-  "$build/bin/$1" --benchmark_filter="$filter" --benchmark_min_time=0.3 --benchmark_format=csv 2>/dev/null |
-    awk -F, '/^"BM_/ { print $3, $4 }'
+  if [ "${3:-}" = first ]; then min=0.000001; first=1; fi
+  MATCHDESK_BENCH_FIRST=$first "$build/bin/$1" --benchmark_filter="$filter" --benchmark_min_time=$min \
+    --benchmark_format=csv 2>/dev/null | awk -F, '/^"BM_/ { print $3, $4 }'
 }
 
 # The statements of one operation in the shell, timed by the shell itself (the sum of its statements), the
 # mean of three runs. As the engine's benchmarks do, the session runs the operation once untimed first.
+# With "first" as $2, the operation once in a fresh shell.
 shell_ms() {
   rm -f "$dir"/out.* "$dir"/res.*
+  if [ "${2:-}" = first ]; then
+    { echo "ATTACH '$src.edt' AS m;"; cat "$dir/$1.sql"; } | sqlite3 -cmd ".load $ext" "$src.edb" |
+      awk '/^Run Time: real/ { t += $4; c += $6 + $8 } END { printf "%.1f %.1f\n", t * 1000, c * 1000 }'
+    return
+  fi
   {
     echo "ATTACH '$src.edt' AS m;"
     sed 's/^\.timer on$/.timer off/' "$dir/$1.sql"
@@ -189,24 +199,33 @@ declare -A engine shell engine_cpu shell_cpu
 for ((rep = 1; rep <= reps; rep++)); do
   for op in "${ops[@]}"; do
     IFS='|' read -r label program bench sql <<< "$op"
-    read -r wall cpu <<< "$(engine_ms "$program" "$bench")"
-    engine[$label]+=" $wall"
-    engine_cpu[$label]+=" $cpu"
-    read -r wall cpu <<< "$(shell_ms "$sql")"
-    shell[$label]+=" $wall"
-    shell_cpu[$label]+=" $cpu"
+    for mode in first steady; do
+      read -r wall cpu <<< "$(engine_ms "$program" "$bench" $mode)"
+      engine[$mode$label]+=" $wall"
+      engine_cpu[$mode$label]+=" $cpu"
+      read -r wall cpu <<< "$(shell_ms "$sql" $mode)"
+      shell[$mode$label]+=" $wall"
+      shell_cpu[$mode$label]+=" $cpu"
+    done
   done
 done
 
 median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-printf '%s members, medians of %s interleaved runs (ms; wall time, then CPU time)\n' "$n" "$reps"
-printf '| %-54s | %8s | %8s | %5s | %8s | %8s | %5s |\n' "operation" "engine" "shell" "ratio" "eng cpu" "sh cpu" "ratio"
-for op in "${ops[@]}"; do
-  IFS='|' read -r label _ _ _ <<< "$op"
-  e="$(echo "${engine[$label]}" | median)"
-  s="$(echo "${shell[$label]}" | median)"
-  ec="$(echo "${engine_cpu[$label]}" | median)"
-  sc="$(echo "${shell_cpu[$label]}" | median)"
-  printf '| %-54s | %8.1f | %8.1f | %5.2f | %8.1f | %8.1f | %5.2f |\n' "$label" "$e" "$s" \
-    "$(awk -v e="$e" -v s="$s" 'BEGIN { print e / s }')" "$ec" "$sc" "$(awk -v e="$ec" -v s="$sc" 'BEGIN { print e / s }')"
+ratio() { awk -v e="$1" -v s="$2" 'BEGIN { print (s > 0) ? e / s : 0 }'; }
+row() { # row LABEL ENGINE SHELL ENGINE_CPU SHELL_CPU
+  printf '| %-54s | %8.1f | %8.1f | %5.2f | %8.1f | %8.1f | %5.2f |\n' "$1" "$2" "$3" "$(ratio "$2" "$3")" "$4" "$5" \
+    "$(ratio "$4" "$5")"
+}
+for mode in first steady; do
+  if [ $mode = first ]; then
+    printf '%s members, first operation of a program run, medians of %s interleaved runs (ms)\n' "$n" "$reps"
+  else
+    printf '\n%s members, steady (after a first untimed operation), medians of %s interleaved runs (ms)\n' "$n" "$reps"
+  fi
+  printf '| %-54s | %8s | %8s | %5s | %8s | %8s | %5s |\n' "operation" "engine" "shell" "ratio" "eng cpu" "sh cpu" "ratio"
+  for op in "${ops[@]}"; do
+    IFS='|' read -r label _ _ _ <<< "$op"
+    row "$label" "$(echo "${engine[$mode$label]}" | median)" "$(echo "${shell[$mode$label]}" | median)" \
+      "$(echo "${engine_cpu[$mode$label]}" | median)" "$(echo "${shell_cpu[$mode$label]}" | median)"
+  done
 done

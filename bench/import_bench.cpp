@@ -140,7 +140,7 @@ BENCHMARK(BM_MergeFolder)
     ->Args({ 100000, 0 })
     ->Args({ 100000, 1000 })
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(benchmembers::firstRunOnly() ? 1 : 3);
 
 } // namespace
 

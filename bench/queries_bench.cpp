@@ -61,11 +61,9 @@ void runQuery(benchmark::State& state, const RecordFilter& filter)
         RecordTable p;
         p.open(prepared);
         found = p.recordCount();
+        return found;
     };
-    // The first query of a program run also fills SQLite's page cache and checks the field types once.
-    query();
-    for (auto _ : state)
-        query();
+    benchmembers::timed(state, query);
     state.counters["found"] = found;
 }
 
