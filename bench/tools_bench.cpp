@@ -1,6 +1,8 @@
 // The personal tools on large books: a diary of ten years of daily entries (listing it, a keyword query
 // that deciphers every entry, the diary window opening on it), and an address book of 1 000 and 10 000
-// contacts (the window opening on it, a search, a sort and the export to a workbook).
+// contacts (the window opening on it, a search, a sort and the export to a workbook), and a search of the
+// postal-code lookup in its window on the shipped table qh.
+#include "bench/BenchDataDirectory.h"
 #include "bench/BenchMembers.h"
 #include "common/Cipher.h"
 #include "common/DateTime.h"
@@ -9,17 +11,21 @@
 #include "common/grid/GridSheet.h"
 #include "common/grid/GridTableProvider.h"
 #include "common/records/RecordTable.h"
+#include "common/records/TableCrypto.h"
 #include "common/settings/InstallationSettings.h"
 #include "foundation/logic/ProgramState.h"
 #include "tools/logic/AddressBook.h"
 #include "tools/logic/Diary.h"
 #include "tools/windows/AddressBookWindow.h"
+#include "tools/windows/AreaCodeLookupWindow.h"
 #include "tools/windows/DiaryWindow.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <random>
@@ -162,6 +168,27 @@ void BM_AddressBookExport(benchmark::State& state)
             state.SkipWithError("export failed");
     }
 }
+
+// 查询 in 邮政编码、区号查询 on an installed data directory: qh read under its table password, the result
+// written into qhcx under it and shown in the grid. A run's first search derives qh's key.
+void BM_AreaCodeSearch(benchmark::State& state, const QString& keyword)
+{
+    const QString previous = QDir::currentPath();
+    benchmembers::useDataDirectory(0);
+    TableKey::forgetDerivedKeys(); // the installation's key: the program run starts afresh
+    AreaCodeLookupWindow window;
+    window.findChild<QLineEdit*>(QStringLiteral("编辑框1"))->setText(keyword);
+    auto* search = window.findChild<QPushButton*>(QStringLiteral("按钮1"));
+    const auto once = [&] {
+        search->click();
+        return window.dataSource()->sheet().sheetRowCount();
+    };
+    benchmembers::timed(state, once);
+    state.counters["found"] = double(once());
+    QDir::setCurrent(previous);
+}
+BENCHMARK_CAPTURE(BM_AreaCodeSearch, city, QStringLiteral("南京"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AreaCodeSearch, digit0, QStringLiteral("0"))->Unit(benchmark::kMillisecond);
 
 } // namespace
 

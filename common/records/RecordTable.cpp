@@ -409,7 +409,7 @@ bool RecordTable::createTable(
             return setError(err.isEmpty() ? QStringLiteral("创建表失败") : err);
         const QByteArray plain(reinterpret_cast<const char*>(image), int(size));
         sqlite3_free(image);
-        TableKey key = TableKey::derive(password, TableKey::newSalt());
+        TableKey key = TableKey::forNewTable(password);
         if (!writeEncryptedTableFile(edbPath(path), plain, key, &err))
             return setError(err);
         QFile::remove(edtPath(path));

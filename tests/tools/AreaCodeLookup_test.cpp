@@ -2,6 +2,7 @@
 #include "common/grid/GridSheet.h"
 #include "common/grid/GridWidget.h"
 #include "common/records/RecordTable.h"
+#include "common/records/TableCrypto.h"
 #include "common/settings/InstallationSettings.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/UiTesting.h"
@@ -113,6 +114,20 @@ TEST_F(AreaCodeLookupTest, TheResultTableIsProtectedByThePasswordAndExitRemovesI
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("按钮2")), Qt::LeftButton);
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(AreaCodeLookupTest, SearchesDeriveNoKeyOnceTheTablePasswordsKeyIsKnown)
+{
+    // SetUp opened qh: this run knows the key of its password and salt. A search reads qh, writes qhcx and
+    // shows it, all under that key.
+    const int derived = records::TableKey::derivationCount();
+    AreaCodeLookupWindow window;
+    window.show();
+    searchFor(window, QStringLiteral("南京"));
+    searchFor(window, QStringLiteral("0"));
+    EXPECT_EQ(shownCities(window).size(), 4);
+    EXPECT_EQ(records::TableKey::derivationCount(), derived);
+    EXPECT_TRUE(ui::testing::shownMessages().isEmpty());
 }
 
 TEST_F(AreaCodeLookupTest, F11AndF12ZoomTheGridAndTheZoomIsKeptForTheNextOpening)
