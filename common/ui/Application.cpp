@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QScreen>
 #include <QTranslator>
 #include <QWidget>
@@ -110,6 +111,45 @@ void fitWidthToTitle(QWidget& window)
         if (window.x() + window.width() > screen.right() + 1)
             window.move(std::max(screen.left(), screen.right() + 1 - window.width()), window.y());
     }
+}
+
+namespace {
+
+bool isClosableWindow(const QWidget* window, const QWidget* keep)
+{
+    if (!window || window == keep || !window->isVisible() || !window->isWindow())
+        return false;
+    const Qt::WindowType type = window->windowType();
+    return type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen && type != Qt::Desktop;
+}
+
+} // namespace
+
+bool closeOtherWindows(const QWidget* keep)
+{
+    // A modal dialog blocks the windows under it: it closes first, and the one under it next.
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (!isClosableWindow(modal, keep))
+            break;
+        QPointer<QWidget> guarded(modal);
+        modal->close();
+        if (guarded && guarded->isVisible())
+            return false;
+    }
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (isClosableWindow(window, keep))
+            windows << window;
+    }
+    for (const QPointer<QWidget>& window : windows) {
+        // A window closed with its owner is already gone.
+        if (!isClosableWindow(window, keep))
+            continue;
+        window->close();
+        if (window && window->isVisible())
+            return false;
+    }
+    return true;
 }
 
 void endProgram(int exitCode)

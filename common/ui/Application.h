@@ -34,6 +34,12 @@ int titleBarWidth(const QString& title, Qt::WindowFlags flags = {});
 // moves left as it grows.
 void fitWidthToTitle(QWidget& window);
 
+// Closes every shown window of the program but `keep` through its own close, as its title bar would: the
+// innermost modal dialog first, then the others, so that each asks about what it would lose (a text or a
+// portrait not yet saved). False as soon as one refuses to close: it and the windows not reached yet stay
+// open. Menus and tool tips are not windows in this sense.
+bool closeOtherWindows(const QWidget* keep);
+
 // Ends the program with `exitCode` once the current event handler returns. In test mode only records
 // the request, so that a test can go on.
 void endProgram(int exitCode = 0);

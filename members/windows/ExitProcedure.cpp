@@ -18,6 +18,14 @@ std::function<void(const QString&)>& exitBackup()
     return backup;
 }
 
+// The other windows close as their title bars would close them, before the backup, so that a diary text
+// or a portrait saved on the way out is in it; a window that stays open (its question answered with
+// Cancel) keeps the program running.
+bool closeWindowsBeforeTheEnd(const QWidget* mainWindow)
+{
+    return ui::closeOtherWindows(mainWindow);
+}
+
 } // namespace
 
 const QStringList& exitTemporaryFiles()
@@ -35,7 +43,7 @@ void setExitBackup(std::function<void(const QString& driveLetter)> backup)
     exitBackup() = std::move(backup);
 }
 
-bool runExitProcedure()
+bool runExitProcedure(const QWidget* mainWindow)
 {
     // Missing files are skipped and nothing is reported either way.
     for (const QString& name : exitTemporaryFiles())
@@ -45,6 +53,9 @@ bool runExitProcedure()
         && ui::messageBox(
                QStringLiteral("真的要退出吗？"), ui::messageflags::Warning | ui::messageflags::OkCancel, infoTitle)
             != ui::answers::Ok)
+        return false;
+
+    if (!closeWindowsBeforeTheEnd(mainWindow))
         return false;
 
     // The program ends whatever the backup's outcome; the backup reports it.

@@ -482,7 +482,7 @@ void MainWindow::Private::restoreTreeSelection()
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     // Every way out runs the exit procedure; a refused question keeps the window.
-    if (runExitProcedure())
+    if (runExitProcedure(this))
         event->accept();
     else
         event->ignore();

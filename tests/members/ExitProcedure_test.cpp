@@ -1,10 +1,25 @@
 #include "common/records/RecordTable.h"
+#include "common/ui/CameraCapture.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/UiTesting.h"
 #include "foundation/logic/DataStore.h"
 #include "members/windows/ExitProcedure.h"
+#include "members/windows/MainWindow.h"
+#include "members/windows/MemberCardWindow.h"
+#include "members/windows/MemberPhotoWindow.h"
 #include "tests/common/ReadOnlyFolder.h"
+#include "tests/members/MemberFixture.h"
+#include "tests/members/MemberFixtures.h"
 #include "tests/support/TestSupport.h"
+#include "tools/logic/Diary.h"
+#include "tools/windows/DiaryWindow.h"
+
+#include <QAction>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
 
 #include <QDir>
 #include <QFile>
@@ -96,7 +111,7 @@ TEST_F(ExitProcedure, QuestionsFollowTheSettings)
         for (int answer : c.answers)
             testing_ui::setNextMessageAnswer(answer);
 
-        EXPECT_EQ(runExitProcedure(), c.ends);
+        EXPECT_EQ(runExitProcedure(nullptr), c.ends);
         EXPECT_EQ(shownTexts(), c.questions);
         for (const auto& message : testing_ui::shownMessages()) {
             EXPECT_EQ(message.flags, 49);
@@ -117,7 +132,7 @@ TEST_F(ExitProcedure, TheWorkingFilesGoEvenWhenTheExitIsRefused)
     query.close();
 
     testing_ui::setNextMessageAnswer(ui::answers::Cancel);
-    EXPECT_FALSE(runExitProcedure());
+    EXPECT_FALSE(runExitProcedure(nullptr));
     EXPECT_FALSE(testing_ui::programEndRequested().has_value());
     for (const QString& name : workingFiles)
         EXPECT_FALSE(QFile::exists(data.file(name))) << name.toStdString();
@@ -127,7 +142,7 @@ TEST_F(ExitProcedure, TheWorkingFilesGoEvenWhenTheExitIsRefused)
     // With the files already gone the next exit goes on without a word about them.
     testing_ui::setNextMessageAnswer(ui::answers::Ok);
     testing_ui::setNextMessageAnswer(ui::answers::Cancel);
-    EXPECT_TRUE(runExitProcedure());
+    EXPECT_TRUE(runExitProcedure(nullptr));
     EXPECT_EQ(testing_ui::programEndRequested(), std::optional<int>(0));
 }
 
@@ -136,7 +151,7 @@ TEST_F(ExitProcedure, AcceptingTheBackupWritesItToDriveC)
     testing_ui::setNextMessageAnswer(ui::answers::Ok);
     testing_ui::setNextMessageAnswer(ui::answers::Ok);
     testing_ui::setNextMessageAnswer(ui::answers::Ok); // 数据备份成功！
-    EXPECT_TRUE(runExitProcedure());
+    EXPECT_TRUE(runExitProcedure(nullptr));
     EXPECT_EQ(shownTexts(), (QStringList { exitQuestion, backupQuestion, QStringLiteral("数据备份成功！") }));
     EXPECT_TRUE(records::RecordTable::tableExists(backupFolder() + QStringLiteral("/数据库")));
     EXPECT_TRUE(records::RecordTable::tableExists(backupFolder() + QStringLiteral("/dlmm")));
@@ -151,8 +166,148 @@ TEST_F(ExitProcedure, AFailedBackupStillEndsTheProgram)
     testing_ui::setNextMessageAnswer(ui::answers::Ok);
     testing_ui::setNextMessageAnswer(ui::answers::Ok);
     testing_ui::setNextMessageAnswer(ui::answers::Ok); // 数据备份失败
-    EXPECT_TRUE(runExitProcedure());
+    EXPECT_TRUE(runExitProcedure(nullptr));
     EXPECT_EQ(shownTexts().value(2), QStringLiteral("数据备份失败"));
     EXPECT_EQ(testing_ui::shownMessages().value(2).flags, 16);
     EXPECT_EQ(testing_ui::programEndRequested(), std::optional<int>(0));
+}
+
+namespace {
+
+// The exit as the operator meets it: the real main window, closed as its title bar closes it, over the
+// windows it opened.
+class ExitOverOpenWindows : public MemberWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MemberWindowTest::SetUp();
+        QDir().mkpath(m_drive.path() + QStringLiteral("/c"));
+        qputenv("MATCHDESK_DRIVES", QStringLiteral("c=%1/c").arg(m_drive.path()).toUtf8());
+        testing_ui::setUnexpectedDialogHandler(
+            [](const QString& description) { ADD_FAILURE() << "unexpected dialog: " << description.toStdString(); });
+        main = openMainWindow();
+    }
+    void TearDown() override
+    {
+        CameraCapture::setTestCameraPresent(false);
+        qunsetenv("MATCHDESK_DRIVES");
+        MemberWindowTest::TearDown();
+    }
+
+    DiaryWindow* openDiaryWithChangedText()
+    {
+        const QString name = programState().currentOperatorName;
+        EXPECT_TRUE(diary::createDiary(name));
+        EXPECT_EQ(diary::addEntry(name, QStringLiteral("2026-12-01"), QStringLiteral("stored")),
+            diary::AddResult::Added);
+        main->menuAction(QStringLiteral("日记本"))->trigger();
+        auto* window = qobject_cast<DiaryWindow*>(ui::findLoadedWindow(QStringLiteral("DiaryWindow")));
+        if (!window) {
+            ADD_FAILURE() << "日记本 opened no diary";
+            return nullptr;
+        }
+        auto* text = window->findChild<QPlainTextEdit*>(QStringLiteral("编辑框1"));
+        text->setFocus();
+        text->moveCursor(QTextCursor::End);
+        QTest::keyClicks(text, QStringLiteral(" UNSAVED"));
+        return window;
+    }
+    QString storedText() const
+    {
+        return diary::entryText(programState().currentOperatorName, QStringLiteral("2026-12-01"))
+            .value_or(QStringLiteral("<none>"));
+    }
+
+    QTemporaryDir m_drive;
+    QPointer<MainWindow> main; // deleted when it closes
+};
+
+const QString diaryQuestion = QStringLiteral("2026-12-01的日记已经改动，还没有保存。要保存吗？");
+
+} // namespace
+
+TEST_F(ExitOverOpenWindows, ACancelOfTheDiarysQuestionKeepsTheProgramRunningBeforeTheBackupQuestion)
+{
+    QPointer<DiaryWindow> diaryWindow = openDiaryWithChangedText();
+    ASSERT_TRUE(diaryWindow);
+    testing_ui::setNextMessageAnswer(ui::answers::Ok); // 真的要退出吗？
+    testing_ui::setNextMessageAnswer(ui::answers::Cancel); // the diary's question
+    EXPECT_FALSE(main->close());
+    EXPECT_EQ(shownTexts(), (QStringList { exitQuestion, diaryQuestion }));
+    EXPECT_FALSE(testing_ui::programEndRequested().has_value());
+    EXPECT_TRUE(main->isVisible());
+    ASSERT_TRUE(diaryWindow && diaryWindow->isVisible());
+    EXPECT_TRUE(diaryWindow->findChild<QPlainTextEdit*>(QStringLiteral("编辑框1"))->toPlainText().endsWith(" UNSAVED"));
+    EXPECT_EQ(storedText(), QStringLiteral("stored"));
+}
+
+TEST_F(ExitOverOpenWindows, TheDiaryTextSavedOnTheWayOutIsStoredAndTheProgramEnds)
+{
+    struct Case
+    {
+        int answer;
+        QString stored;
+    } cases[] = { { ui::answers::Yes, QStringLiteral("stored UNSAVED") }, { ui::answers::No, QStringLiteral("stored") } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        testing_ui::reset();
+        if (!main)
+            main = openMainWindow();
+        QPointer<DiaryWindow> diaryWindow = openDiaryWithChangedText();
+        ASSERT_TRUE(diaryWindow);
+        testing_ui::setNextMessageAnswer(ui::answers::Ok); // 真的要退出吗？
+        testing_ui::setNextMessageAnswer(c.answer); // the diary's question
+        testing_ui::setNextMessageAnswer(ui::answers::Cancel); // no backup
+        EXPECT_TRUE(main->close());
+        EXPECT_EQ(shownTexts(), (QStringList { exitQuestion, diaryQuestion, backupQuestion }));
+        EXPECT_EQ(testing_ui::programEndRequested(), std::optional<int>(0));
+        EXPECT_FALSE(diaryWindow && diaryWindow->isVisible());
+        EXPECT_EQ(storedText(), c.stored);
+        // The next round starts from a diary of one stored entry again, under a new main window.
+        QFile::remove(*diary::diaryPath(programState().currentOperatorName) + QStringLiteral(".edb"));
+        QFile::remove(*diary::diaryPath(programState().currentOperatorName) + QStringLiteral(".edt"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(main);
+    }
+}
+
+TEST_F(ExitOverOpenWindows, TheCardAsksAboutItsPortraitAndACancelThereKeepsTheProgramRunning)
+{
+    using namespace memberfixtures;
+    addStoredMember(sampleMember(QStringLiteral("C1"), QStringLiteral("甲"), QByteArray("old-photo")));
+    main->refreshMemberList();
+    main->setSelectedMemberRow(0);
+    CameraCapture::setTestCameraPresent(true);
+    const QString portraitQuestion = QStringLiteral("照相得到的照片还没有保存，关闭卡片将放弃这张照片。要关闭吗？");
+
+    bool cardClosed = false;
+    testing_ui::expectDialog([&](QWidget& dialog) {
+        auto& card = static_cast<MemberCardWindow&>(dialog);
+        card.findChild<QPushButton*>(QStringLiteral("按钮300"))->click();
+        ASSERT_TRUE(card.photoWindow());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(card.photoWindow()));
+        CameraCapture::feedTestFrame(QImage(640, 480, QImage::Format_RGB32));
+        card.photoWindow()->capture();
+        card.photoWindow()->findChild<QPushButton*>(QStringLiteral("按钮2"))->click();
+        ASSERT_TRUE(card.hasUnsavedPortrait());
+
+        testing_ui::setNextMessageAnswer(ui::answers::Ok); // 真的要退出吗？
+        testing_ui::setNextMessageAnswer(ui::answers::Cancel); // keep the portrait
+        EXPECT_FALSE(main->close());
+        EXPECT_EQ(shownTexts(), (QStringList { exitQuestion, portraitQuestion }));
+        EXPECT_FALSE(testing_ui::programEndRequested().has_value());
+        EXPECT_TRUE(card.isVisible());
+        EXPECT_TRUE(card.photoWindow() && card.photoWindow()->isVisible());
+
+        testing_ui::setNextMessageAnswer(ui::answers::Ok); // 真的要退出吗？
+        testing_ui::setNextMessageAnswer(ui::answers::Ok); // drop the portrait
+        testing_ui::setNextMessageAnswer(ui::answers::Cancel); // no backup
+        EXPECT_TRUE(main->close());
+        EXPECT_EQ(shownTexts().mid(2), (QStringList { exitQuestion, portraitQuestion, backupQuestion }));
+        EXPECT_EQ(testing_ui::programEndRequested(), std::optional<int>(0));
+        cardClosed = !card.isVisible();
+    });
+    main->menuAction(QStringLiteral("档案卡"))->trigger();
+    EXPECT_TRUE(cardClosed);
 }
