@@ -15,6 +15,8 @@
 
 #include <QAction>
 #include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -305,6 +307,47 @@ TEST_F(DiaryTest, QueriesByDateRangeInEitherOrderAndByKeywordWithLetterCase)
     EXPECT_EQ(listed().size(), 4);
     EXPECT_EQ(dates()->palette().color(QPalette::Base), QColor(255, 255, 255));
     EXPECT_TRUE(window->toolButton(QStringLiteral("时间排序"))->isEnabled());
+}
+
+TEST_F(DiaryTest, EachQueryModeShowsItsOwnGroupInTheSamePlaceUnderTheModeList)
+{
+    open();
+    bool looked = false;
+    ui::testing::expectDialog([&looked](QWidget& dialog) {
+        auto* modes = dialog.findChild<QListWidget*>(QStringLiteral("列表框1"));
+        auto* label = dialog.findChild<QLabel*>(QStringLiteral("标签1"));
+        auto* dateGroup = dialog.findChild<QGroupBox*>(QStringLiteral("分组框1"));
+        auto* keywordGroup = dialog.findChild<QGroupBox*>(QStringLiteral("分组框2"));
+        auto* keyword = dialog.findChild<QLineEdit*>(QStringLiteral("编辑框1"));
+        const auto area = [&dialog](QWidget* w) { return QRect(w->mapTo(&dialog, QPoint()), w->size()); };
+        ASSERT_TRUE(modes && label && dateGroup && keywordGroup && keyword);
+
+        EXPECT_EQ(modes->currentRow(), 0);
+        EXPECT_TRUE(dateGroup->isVisible());
+        EXPECT_FALSE(keywordGroup->isVisible());
+        const QRect dateArea = area(dateGroup);
+
+        modes->setCurrentRow(1);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(dateGroup->isVisible());
+        ASSERT_TRUE(keywordGroup->isVisible());
+        EXPECT_EQ(area(keywordGroup), dateArea);
+        EXPECT_FALSE(area(keywordGroup).intersects(area(label)));
+        EXPECT_FALSE(area(keywordGroup).intersects(area(modes)));
+        EXPECT_GE(keyword->height(), keyword->sizeHint().height());
+        EXPECT_TRUE(area(keywordGroup).contains(area(keyword)));
+        EXPECT_EQ(dialog.focusWidget(), keyword);
+
+        modes->setCurrentRow(0);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dateGroup->isVisible());
+        EXPECT_FALSE(keywordGroup->isVisible());
+        EXPECT_EQ(area(dateGroup), dateArea);
+        looked = true;
+        dialog.close();
+    });
+    press(QStringLiteral("查询"));
+    EXPECT_TRUE(looked);
 }
 
 class DiaryPasswordTest : public DiaryTest

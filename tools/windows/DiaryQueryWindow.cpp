@@ -14,7 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStackedLayout>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -68,16 +68,16 @@ DiaryQueryWindow::DiaryQueryWindow(DiaryWindow* diary)
     auto* keywordLayout = new QHBoxLayout(m_keywordGroup);
     keywordLayout->addWidget(m_keyword);
 
-    // Both groups take the same place; one shows at a time.
-    auto* groups = new QStackedLayout;
-    groups->addWidget(m_dateGroup);
-    groups->addWidget(m_keywordGroup);
+    // Both groups take the same place; the chosen mode's shows, the other is hidden behind it.
+    m_groups = new QStackedWidget(this);
+    m_groups->addWidget(m_dateGroup);
+    m_groups->addWidget(m_keywordGroup);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(modeLabel, 0, 0);
     layout->addWidget(m_mode, 1, 0);
     layout->addWidget(m_query, 1, 1, Qt::AlignTop);
-    layout->addLayout(groups, 2, 0, 1, 2);
+    layout->addWidget(m_groups, 2, 0, 1, 2);
 
     connect(m_mode, &QListWidget::currentRowChanged, this, &DiaryQueryWindow::onModeChosen);
     connect(m_query, &QPushButton::clicked, this, &DiaryQueryWindow::runQuery);
@@ -89,8 +89,7 @@ DiaryQueryWindow::DiaryQueryWindow(DiaryWindow* diary)
 void DiaryQueryWindow::onModeChosen(int row)
 {
     const bool byDate = row == 0;
-    m_dateGroup->setVisible(byDate);
-    m_keywordGroup->setVisible(!byDate);
+    m_groups->setCurrentWidget(byDate ? m_dateGroup : m_keywordGroup);
     if (!byDate)
         m_keyword->setFocus();
 }

@@ -8,6 +8,7 @@ class QGroupBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QStackedWidget;
 
 // "查询记事": finds diary entries by a date range or by a word in their text and shows their dates in
 // the diary window.
@@ -24,6 +25,7 @@ private:
     DiaryWindow* m_diary;
     QListWidget* m_mode; // 列表框1
     QPushButton* m_query; // 按钮1
+    QStackedWidget* m_groups; // 分组框1 and 分组框2, one over the other
     QGroupBox* m_dateGroup; // 分组框1
     QDateEdit* m_from; // 日期框1
     QDateEdit* m_to; // 日期框2
