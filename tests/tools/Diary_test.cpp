@@ -14,6 +14,7 @@
 #include "tools/windows/DiaryWindow.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
@@ -161,6 +162,49 @@ TEST_F(DiaryTest, ASecondEntryForADayAndAnEmptyTextAreRefusedAndTheTextIsKept)
     EXPECT_EQ(messages()[1].text, QStringLiteral("请输入记事内容！"));
     EXPECT_EQ(listed(), QStringList({ "2006-05-03" }));
     EXPECT_EQ(*diary::entryText(admin, QStringLiteral("2006-05-03")), QStringLiteral("已有"));
+}
+
+TEST_F(DiaryTest, ATypedDateGoesWhollyIntoTheDateBoxAndItsCommitMovesTheFocusToTheText)
+{
+    enum Commit { Enter, Tab, Calendar };
+    struct Case
+    {
+        Commit commit;
+        QDate date;
+    } cases[] = { { Enter, QDate(2006, 5, 3) }, { Tab, QDate(2006, 5, 4) }, { Calendar, QDate(2006, 5, 5) } };
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.commit));
+        ui::testing::expectDialog([&c](QWidget& dialog) {
+            auto* date = dialog.findChild<QDateEdit*>(QStringLiteral("日期框1"));
+            auto* box = dialog.findChild<QPlainTextEdit*>(QStringLiteral("编辑框1"));
+            // Each key goes where the focus is, as a person's typing does.
+            const auto type = [&dialog](const QString& keys) {
+                for (const QChar key : keys)
+                    QTest::keyClick(dialog.focusWidget(), key.toLatin1());
+            };
+            if (c.commit == Calendar) {
+                emit date->calendarWidget()->clicked(c.date);
+            } else {
+                // Tabbed into, the box selects its first part, the year.
+                QApplication::setActiveWindow(&dialog);
+                EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+                date->setFocus(Qt::TabFocusReason);
+                type(c.date.toString(QStringLiteral("yyyy-MM-dd")));
+                EXPECT_EQ(dialog.focusWidget(), date);
+                QTest::keyClick(dialog.focusWidget(), c.commit == Enter ? Qt::Key_Return : Qt::Key_Tab);
+            }
+            EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.focusWidget() == box; }));
+            EXPECT_EQ(date->date(), c.date);
+            EXPECT_EQ(box->toPlainText(), QString());
+            type(QStringLiteral("note"));
+            ui::testing::setNextMessageAnswer(ui::answers::Ok); // 完成添加！
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("超级按钮1")), Qt::LeftButton);
+            dialog.close();
+        });
+        press(QStringLiteral("添加"));
+        EXPECT_EQ(diary::entryText(admin, c.date.toString(QStringLiteral("yyyy-MM-dd"))), QStringLiteral("note"));
+    }
 }
 
 TEST_F(DiaryTest, SortingListsTheNewestDateFirstAndKeepsTheOwnerMarkOnTheFirstRecord)

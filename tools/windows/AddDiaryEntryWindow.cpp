@@ -6,16 +6,46 @@
 #include "tools/logic/Diary.h"
 #include "tools/windows/DiaryWindow.h"
 
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
+
 const QString infoTitle = QStringLiteral("提示信息：");
-}
+
+// A date box that takes a date typed in full, separators included (2006-05-03): once a part is complete
+// the box moves on to the next part by itself, so the separator typed next is already there and is passed
+// over instead of moving on once more.
+class TypedDateEdit : public QDateEdit
+{
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const QString typed = event->text();
+        if (typed.size() == 1 && typed.at(0).isPunct()) {
+            const QLineEdit* edit = lineEdit();
+            const int at = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+            if (at > 0 && edit->text().at(at - 1) == typed.at(0)) {
+                event->accept();
+                return;
+            }
+        }
+        QDateEdit::keyPressEvent(event);
+    }
+};
+
+} // namespace
 
 AddDiaryEntryWindow::AddDiaryEntryWindow(DiaryWindow* diary)
     : QDialog(diary)
@@ -27,7 +57,7 @@ AddDiaryEntryWindow::AddDiaryEntryWindow(DiaryWindow* diary)
 
     auto* dateLabel = new QLabel(QStringLiteral("日期："), this);
     dateLabel->setObjectName(QStringLiteral("标签1"));
-    m_date = new QDateEdit(QDate::currentDate(), this);
+    m_date = new TypedDateEdit(QDate::currentDate(), this);
     m_date->setObjectName(QStringLiteral("日期框1"));
     m_date->setCalendarPopup(true);
     m_date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -54,7 +84,19 @@ AddDiaryEntryWindow::AddDiaryEntryWindow(DiaryWindow* diary)
     layout->addWidget(textLabel, 1, 0, Qt::AlignTop);
     layout->addWidget(m_text, 1, 1);
 
-    connect(m_date, &QDateEdit::dateChanged, this, [this] { m_text->setFocus(); });
+    // A date being typed stays in the date box; once it is committed (Enter, Tab out of its last part, a
+    // day chosen on the calendar) the text box takes the focus.
+    setTabOrder(m_date, m_text);
+    connect(m_date, &QDateEdit::editingFinished, this, [this] {
+        if (focusWidget() == m_date)
+            m_text->setFocus();
+    });
+    for (auto chosen : { &QCalendarWidget::clicked, &QCalendarWidget::activated }) {
+        connect(m_date->calendarWidget(), chosen, this, [this] {
+            // After the calendar has closed and given the focus back to the date box.
+            QTimer::singleShot(0, this, [this] { m_text->setFocus(); });
+        });
+    }
     connect(m_add, &QPushButton::clicked, this, &AddDiaryEntryWindow::addEntry);
     connect(m_exit, &QPushButton::clicked, this, &QDialog::accept);
     m_text->setFocus();
