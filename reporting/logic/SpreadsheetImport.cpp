@@ -1,17 +1,14 @@
 #include "reporting/logic/SpreadsheetImport.h"
 
 #include "common/MemberRecord.h"
+#include "common/export/SpreadsheetReader.h"
 #include "common/text/Gb18030.h"
 #include "common/text/TextRoutines.h"
 #include "foundation/logic/DataStore.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 
-#include <freexl.h>
-
-#include <cmath>
+#include <array>
 
 namespace spreadsheetimport {
 
@@ -19,133 +16,91 @@ namespace {
 
 using records::RecordTable;
 using records::Value;
+using spreadsheet::CellKind;
+using spreadsheet::ReadFailure;
+using spreadsheet::Workbook;
+using spreadsheet::Worksheet;
 
-// The import worksheet of one workbook, open through freexl while the object lives.
-class Worksheet
+// A header row without the empty cells at its end.
+QStringList trimmedHeaders(QStringList headers)
 {
-public:
-    Worksheet() = default;
-    ~Worksheet()
-    {
-        if (m_handle)
-            freexl_close(m_handle);
-    }
-    Worksheet(const Worksheet&) = delete;
-    Worksheet& operator=(const Worksheet&) = delete;
+    while (!headers.isEmpty() && headers.last().isEmpty())
+        headers.removeLast();
+    return headers;
+}
 
-    bool open(const QString& path, QString* error);
-
-    QString name() const { return m_name; }
-    unsigned rows() const { return m_rows; }
-    unsigned columns() const { return m_columns; }
-    // The cell's value as a text: numbers in their shortest form, dates in the stored date form.
-    QString cellText(unsigned row, unsigned column) const;
-
-private:
-    bool fail(QString* error, const QString& message)
-    {
-        if (error)
-            *error = message;
-        return false;
-    }
-
-    const void* m_handle = nullptr;
-    QString m_name;
-    unsigned m_rows = 0;
-    unsigned short m_columns = 0;
+// The worksheets an import reads from a workbook, read whole into memory.
+struct ImportSheets
+{
+    Workbook book;
+    std::vector<const Worksheet*> sheets; // sheet1 (or the first) and the sheets that continue it
+    QStringList headers;
 };
 
-bool startsWith(const QString& path, const QByteArray& signature)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(signature.size()) == signature;
-}
-
-bool Worksheet::open(const QString& path, QString* error)
+// The message for the operator when a workbook cannot be read.
+QString readFailureMessage(const QString& path, const spreadsheet::ReadError& error)
 {
     const QString fileName = QFileInfo(path).fileName();
-    if (!QFileInfo(path).isFile())
-        return fail(error, QStringLiteral("找不到Excel文件“%1”！").arg(path));
-    if (startsWith(path, QByteArrayLiteral("PK\x03\x04")))
-        return fail(error,
-            QStringLiteral("“%1”是Excel 2007以后的工作簿格式（.xlsx），只能导入Excel 97-2003工作簿（.xls）。"
-                           "请在Excel中把它另存为“Excel 97-2003工作簿”后再导入。")
-                .arg(fileName));
-    const QString notWorkbook = QStringLiteral("“%1”不是Excel工作簿（.xls），或文件已损坏，无法读取！").arg(fileName);
-    if (freexl_open(QFile::encodeName(path).constData(), &m_handle) != FREEXL_OK) {
-        if (m_handle)
-            freexl_close(m_handle);
-        m_handle = nullptr;
-        return fail(error, notWorkbook);
+    switch (error.failure) {
+    case ReadFailure::FileMissing:
+        return QStringLiteral("找不到Excel文件“%1”！").arg(path);
+    case ReadFailure::OfficeOpenXml:
+        return QStringLiteral("“%1”是Excel 2007以后的工作簿格式（.xlsx），只能导入Excel 97-2003工作簿（.xls）。"
+                              "请在Excel中把它另存为“Excel 97-2003工作簿”后再导入。")
+            .arg(fileName);
+    case ReadFailure::Encrypted:
+        return QStringLiteral("Excel文件“%1”设有密码保护，请先取消密码再导入！").arg(fileName);
+    default:
+        return QStringLiteral("“%1”不是Excel工作簿（.xls），或文件已损坏，无法读取！\n%2").arg(fileName, error.message);
     }
-    // freexl also "opens" files it cannot parse: they have no BIFF version and no worksheet.
-    unsigned int version = 0, password = 0, sheetCount = 0;
-    if (freexl_get_info(m_handle, FREEXL_BIFF_VERSION, &version) != FREEXL_OK || version == FREEXL_UNKNOWN)
-        return fail(error, notWorkbook);
-    if (freexl_get_info(m_handle, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK && password == FREEXL_BIFF_OBFUSCATED)
-        return fail(error, QStringLiteral("Excel文件“%1”设有密码保护，请先取消密码再导入！").arg(fileName));
-    if (freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount) != FREEXL_OK || sheetCount == 0)
-        return fail(error, QStringLiteral("Excel文件“%1”中没有工作表！").arg(fileName));
+}
 
-    unsigned short chosen = 0;
-    for (unsigned short i = 0; i < sheetCount; ++i) {
-        const char* name = nullptr;
-        if (freexl_get_worksheet_name(m_handle, i, &name) == FREEXL_OK && name
-            && QString::fromUtf8(name).compare(QLatin1String("sheet1"), Qt::CaseInsensitive) == 0) {
-            chosen = i;
-            break;
+std::optional<ImportSheets> openSheets(const QString& path, QString* error)
+{
+    spreadsheet::ReadResult read = spreadsheet::SpreadsheetReader::readFile(path);
+    if (!read) {
+        if (error)
+            *error = readFailureMessage(path, read.error);
+        return std::nullopt;
+    }
+    ImportSheets open { std::move(*read.workbook), {}, {} };
+    const std::vector<Worksheet>& all = open.book.worksheets();
+    if (all.empty()) {
+        if (error)
+            *error = QStringLiteral("Excel文件“%1”中没有工作表！").arg(QFileInfo(path).fileName());
+        return std::nullopt;
+    }
+    const QString first = QStringLiteral("sheet1");
+    const Worksheet* chosen = open.book.worksheet(first);
+    if (!chosen)
+        chosen = &all.front();
+    open.sheets.push_back(chosen);
+    open.headers = open.book.rowTexts(*chosen, 0, chosen->columnCount());
+    if (chosen->name().compare(first, Qt::CaseInsensitive) == 0) {
+        const QStringList headers = trimmedHeaders(open.headers);
+        for (int k = 2;; ++k) {
+            const Worksheet* next = open.book.worksheet(QStringLiteral("Sheet%1").arg(k));
+            if (!next || trimmedHeaders(open.book.rowTexts(*next, 0, next->columnCount())) != headers)
+                break;
+            open.sheets.push_back(next);
         }
     }
-    const char* name = nullptr;
-    if (freexl_get_worksheet_name(m_handle, chosen, &name) == FREEXL_OK && name)
-        m_name = QString::fromUtf8(name);
-    if (freexl_select_active_worksheet(m_handle, chosen) != FREEXL_OK
-        || freexl_worksheet_dimensions(m_handle, &m_rows, &m_columns) != FREEXL_OK)
-        return fail(error, notWorkbook);
-    return true;
+    return open;
 }
 
-QString numberText(double value)
+// The data rows of all the sheets (each below its header row).
+int dataRowCount(const ImportSheets& open)
 {
-    if (!std::isfinite(value))
-        return {};
-    // Whole numbers (card and phone numbers among them) never get an exponent or a decimal point.
-    if (value == std::trunc(value) && std::fabs(value) < 1e15)
-        return QString::number(qint64(value));
-    return QString::number(value, 'f', QLocale::FloatingPointShortest);
-}
-
-QString Worksheet::cellText(unsigned row, unsigned column) const
-{
-    FreeXL_CellValue cell;
-    if (freexl_get_cell_value(m_handle, row, static_cast<unsigned short>(column), &cell) != FREEXL_OK)
-        return {};
-    switch (cell.type) {
-    case FREEXL_CELL_INT:
-        return QString::number(cell.value.int_value);
-    case FREEXL_CELL_DOUBLE:
-        return numberText(cell.value.double_value);
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT:
-    case FREEXL_CELL_DATE:
-    case FREEXL_CELL_TIME:
-        return cell.value.text_value ? QString::fromUtf8(cell.value.text_value) : QString();
-    case FREEXL_CELL_DATETIME: {
-        // "YYYY-MM-DD HH:MM:SS": a date without a time of day is stored as the date alone.
-        QString text = cell.value.text_value ? QString::fromUtf8(cell.value.text_value) : QString();
-        if (text.endsWith(QLatin1String(" 00:00:00")))
-            text.chop(9);
-        return text;
-    }
-    default:
-        return {};
-    }
+    int rows = 0;
+    for (const Worksheet* sheet : open.sheets)
+        rows += std::max(0, sheet->rowCount() - 1);
+    return rows;
 }
 
 // A mapping resolved against the member table's layout.
 struct Target
 {
-    unsigned column; // 0-based worksheet column
+    int column; // 0-based worksheet column
     int position; // 1-based member field
     int size; // declared size in bytes, 0 for none
 };
@@ -154,15 +109,16 @@ struct Target
 
 std::optional<WorksheetHeaders> readWorksheetHeaders(const QString& path, QString* error)
 {
-    Worksheet sheet;
-    if (!sheet.open(path, error))
+    const std::optional<ImportSheets> open = openSheets(path, error);
+    if (!open)
         return std::nullopt;
     WorksheetHeaders headers;
     headers.path = path;
-    headers.sheetName = sheet.name();
-    headers.rowCount = int(sheet.rows());
-    for (unsigned c = 0; c < sheet.columns(); ++c)
-        headers.headers << (sheet.rows() > 0 ? sheet.cellText(0, c) : QString());
+    headers.sheetName = open->sheets.front()->name();
+    for (const Worksheet* sheet : open->sheets)
+        headers.sheetNames << sheet->name();
+    headers.headers = open->headers;
+    headers.rowCount = open->sheets.front()->rowCount() > 0 ? dataRowCount(*open) + 1 : 0;
     return headers;
 }
 
@@ -184,15 +140,17 @@ ImportResult importMembers(
     const QString& workbookPath, const QList<ColumnMapping>& mappings, const ImportProgress& progress)
 {
     ImportResult result;
-    Worksheet sheet;
-    if (!sheet.open(workbookPath, &result.error)) {
+    const std::optional<ImportSheets> open = openSheets(workbookPath, &result.error);
+    if (!open) {
         result.status = ImportStatus::CannotOpen;
         return result;
     }
-    if (sheet.rows() <= 1) {
+    const int dataRows = dataRowCount(*open);
+    if (dataRows == 0) {
         result.status = ImportStatus::NoData;
         return result;
     }
+    const int columns = open->sheets.front()->columnCount();
 
     RecordTable table;
     if (!table.open(datastore::dataPath(datastore::memberTable))) {
@@ -207,13 +165,18 @@ ImportResult importMembers(
             result.error = QStringLiteral("会员数据库中没有可以写入文字的字段“%1”！").arg(mapping.fieldName);
             return result;
         }
-        if (mapping.column < 1 || unsigned(mapping.column) > sheet.columns()) {
+        if (mapping.column < 1 || mapping.column > columns) {
             result.error = QStringLiteral("工作表中没有第 %1 列！").arg(mapping.column);
             return result;
         }
         const int size = fields[position - 1].type == records::FieldType::Text ? fields[position - 1].size : 0;
-        targets.append({ unsigned(mapping.column - 1), position, size });
+        targets.append({ mapping.column - 1, position, size });
     }
+    // For each column the targets it feeds, so each row's cells are looked at once.
+    std::array<QList<int>, 256> targetsOfColumn;
+    for (int t = 0; t < targets.size(); ++t)
+        if (size_t(targets[t].column) < targetsOfColumn.size())
+            targetsOfColumn[targets[t].column].append(t);
     const int cardPosition = table.fieldPosition(member::fieldName(member::cardNumberPosition));
     QSet<QString> cards = storedCardNumbers(table);
 
@@ -221,43 +184,59 @@ ImportResult importMembers(
         result.error = table.errorString();
         return result;
     }
-    const int dataRows = int(sheet.rows()) - 1;
     QList<Value> values(fields.size());
-    for (unsigned row = 1; row < sheet.rows(); ++row) {
-        values.fill(Value());
-        bool anyValue = false;
-        int cuts = 0;
-        for (const Target& target : targets) {
-            QString text = sheet.cellText(row, target.column);
-            if (text.isEmpty())
-                continue;
-            anyValue = true;
-            if (target.size > 0 && gb18030::byteLength(text) > target.size) {
-                text = text::leftText(text, target.size);
-                ++cuts;
+    int rowsDone = 0;
+    for (const Worksheet* sheet : open->sheets) {
+        result.counts.sheets << sheet->name();
+        for (int row = 1; row < sheet->rowCount(); ++row) {
+            values.fill(Value());
+            bool anyValue = false;
+            int cuts = 0, errors = 0;
+            for (const spreadsheet::SheetCell& cell : sheet->rowCells(row)) {
+                if (size_t(cell.column) >= targetsOfColumn.size() || targetsOfColumn[cell.column].isEmpty())
+                    continue;
+                if (cell.kind == CellKind::Error) {
+                    errors += int(targetsOfColumn[cell.column].size());
+                    continue;
+                }
+                const QString text = open->book.cellText(cell);
+                if (text.isEmpty())
+                    continue;
+                for (int t : targetsOfColumn[cell.column]) {
+                    const Target& target = targets[t];
+                    anyValue = true;
+                    if (target.size > 0 && gb18030::byteLength(text) > target.size) {
+                        values[target.position - 1] = Value(text::leftText(text, target.size));
+                        ++cuts;
+                    } else {
+                        values[target.position - 1] = Value(text);
+                    }
+                }
             }
-            values[target.position - 1] = Value(text);
+            const QString card = cardPosition ? values[cardPosition - 1].text() : QString();
+            if (!anyValue) {
+                ++result.counts.emptyRows;
+            } else if (card.trimmed().isEmpty()) {
+                ++result.counts.missingCardNumbers;
+            } else if (cards.contains(card)) {
+                ++result.counts.duplicateCardNumbers;
+            } else if (!table.addRecord(values)) {
+                result.error = table.errorString();
+                result.failedRow = row + 1;
+                result.failedSheet = sheet->name();
+                table.rollbackTransaction();
+                result.counts = {};
+                return result;
+            } else {
+                cards.insert(card);
+                ++result.counts.imported;
+                result.counts.cutValues += cuts;
+                result.counts.errorCells += errors;
+            }
+            ++rowsDone;
+            if (progress && (rowsDone % 256 == 0 || rowsDone == dataRows))
+                progress(rowsDone, dataRows);
         }
-        const QString card = cardPosition ? values[cardPosition - 1].text() : QString();
-        if (!anyValue) {
-            ++result.counts.emptyRows;
-        } else if (card.trimmed().isEmpty()) {
-            ++result.counts.missingCardNumbers;
-        } else if (cards.contains(card)) {
-            ++result.counts.duplicateCardNumbers;
-        } else if (!table.addRecord(values)) {
-            result.error = table.errorString();
-            result.failedRow = int(row) + 1;
-            table.rollbackTransaction();
-            result.counts = {};
-            return result;
-        } else {
-            cards.insert(card);
-            ++result.counts.imported;
-            result.counts.cutValues += cuts;
-        }
-        if (progress && (row % 256 == 0 || int(row) == dataRows))
-            progress(int(row), dataRows);
     }
     if (!table.commitTransaction()) {
         result.error = table.errorString();
@@ -283,6 +262,11 @@ QString importSummary(const ImportCounts& counts)
         text += QStringLiteral("\n跳过的行中：") + reasons.join(QStringLiteral("，")) + QStringLiteral("。");
     if (counts.cutValues)
         text += QStringLiteral("\n有 %1 项内容超过了字段的长度，超出的部分已截去。").arg(counts.cutValues);
+    if (counts.errorCells)
+        text += QStringLiteral("\n有 %1 个单元格是公式的错误值（如 #N/A、#DIV/0!），已作为空白导入。")
+                    .arg(counts.errorCells);
+    if (!counts.sheets.isEmpty())
+        text += QStringLiteral("\n读取的工作表：") + counts.sheets.join(QStringLiteral("、")) + QStringLiteral("。");
     return text;
 }
 

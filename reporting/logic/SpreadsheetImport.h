@@ -10,8 +10,10 @@
 #include <functional>
 #include <optional>
 
-// Appending members from an .xls workbook (read with freexl). The header row and the data rows always come
-// from one worksheet: the one named sheet1 (in any case), else the first.
+// Appending members from an .xls workbook (read with the program's own reader). The header row and the data
+// rows come from the worksheet named sheet1 (in any case), else the first; after sheet1 the rows go on
+// through Sheet2, Sheet3 … as long as each of them starts with the same header row (as the export writes
+// more than one sheet holds).
 namespace spreadsheetimport {
 
 // One pairing of a worksheet column with a member field.
@@ -27,12 +29,13 @@ struct WorksheetHeaders
 {
     QString path; // the workbook the headers come from; the import reads this file
     QString sheetName;
+    QStringList sheetNames; // the sheets the import reads, sheetName first
     QStringList headers; // the first row's texts, one per used column
-    int rowCount = 0; // the used rows, header row included
+    int rowCount = 0; // the used rows of all those sheets, one header row included
 };
 
 // The header row of the import worksheet; nothing, with a message for the operator in `error`, when the
-// file is no .xls workbook freexl can read or holds no worksheet.
+// file is no .xls workbook, does not hold up or holds no worksheet.
 std::optional<WorksheetHeaders> readWorksheetHeaders(const QString& path, QString* error = nullptr);
 
 struct ImportCounts
@@ -42,6 +45,8 @@ struct ImportCounts
     int missingCardNumbers = 0;
     int duplicateCardNumbers = 0; // stored already, or repeated further up in the worksheet
     int cutValues = 0; // values longer than their field, cut at a character
+    int errorCells = 0; // mapped cells of imported rows that hold an error value (#N/A, #DIV/0! …), taken as empty
+    QStringList sheets; // the worksheets read, in order
     int skipped() const { return emptyRows + missingCardNumbers + duplicateCardNumbers; }
 };
 
@@ -58,6 +63,7 @@ struct ImportResult
     ImportCounts counts;
     QString error;
     int failedRow = 0; // the worksheet row (1-based, headers being row 1) that could not be written
+    QString failedSheet; // the worksheet of that row
 };
 
 // Called now and then with the number of data rows handled and the number of data rows in all.
@@ -70,7 +76,8 @@ using ImportProgress = std::function<void(int rowsDone, int rowsTotal)>;
 ImportResult importMembers(
     const QString& workbookPath, const QList<ColumnMapping>& mappings, const ImportProgress& progress = {});
 
-// The message that ends an import: "数据导入成功！" with the number of imported and skipped rows.
+// The message that ends an import: "数据导入成功！" with the number of imported and skipped rows and the
+// worksheets read.
 QString importSummary(const ImportCounts& counts);
 
 // The card numbers (卡号) stored in a member table, read in one pass.

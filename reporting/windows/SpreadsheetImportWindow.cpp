@@ -280,7 +280,9 @@ void SpreadsheetImportWindow::runSpreadsheetImport()
     case ImportStatus::Failed:
         ui::messageBox(
             (result.failedRow
-                    ? QStringLiteral("工作表第 %1 行的数据无法写入会员数据库，数据没有导入。\n").arg(result.failedRow)
+                    ? QStringLiteral("工作表“%1”第 %2 行的数据无法写入会员数据库，数据没有导入。\n")
+                          .arg(result.failedSheet)
+                          .arg(result.failedRow)
                     : QStringLiteral("数据没有导入。\n"))
                 + result.error + QStringLiteral("\n会员数据库没有改变。"),
             ui::messageflags::Error, QStringLiteral("错误："));

@@ -1,5 +1,6 @@
 #include "tests/fuzz/FuzzTargets.h"
 
+#include "common/export/SpreadsheetReader.h"
 #include "common/grid/GridSheet.h"
 #include "common/grid/GridTemplateFile.h"
 #include "common/records/RecordTable.h"
@@ -37,6 +38,21 @@ bool recordTable(const std::uint8_t* data, std::size_t size)
     }
     table.close();
     return opened;
+}
+
+bool spreadsheetReader(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    const spreadsheet::ReadResult read = bytes.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0"))
+        ? spreadsheet::SpreadsheetReader::readFileBytes(bytes)
+        : spreadsheet::SpreadsheetReader::readStream(bytes);
+    if (!read)
+        return false;
+    // Every cell's text, as the import takes them.
+    for (const spreadsheet::Worksheet& sheet : read.workbook->worksheets())
+        for (int row = 0; row < sheet.rowCount(); ++row)
+            read.workbook->rowTexts(sheet, row, sheet.columnCount());
+    return true;
 }
 
 } // namespace fuzz

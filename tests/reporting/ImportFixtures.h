@@ -50,10 +50,12 @@ inline void addMembers(const QStringList& cardNumbers, const QString& tablePath 
     ASSERT_TRUE(table.open(tablePath.isEmpty() ? datastore::dataPath(datastore::memberTable) : tablePath))
         << table.errorString().toStdString();
     ASSERT_TRUE(table.beginTransaction());
+    // fields() answers a copy: it is kept here, not referred to inside a temporary.
+    const records::FieldDefinitions fields = table.fields();
     for (const QString& card : cardNumbers) {
         QList<records::Value> values;
         for (int position = 1; position < member::fieldCount; ++position) {
-            const records::FieldDefinition& field = table.fields()[position - 1];
+            const records::FieldDefinition& field = fields[position - 1];
             const QString text = card + QLatin1Char('-') + QString::number(position);
             if (field.type == records::FieldType::Text || field.type == records::FieldType::Memo)
                 values << records::Value(field.size > 0 ? text::leftText(text, field.size) : text);

@@ -168,7 +168,7 @@ TEST_F(SpreadsheetImport, RowsWithoutANewCardNumberAndEmptyRowsAreSkippedAndCoun
     EXPECT_EQ(spreadsheetimport::importSummary(result.counts),
         QStringLiteral(
             "数据导入成功！\n导入 3 条，跳过 4 条。\n跳过的行中：卡号为空 1 条，卡号已存在或重复 2 条，空行 1 条。"
-            "\n有 1 项内容超过了字段的长度，超出的部分已截去。"));
+            "\n有 1 项内容超过了字段的长度，超出的部分已截去。\n读取的工作表：Sheet1。"));
 }
 
 TEST_F(SpreadsheetImport, AFailedRowLeavesTheMemberTableAsItWasAndIsNamed)
@@ -201,7 +201,7 @@ TEST_F(SpreadsheetImport, FilesThatAreNoXlsWorkbookAreRefusedWithAClearMessage)
     writeBytes(data.file("text.xls"), "卡号,姓名\n1,张三\n");
     writeBytes(data.file("empty.xls"), QByteArray());
     QFile::copy(workbook(QStringLiteral("no_sheet1.xlsx")), data.file("renamed.xls"));
-    // An OLE2 container without a workbook stream: freexl opens it but finds no BIFF version.
+    // A compound file without a workbook stream.
     QByteArray ole = readBytes(workbook(membersWorkbook));
     ole.replace(QByteArray("W\0o\0r\0k\0b\0o\0o\0k\0", 16), QByteArray("X\0o\0r\0k\0b\0o\0o\0k\0", 16));
     writeBytes(data.file("nobook.xls"), ole);
@@ -299,7 +299,7 @@ TEST_F(ImportWindow, ImportingAppendsTheMappedColumnsReportsTheCountsAndRefreshe
     ui::testing::setNextMessageAnswer(ui::answers::Ok);
     QTest::mouseClick(button("按钮3"), Qt::LeftButton);
 
-    EXPECT_EQ(lastMessage(), spreadsheetimport::importSummary({ 3, 1, 1, 2, 1 }));
+    EXPECT_EQ(lastMessage(), spreadsheetimport::importSummary({ 3, 1, 1, 2, 1, 0, { QStringLiteral("Sheet1") } }));
     EXPECT_EQ(ui::testing::shownMessages().last().flags, 0);
     EXPECT_EQ(storedCardNumbers(), QStringList({ "9999", "1001", "A-1002", "1003" }));
     EXPECT_EQ(storedField(position("出生年月日")), QStringList({ "9999-5", "1980-05-03", "1985-12-31", "" }));

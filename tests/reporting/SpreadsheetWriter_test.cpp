@@ -48,7 +48,7 @@ TEST(SpreadsheetWriterTest, ASmallWorkbookReadsBackCellForCell)
     ASSERT_LT(writer.workbookStream().size(), 4096);
     const ReadWorkbook book = writeAndRead(writer, dir.file(QStringLiteral("small.xls")));
     ASSERT_TRUE(book.ok);
-    EXPECT_EQ(book.biffVersion, unsigned(FREEXL_BIFF_VER_8));
+    EXPECT_EQ(book.biffVersion, 8);
     EXPECT_EQ(book.sheetNames, QStringList { QStringLiteral("Sheet1") });
     EXPECT_EQ(book.sheets.value(0), withHeader(header, rows));
 }
@@ -67,14 +67,14 @@ TEST(SpreadsheetWriterTest, SharedStringsLongerThanOneRecordGoOnInContinueRecord
 {
     ScopedDataDirectory dir;
     QList<QStringList> rows;
-    // Many strings, Chinese and Latin, cross the record boundaries at every possible place; two long
-    // ones are themselves split, the Chinese one in two-byte characters and the Latin one in one-byte.
+    // Many strings, Chinese and Latin, cross the record boundaries at every possible place; long ones
+    // are themselves split, Chinese ones in two-byte characters and Latin ones in one-byte, some over
+    // three and more records.
     for (int i = 0; i < 3000; ++i)
         rows << QStringList { QStringLiteral("会员%1").arg(i),
             QStringLiteral("x").repeated(i % 7) + QString::number(i) };
-    // (freexl reads a string over two records at most, so none is longer than one record here;
-    // LibreOffice reads longer ones too.)
     rows << QStringList { QStringLiteral("长").repeated(4000), QStringLiteral("L").repeated(8000) };
+    rows << QStringList { QStringLiteral("中").repeated(8300), QStringLiteral("l").repeated(30000) };
     rows << QStringList { QStringLiteral("末"), QStringLiteral("end") };
     const QStringList header { QStringLiteral("甲"), QStringLiteral("乙") };
     SpreadsheetWriter writer(header);

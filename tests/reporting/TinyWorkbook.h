@@ -14,8 +14,8 @@
 // Workbooks of any size for the import's tests and benchmark, made where no spreadsheet program is at hand.
 namespace tinyworkbook {
 
-// A bare BIFF8 workbook of one worksheet "Sheet1" whose cells are all texts (LABEL records), enough for
-// freexl to read; the exporter's writer is not needed for that.
+// A bare BIFF8 workbook of one worksheet "Sheet1" whose cells are all texts (LABEL records), as simple
+// writers make them; the exporter's writer (shared strings) is not needed for that.
 class TinyBiff8
 {
 public:
