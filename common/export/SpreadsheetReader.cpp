@@ -326,11 +326,13 @@ CellKind formatKind(const QString& text)
         }
         if (c == QLatin1Char('[')) {
             const qsizetype close = code.indexOf(QLatin1Char(']'), i);
-            const QString inside = code.mid(i + 1, close < 0 ? code.size() - i - 1 : close - i - 1).toString().toLower();
+            const QString inside
+                = code.mid(i + 1, close < 0 ? code.size() - i - 1 : close - i - 1).toString().toLower();
             // [h], [mm], [ss]: elapsed time; colours and locales say nothing here.
             if (!inside.isEmpty() && (inside[0] == QLatin1Char('h') || inside[0] == QLatin1Char('s')))
                 hour = true;
-            else if (!inside.isEmpty() && inside[0] == QLatin1Char('m') && inside.count(QLatin1Char('m')) == inside.size())
+            else if (!inside.isEmpty() && inside[0] == QLatin1Char('m')
+                && inside.count(QLatin1Char('m')) == inside.size())
                 second = true;
             if (close < 0)
                 break;
@@ -531,7 +533,8 @@ public:
         else if (version == 0x0500)
             m_book.m_biffVersion = 5;
         else
-            return failure(ReadFailure::NotWorkbook, QStringLiteral("不支持的工作簿版本（%1）").arg(version, 4, 16, QLatin1Char('0')));
+            return failure(ReadFailure::NotWorkbook,
+                QStringLiteral("不支持的工作簿版本（%1）").arg(version, 4, 16, QLatin1Char('0')));
         if (u16At(bof.data + 2) != GlobalsSubstream)
             return failure(ReadFailure::Damaged, QStringLiteral("工作簿数据缺少全局部分"));
 
@@ -580,10 +583,7 @@ private:
             m_error = message;
         return false;
     }
-    ReadResult error() const
-    {
-        return failure(m_encrypted ? ReadFailure::Encrypted : ReadFailure::Damaged, m_error);
-    }
+    ReadResult error() const { return failure(m_encrypted ? ReadFailure::Encrypted : ReadFailure::Damaged, m_error); }
 
     // The record whose header starts at `at`; false at the end of the stream or when it runs past it.
     bool recordAt(uint32_t at, Record& record)
@@ -843,7 +843,8 @@ private:
                 for (uint32_t i = 0; i < count; ++i) {
                     const uint8_t* p = d + 4 + 6 * i;
                     if (first + i < maxColumns)
-                        addCell(cells, row, uint16_t(first + i), numberCell(rkNumber(u32At(p + 2)), numberKind(u16At(p))));
+                        addCell(
+                            cells, row, uint16_t(first + i), numberCell(rkNumber(u32At(p + 2)), numberKind(u16At(p))));
                 }
                 break;
             }
@@ -852,9 +853,8 @@ private:
                     return damagedCell(entry, record);
                 const uint32_t index = u32At(d + 6);
                 if (index >= m_sharedCount)
-                    return fail(QStringLiteral("工作表“%1”第 %2 行引用了不存在的共享字符串")
-                                    .arg(entry.name)
-                                    .arg(u16At(d) + 1));
+                    return fail(
+                        QStringLiteral("工作表“%1”第 %2 行引用了不存在的共享字符串").arg(entry.name).arg(u16At(d) + 1));
                 addCell(cells, u16At(d), u16At(d + 2), textCell(index));
                 break;
             }
@@ -919,6 +919,9 @@ private:
         }
         if (!m_error.isEmpty())
             return false;
+        // A sheet cut short may have lost rows: it is not read as if it were whole.
+        if (depth > 0)
+            return fail(QStringLiteral("工作表“%1”不完整（没有结束记录）").arg(entry.name));
         finishSheet(sheet, std::move(cells));
         return true;
     }
@@ -984,8 +987,8 @@ ReadResult SpreadsheetReader::readFileBytes(const QByteArray& file)
     if (!file.startsWith(compoundFile))
         return failure(ReadFailure::NotWorkbook, QStringLiteral("文件不是Excel 97-2003工作簿的复合文档格式"));
 
-    GsfInput* input = gsf_input_memory_new(
-        reinterpret_cast<const guint8*>(file.constData()), gsf_off_t(file.size()), FALSE);
+    GsfInput* input
+        = gsf_input_memory_new(reinterpret_cast<const guint8*>(file.constData()), gsf_off_t(file.size()), FALSE);
     GError* gerror = nullptr;
     GsfInfile* ole = gsf_infile_msole_new(input, &gerror);
     g_object_unref(input);

@@ -250,8 +250,9 @@ QString sheetName(int sheet)
 
 } // namespace
 
-SpreadsheetWriter::SpreadsheetWriter(const QStringList& headerRow)
-    : m_columnCount(int(std::min<qsizetype>(headerRow.size(), maxColumns)))
+SpreadsheetWriter::SpreadsheetWriter(const QStringList& headerRow, int dataRowsPerSheet)
+    : m_rowsPerSheet(std::clamp(dataRowsPerSheet, 1, SpreadsheetWriter::dataRowsPerSheet))
+    , m_columnCount(int(std::min<qsizetype>(headerRow.size(), maxColumns)))
 {
     for (int c = 0; c < m_columnCount; ++c)
         m_header.push_back(stringIndex(headerRow[c]));
@@ -259,7 +260,7 @@ SpreadsheetWriter::SpreadsheetWriter(const QStringList& headerRow)
 
 int SpreadsheetWriter::sheetCount() const
 {
-    return std::max(1, (m_rowCount + dataRowsPerSheet - 1) / dataRowsPerSheet);
+    return std::max(1, (m_rowCount + m_rowsPerSheet - 1) / m_rowsPerSheet);
 }
 
 uint32_t SpreadsheetWriter::stringIndex(const QString& text)
@@ -267,7 +268,12 @@ uint32_t SpreadsheetWriter::stringIndex(const QString& text)
     if (text.isEmpty())
         return emptyCell;
     ++m_stringUses;
-    const QString cell = text.size() > maxCellTextLength ? text.left(maxCellTextLength) : text;
+    QString cell = text;
+    if (text.size() > maxCellTextLength) {
+        // Never between the two halves of a character outside the BMP.
+        cell = text.left(text[maxCellTextLength - 1].isHighSurrogate() ? maxCellTextLength - 1 : maxCellTextLength);
+        ++m_cutCells;
+    }
     const auto it = m_indexOf.constFind(cell);
     if (it != m_indexOf.constEnd())
         return it.value();
@@ -286,8 +292,8 @@ void SpreadsheetWriter::addRow(const QStringList& cells)
 
 QByteArray SpreadsheetWriter::sheetStream(int sheet) const
 {
-    const int firstRow = sheet * dataRowsPerSheet;
-    const int rows = std::min(dataRowsPerSheet, m_rowCount - firstRow);
+    const int firstRow = sheet * m_rowsPerSheet;
+    const int rows = std::min(m_rowsPerSheet, m_rowCount - firstRow);
     QByteArray out;
     Bytes b(out);
     b.record(BofRecord, bofBody(0x0010));
@@ -440,7 +446,7 @@ QByteArray SpreadsheetWriter::fileBytes(QString* error) const
 namespace spreadsheet {
 
 ExportResult exportTableToSpreadsheet(
-    const QString& sourcePath, const QString& targetPath, const ExportProgress& progress)
+    const QString& sourcePath, const QString& targetPath, const ExportProgress& progress, int dataRowsPerSheet)
 {
     ExportResult result;
     QString tablePath = sourcePath;
@@ -465,7 +471,7 @@ ExportResult exportTableToSpreadsheet(
                            .arg(SpreadsheetWriter::maxColumns);
         return result;
     }
-    SpreadsheetWriter writer(header);
+    SpreadsheetWriter writer(header, dataRowsPerSheet);
     const int count = table.recordCount();
     if (progress.start)
         progress.start(ExportProgress::spreadsheetMaximum(count));
@@ -509,6 +515,7 @@ ExportResult exportTableToSpreadsheet(
     }
     result.recordCount = done;
     result.sheetCount = writer.sheetCount();
+    result.cutCells = writer.cutCellCount();
     return result;
 }
 

@@ -12,22 +12,26 @@
 
 // A workbook of text cells written as an Excel 97-2003 file (BIFF8 records in the "Workbook" stream of
 // an OLE2 compound file, which libgsf writes). Every worksheet starts with the header row and holds up
-// to 65 535 rows below it; more rows continue on Sheet2, Sheet3 and so on. Every column is 20 characters
-// wide; every non-empty value is a text cell (a shared string).
+// to 65 535 rows below it (fewer when asked, for tests); more rows continue on Sheet2, Sheet3 and so on. Every column
+// is 20 characters wide; every non-empty value is a text cell (a shared string).
 class SpreadsheetWriter
 {
 public:
     // A BIFF8 sheet ends at row 65 536; the header takes one row.
     static constexpr int dataRowsPerSheet = 65535;
     static constexpr int maxColumns = 256;
-    // Longest text a cell takes; longer texts are cut there (the spreadsheet programs' own limit).
+    // Longest text a cell takes, in UTF-16 units (the spreadsheet programs' own limit); longer texts are
+    // cut there, or one unit earlier where a character of two units would be split.
     static constexpr int maxCellTextLength = 32767;
 
-    explicit SpreadsheetWriter(const QStringList& headerRow);
+    explicit SpreadsheetWriter(
+        const QStringList& headerRow, int dataRowsPerSheet = SpreadsheetWriter::dataRowsPerSheet);
 
     int columnCount() const { return m_columnCount; }
     int dataRowCount() const { return m_rowCount; }
     int sheetCount() const;
+    // The cells whose text was longer than a cell takes.
+    int cutCellCount() const { return m_cutCells; }
 
     // Appends a data row; cells beyond the header's columns are dropped, missing ones stay empty.
     void addRow(const QStringList& cells);
@@ -42,8 +46,10 @@ private:
     uint32_t stringIndex(const QString& text);
     QByteArray sheetStream(int sheet) const;
 
+    int m_rowsPerSheet = dataRowsPerSheet;
     int m_columnCount = 0;
     int m_rowCount = 0;
+    int m_cutCells = 0;
     std::vector<uint32_t> m_header;
     std::vector<uint32_t> m_cells; // row-major, m_columnCount per data row
     QHash<QString, uint32_t> m_indexOf;
@@ -60,6 +66,8 @@ struct ExportResult
     QString error; // why, in the program's language
     int recordCount = 0;
     int sheetCount = 0;
+    int cutCells = 0; // cells whose text was longer than a cell takes, cut
+
     bool ok() const { return failure == ExportFailure::None; }
 };
 
@@ -67,8 +75,8 @@ struct ExportResult
 // the field names as the header row, then every record in table order, every value as its text (a bytes
 // field's cell stays empty). The table is read in one pass; the file is written beside the target and
 // renamed into place, so a failed write leaves an earlier file whole. `progress` steps once per record,
-// or once per ten records above 30 000.
-ExportResult exportTableToSpreadsheet(
-    const QString& sourcePath, const QString& targetPath, const ExportProgress& progress = {});
+// or once per ten records above 30 000. `dataRowsPerSheet` is for tests that spill early.
+ExportResult exportTableToSpreadsheet(const QString& sourcePath, const QString& targetPath,
+    const ExportProgress& progress = {}, int dataRowsPerSheet = SpreadsheetWriter::dataRowsPerSheet);
 
 } // namespace spreadsheet

@@ -202,14 +202,18 @@ void ExportWindow::exportToSpreadsheet(const QString& path)
     m_progress->hide();
     busy.restore();
     if (result.ok()) {
+        QString message = QStringLiteral("导出成功！");
         if (result.sheetCount > 1)
-            ui::messageBox(
-                QStringLiteral("导出成功！\n共 %1 条记录，一个工作表最多放 %2 条，已依次写入 Sheet1 到 Sheet%3。")
-                    .arg(result.recordCount)
-                    .arg(SpreadsheetWriter::dataRowsPerSheet)
-                    .arg(result.sheetCount));
-        else
-            ui::messageBox(QStringLiteral("导出成功！"));
+            message += QStringLiteral("\n共 %1 条记录，一个工作表最多放 %2 条，已依次写入 Sheet1 到 Sheet%3。")
+                           .arg(result.recordCount)
+                           .arg(SpreadsheetWriter::dataRowsPerSheet)
+                           .arg(result.sheetCount);
+        if (result.cutCells > 0)
+            message += QStringLiteral(
+                "\n有 %1 个单元格的内容超过了 %2 个字符（一个单元格最多能放的长度），超出的部分已截去。")
+                           .arg(result.cutCells)
+                           .arg(SpreadsheetWriter::maxCellTextLength);
+        ui::messageBox(message);
         return;
     }
     if (result.failure == spreadsheet::ExportFailure::SourceNotOpened) {

@@ -15,7 +15,8 @@
 #include <fstream>
 
 // Inputs that once made a reader misbehave run again through the fuzz entry points; the template inputs
-// also run with the address space bounded, so a reader that allocates before it checks fails the test.
+// and workbook inputs also run with the address space bounded, so a reader that allocates before it checks
+// fails the test.
 namespace {
 
 QString regressionFolder(const QString& target)
@@ -55,6 +56,17 @@ rlim_t mappedBytes()
     _exit(loaded ? 1 : 0);
 }
 
+// The same for a workbook: the child exits 0 whether the input was read or refused, as long as it did not
+// need more than 64 MB on the way.
+[[noreturn]] void readWorkbookWithBoundedMemory(const QByteArray& input)
+{
+    const rlim_t limit = mappedBytes() + rlim_t(64) * 1024 * 1024;
+    const rlimit bound { limit, limit };
+    setrlimit(RLIMIT_AS, &bound);
+    fuzz::spreadsheetReader(reinterpret_cast<const std::uint8_t*>(input.constData()), std::size_t(input.size()));
+    _exit(0);
+}
+
 } // namespace
 
 TEST(FuzzRegressions, TemplateInputsAreRefusedWithoutAllocatingBeyondTheirSize)
@@ -86,5 +98,16 @@ TEST(FuzzRegressions, DamagedTableFilesAreRefused)
         SCOPED_TRACE(input.size());
         EXPECT_FALSE(
             fuzz::recordTable(reinterpret_cast<const std::uint8_t*>(input.constData()), std::size_t(input.size())));
+    }
+}
+
+TEST(FuzzRegressions, WorkbookInputsAreReadOrRefusedWithoutAllocatingBeyondTheirSize)
+{
+    const QList<QByteArray> inputs = inputsOf(QStringLiteral("spreadsheet_reader"));
+    ASSERT_GE(inputs.size(), 3);
+    for (const QByteArray& input : inputs) {
+        SCOPED_TRACE(input.size());
+        fuzz::spreadsheetReader(reinterpret_cast<const std::uint8_t*>(input.constData()), std::size_t(input.size()));
+        EXPECT_EXIT(readWorkbookWithBoundedMemory(input), testing::ExitedWithCode(0), "");
     }
 }

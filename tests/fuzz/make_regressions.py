@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the template files that once made the reader misbehave (kept as regression inputs)."""
+"""Writes the inputs that once made a reader misbehave, or that claim far more than they hold (kept as
+regression inputs)."""
 import hashlib, struct, os
 
 def cbor(v):
@@ -29,3 +30,29 @@ valid = {'rows': 1, 'columns': 1, 'rowHeights': [60], 'columnWidths': [180], 'he
 print_record = [18446744073709551615] + [0] * 9 + [''] + [0] * 8
 with open(os.path.join(here, 'print-number-beyond-64-bits.grd'), 'wb') as f:
     f.write(grd(dict(valid, print=print_record)))
+
+# Workbook streams whose counts and offsets claim what the bytes do not hold (the spreadsheet reader).
+def rec(kind, body=b''):
+    return struct.pack('<HH', kind, len(body)) + body
+def bof(kind):
+    return rec(0x0809, struct.pack('<HHHHII', 0x0600, kind, 0x0DBB, 0x07CC, 0, 6))
+def boundsheet(offset, name=b'Sheet1'):
+    return rec(0x0085, struct.pack('<IBBBB', offset, 0, 0, len(name), 0) + name)
+here = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'regressions', 'spreadsheet_reader')
+os.makedirs(here, exist_ok=True)
+# A shared-string table that claims 4 294 967 295 strings and holds one; a cell in the last row.
+head = bof(0x0005) + rec(0x00FC, struct.pack('<II', 1, 0xFFFFFFFF) + struct.pack('<HB', 1, 0) + b'x')
+sheet_at = len(head) + len(boundsheet(0)) + 4
+stream = head + boundsheet(sheet_at) + rec(0x000A)
+stream += bof(0x0010) + rec(0x00FD, struct.pack('<HHHI', 65535, 255, 15, 0)) + rec(0x000A)
+with open(os.path.join(here, 'sst-claims-four-thousand-million-strings.stream'), 'wb') as f:
+    f.write(stream)
+# A thousand sheets at one place: each would read the same records again.
+sheets = b''.join(boundsheet(0x10000, b'S%d' % i) for i in range(1000))
+with open(os.path.join(here, 'many-sheets-at-one-place.stream'), 'wb') as f:
+    f.write(bof(0x0005) + sheets + rec(0x000A) + bof(0x0010) + rec(0x000A))
+# Charts nested two thousand deep inside a sheet, never closed.
+head = bof(0x0005)
+sheet_at = len(head) + len(boundsheet(0)) + 4
+with open(os.path.join(here, 'nested-charts-never-closed.stream'), 'wb') as f:
+    f.write(head + boundsheet(sheet_at) + rec(0x000A) + bof(0x0010) + bof(0x0020) * 2000)

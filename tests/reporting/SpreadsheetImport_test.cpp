@@ -1,5 +1,6 @@
 #include "tests/reporting/ImportFixtures.h"
 
+#include "common/export/SpreadsheetWriter.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/UiTesting.h"
 #include "reporting/logic/SpreadsheetImport.h"
@@ -387,4 +388,174 @@ TEST_F(ImportWindow, Above32767DataRowsTheProgressBarCountsTensOfRows)
     EXPECT_EQ(bar->maximum(), 4000); // the 40001 used rows over ten
     EXPECT_EQ(bar->value(), 4000);
     EXPECT_EQ(storedCardNumbers().size(), 40000);
+}
+
+namespace {
+
+// Every fixture column but the first (the card number) goes into a text field long enough for it.
+const QStringList valueFields { QStringLiteral("有无其他病史"), QStringLiteral("家庭地址"),
+    QStringLiteral("爱好与特长"), QStringLiteral("家庭成员") };
+
+QList<ColumnMapping> cardAndValues(int valueColumns, bool longTexts = false)
+{
+    QList<ColumnMapping> list { { QString(), 1, member::fieldName(member::cardNumberPosition) } };
+    for (int c = 0; c < valueColumns; ++c)
+        list.append({ QString(), c + 2, longTexts ? QStringLiteral("家庭成员") : valueFields[c] });
+    return list;
+}
+
+} // namespace
+
+TEST_F(SpreadsheetImport, EveryFixtureImportsCellForCell)
+{
+    const QString longText = QStringLiteral("A").repeated(40) + QStringLiteral("中").repeated(30)
+        + QStringLiteral("b").repeated(20) + QStringLiteral("文").repeated(10) + QStringLiteral("ccccc");
+    struct Case
+    {
+        const char* file;
+        bool longTexts; // the one value column goes into a memo field
+        QList<QStringList> rows; // card number, then the values
+    } cases[] = {
+        { "empty_texts.xls", false, { { "E-1", "", "" }, { "E-2", "末行", "" } } },
+        { "continue_records.xls", false,
+            { { "C-1", longText }, { "C-2", "rich 富文本" }, { "C-3", "发音" }, { "C-4", "xxxü" }, { "尾", "" } } },
+        { "dates_1900.xls", false,
+            { { "D-1", "1900-02-28", "1900-02-28 18:00:00", "03:00:00", "59" },
+                { "D-2", "1900-03-01", "1900-03-01 18:00:00", "06:00:00", "61" },
+                { "D-3", "2100-02-28", "2100-02-28 18:00:00", "09:00:00", "73109" },
+                { "D-4", "2100-03-01", "2100-03-01 18:00:00", "12:00:00", "73110" },
+                { "D-5", "9999-12-31", "9999-12-31 18:00:00", "15:00:00", "2958465" },
+                { "D-6", "1900-02-29", "1900-02-29 12:00:00", "", "" } } },
+        { "dates_1904.xls", false,
+            { { "D-1", "1904-02-29", "1904-02-29 18:00:00", "03:00:00", "59" },
+                { "D-2", "1904-03-01", "1904-03-01 18:00:00", "06:00:00", "60" },
+                { "D-3", "2100-02-28", "2100-02-28 18:00:00", "09:00:00", "71647" },
+                { "D-4", "2100-03-01", "2100-03-01 18:00:00", "12:00:00", "71648" },
+                { "D-5", "9999-12-31", "9999-12-31 18:00:00", "15:00:00", "2957003" },
+                { "D-6", "1904-01-01", "1904-01-01 12:00:00", "", "" } } },
+        { "dates_1904_libreoffice.xls", false,
+            { { "D-1", "1904-02-29" }, { "D-2", "2100-03-01" }, { "D-3", "9999-12-31" } } },
+        { "formulas.xls", true,
+            { { "F-1", "42.5" }, { "F-2", "文字结果" }, { "F-3", "1" }, { "F-4", "0" }, { "F-5", "" }, { "F-6", "" },
+                { "F-7", QStringLiteral("公式").repeated(10) }, { "F-8", "" } } },
+        { "formulas_libreoffice.xls", true,
+            { { "F-1", "3" }, { "F-2", "文字结果" }, { "F-3", "1" }, { "F-4", "0" }, { "F-5", "" }, { "F-6", "" },
+                { "F-7", "" }, { "F-8", QStringLiteral("长").repeated(9000) } } },
+        { "long_texts_libreoffice.xls", true,
+            { { "L-1", QStringLiteral("中").repeated(8300) }, { "L-2", QStringLiteral("x").repeated(8300) },
+                { "L-3", "" }, { "L-4", "末" } } },
+        { "biff5_gbk.xls", false, { { "G-1", "张三丰", "172" }, { "G-2", "欧阳", "160.5" } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(
+            records::RecordTable::createTable(datastore::dataPath(datastore::memberTable), member::fieldDefinitions()));
+        const int values = int(c.rows.first().size()) - 1;
+        const auto result
+            = spreadsheetimport::importMembers(workbook(QString::fromUtf8(c.file)), cardAndValues(values, c.longTexts));
+        ASSERT_EQ(result.status, ImportStatus::Imported) << result.error.toStdString();
+        EXPECT_EQ(result.counts.imported, c.rows.size());
+        QList<QStringList> stored;
+        const QStringList cards = storedCardNumbers();
+        for (int r = 0; r < cards.size(); ++r)
+            stored << QStringList { cards[r] };
+        for (int v = 0; v < values; ++v) {
+            const QStringList column
+                = storedField(position(c.longTexts ? "家庭成员" : valueFields[v].toUtf8().constData()));
+            for (int r = 0; r < stored.size() && r < column.size(); ++r)
+                stored[r] << column[r];
+        }
+        EXPECT_EQ(stored, c.rows);
+    }
+}
+
+TEST_F(SpreadsheetImport, FormulaErrorsImportEmptyAndAreCountedInTheSummary)
+{
+    const auto result = spreadsheetimport::importMembers(workbook(QStringLiteral("formulas.xls")), cardAndValues(1));
+    ASSERT_EQ(result.status, ImportStatus::Imported) << result.error.toStdString();
+    // #DIV/0! from a formula and #N/A typed in.
+    EXPECT_EQ(result.counts.errorCells, 2);
+    EXPECT_TRUE(spreadsheetimport::importSummary(result.counts)
+                    .contains(QStringLiteral("有 2 个单元格是公式的错误值（如 #N/A、#DIV/0!），已作为空白导入。")));
+}
+
+TEST_F(SpreadsheetImport, Sheet2AndOnGoOnUnderTheSameHeaderRowAndTheSummaryNamesThem)
+{
+    const QString path = workbook(QStringLiteral("continued_sheets.xls"));
+    QString error;
+    const auto headers = spreadsheetimport::readWorksheetHeaders(path, &error);
+    ASSERT_TRUE(headers.has_value()) << error.toStdString();
+    // 其他 between them is no part of it; Sheet4's header differs, so Sheet5 is not reached either.
+    EXPECT_EQ(headers->sheetNames, QStringList({ "Sheet1", "Sheet2", "Sheet3" }));
+    EXPECT_EQ(headers->rowCount, 7);
+
+    const auto result = spreadsheetimport::importMembers(path, mapping({ { 1, "卡号" }, { 2, "姓名" } }));
+    ASSERT_EQ(result.status, ImportStatus::Imported) << result.error.toStdString();
+    EXPECT_EQ(storedCardNumbers(), QStringList({ "S-1", "S-2", "S-3", "S-4", "S-5", "S-6" }));
+    EXPECT_EQ(storedField(position("姓名")).last(), QStringLiteral("会员6"));
+    EXPECT_EQ(spreadsheetimport::importSummary(result.counts),
+        QStringLiteral("数据导入成功！\n导入 6 条，跳过 0 条。\n读取的工作表：Sheet1、Sheet2、Sheet3。"));
+}
+
+TEST_F(SpreadsheetImport, OurOwnExportOfMoreRowsThanASheetHoldsImportsBackWhole)
+{
+    // 250 members over three sheets of 100; the first one's memo takes several records, and the second
+    // one's is longer than a cell takes (cut before its last character, which has two UTF-16 units).
+    const QString source = data.file(QStringLiteral("导出源"));
+    ASSERT_TRUE(records::RecordTable::createTable(source, member::fieldDefinitions()));
+    QStringList cards;
+    for (int i = 0; i < 250; ++i)
+        cards << QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0'));
+    addMembers(cards, source);
+    const int memo = position("家庭成员");
+    {
+        records::RecordTable table;
+        ASSERT_TRUE(table.open(source));
+        ASSERT_TRUE(table.firstRecord());
+        ASSERT_TRUE(table.writeField(memo, records::Value::memo(QStringLiteral("中").repeated(32766))));
+        ASSERT_TRUE(table.skipRecords(1));
+        ASSERT_TRUE(
+            table.writeField(memo, records::Value::memo(QStringLiteral("a").repeated(32766) + QString::fromUtf8("😀"))));
+    }
+    const QString target = data.file(QStringLiteral("会员档案.xls"));
+    const spreadsheet::ExportResult exported = spreadsheet::exportTableToSpreadsheet(source, target, {}, 100);
+    ASSERT_TRUE(exported.ok()) << exported.error.toStdString();
+    EXPECT_EQ(exported.sheetCount, 3);
+    EXPECT_EQ(exported.cutCells, 1);
+
+    QList<ColumnMapping> all;
+    for (int p = 1; p < member::fieldCount; ++p)
+        all.append({ QString(), p, member::fieldName(p) });
+    const auto result = spreadsheetimport::importMembers(target, all);
+    ASSERT_EQ(result.status, ImportStatus::Imported) << result.error.toStdString();
+    EXPECT_EQ(result.counts.imported, 250);
+    EXPECT_EQ(result.counts.sheets, QStringList({ "Sheet1", "Sheet2", "Sheet3" }));
+    for (int p = 1; p < member::fieldCount; ++p) {
+        QStringList expected = storedField(p, source);
+        if (p == memo)
+            expected[1] = QStringLiteral("a").repeated(32766);
+        EXPECT_EQ(storedField(p), expected) << member::fieldName(p).toStdString();
+    }
+}
+
+TEST_F(SpreadsheetImport, ADamagedWorkbookIsRefusedWithTheReasonAndChangesNothing)
+{
+    addMembers({ QStringLiteral("9999") });
+    const QByteArray good = readBytes(workbook(QStringLiteral("continue_records.xls")));
+    // Cut inside the workbook stream, and the stream's shared strings overwritten.
+    writeBytes(data.file("cut.xls"), good.left(good.size() - 700));
+    QByteArray garbled = good;
+    const qsizetype sst = garbled.indexOf(QByteArray("\xFC\x00", 2));
+    ASSERT_GT(sst, 0);
+    for (int i = 0; i < 40; ++i)
+        garbled[sst + 12 + i] = char(0xFF);
+    writeBytes(data.file("garbled.xls"), garbled);
+    for (const char* name : { "cut.xls", "garbled.xls" }) {
+        const auto result = spreadsheetimport::importMembers(data.file(name), someColumns);
+        EXPECT_EQ(result.status, ImportStatus::CannotOpen) << name;
+        EXPECT_TRUE(result.error.startsWith(
+            QStringLiteral("“%1”不是Excel工作簿（.xls），或文件已损坏，无法读取！\n").arg(QString::fromUtf8(name))))
+            << result.error.toStdString();
+    }
+    EXPECT_EQ(storedCardNumbers(), QStringList({ "9999" }));
 }

@@ -105,6 +105,54 @@ TEST(SpreadsheetWriterTest, MoreRowsThanOneSheetHoldsGoOnTheNextSheetUnderTheHea
     EXPECT_EQ(book.sheets[1], withHeader(header, rows.mid(SpreadsheetWriter::dataRowsPerSheet)));
 }
 
+TEST(SpreadsheetWriterTest, TheSpillPointCanBeSetAndEverySheetRepeatsTheHeader)
+{
+    ScopedDataDirectory dir;
+    const QStringList header { QStringLiteral("卡号") };
+    SpreadsheetWriter writer(header, 3);
+    QList<QStringList> rows;
+    for (int i = 0; i < 7; ++i) {
+        rows << QStringList { QStringLiteral("K%1").arg(i) };
+        writer.addRow(rows.last());
+    }
+    const ReadWorkbook book = writeAndRead(writer, dir.file(QStringLiteral("spill.xls")));
+    ASSERT_TRUE(book.ok);
+    EXPECT_EQ(book.sheetNames, (QStringList { "Sheet1", "Sheet2", "Sheet3" }));
+    ASSERT_EQ(book.sheets.size(), 3);
+    EXPECT_EQ(book.sheets[0], withHeader(header, rows.mid(0, 3)));
+    EXPECT_EQ(book.sheets[1], withHeader(header, rows.mid(3, 3)));
+    EXPECT_EQ(book.sheets[2], withHeader(header, rows.mid(6)));
+}
+
+TEST(SpreadsheetWriterTest, TextsLongerThanACellTakesAreCutOnACharacterBoundaryAndCounted)
+{
+    ScopedDataDirectory dir;
+    const QString emoji = QString::fromUtf8("😀"); // two UTF-16 units
+    const int max = SpreadsheetWriter::maxCellTextLength;
+    struct Case
+    {
+        QString text;
+        QString cell;
+    } cases[] = {
+        { QStringLiteral("a").repeated(max), QStringLiteral("a").repeated(max) },
+        { QStringLiteral("a").repeated(max) + QStringLiteral("b"), QStringLiteral("a").repeated(max) },
+        // The cut would fall between the halves of the character: it goes before it.
+        { QStringLiteral("a").repeated(max - 1) + emoji, QStringLiteral("a").repeated(max - 1) },
+        { QStringLiteral("a").repeated(max - 2) + emoji + QStringLiteral("b"),
+            QStringLiteral("a").repeated(max - 2) + emoji },
+    };
+    SpreadsheetWriter writer({ QStringLiteral("备注") });
+    QList<QStringList> expected;
+    for (const Case& c : cases) {
+        writer.addRow({ c.text });
+        expected << QStringList { c.cell };
+    }
+    EXPECT_EQ(writer.cutCellCount(), 3);
+    const ReadWorkbook book = writeAndRead(writer, dir.file(QStringLiteral("cut.xls")));
+    ASSERT_TRUE(book.ok);
+    EXPECT_EQ(book.sheets.value(0), withHeader({ QStringLiteral("备注") }, expected));
+}
+
 class TableExportTest : public ::testing::Test
 {
 protected:
