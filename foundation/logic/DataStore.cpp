@@ -1,10 +1,9 @@
 #include "foundation/logic/DataStore.h"
 
 #include "common/Cipher.h"
+#include "common/ErrorText.h"
 #include "common/settings/IniFile.h"
-#include "common/settings/InstallationSettings.h"
 #include "common/text/TextFile.h"
-#include "common/text/TextRoutines.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,6 +30,13 @@ QString dataPath(const QString& name)
 QString iniPath()
 {
     return dataPath(QStringLiteral("kqzt.ini"));
+}
+
+bool openTable(RecordTable& table, const QString& name, QString* error)
+{
+    if (table.open(dataPath(name)))
+        return true;
+    return errortext::fail(error, QStringLiteral("无法打开表 %1：%2").arg(name, table.errorString()));
 }
 
 QString reportEditorProgram()
@@ -173,24 +179,6 @@ bool operatorPasswordMatches(const RecordTable& dlmm, const QString& password, Q
 bool writeOperatorPassword(RecordTable& dlmm, const QString& password)
 {
     return dlmm.writeField(operatorPasswordField, Value(cipher::hashPassword(password)));
-}
-
-std::optional<QString> readUnitName(QString* error)
-{
-    RecordTable table;
-    if (!table.open(dataPath(basicSettingsTable))) {
-        if (error)
-            *error = table.errorString();
-        return std::nullopt;
-    }
-    if (!table.firstRecord())
-        return QString();
-    return readEnciphered(table, unitNameField, InstallationSettings::get().dataPassPhrase, error);
-}
-
-QString unitTitle(const QString& unitName)
-{
-    return text::leftText(unitName, text::textLength(unitName) - 16);
 }
 
 QString readSetting(const QString& section, const QString& key, const QString& defaultValue)

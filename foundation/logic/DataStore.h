@@ -15,6 +15,8 @@ QString dataDirectory();
 // dataDirectory() + "/" + name (tables without extension, other files with theirs).
 QString dataPath(const QString& name);
 QString iniPath(); // kqzt.ini
+// Opens the table `name` of the data directory; false with "无法打开表 <name>：<reason>" in `error`.
+bool openTable(records::RecordTable& table, const QString& name, QString* error = nullptr);
 // The programs and files the main window starts: the report editor 版式台 beside the running program, the
 // calculator launcher 计算器 and the help document 帮助.html of the data directory. Each is started with the
 // data directory as its working directory.
@@ -64,12 +66,6 @@ bool writeEnciphered(records::RecordTable& table, const QString& field, const QS
 // The operator password field holds an argon2id hash: compare by verifying.
 bool operatorPasswordMatches(const records::RecordTable& dlmm, const QString& password, QString* error = nullptr);
 bool writeOperatorPassword(records::RecordTable& dlmm, const QString& password);
-
-// The agency name: 单位名称 of the first record of 基本设置, deciphered under dataPassPhrase. Empty when the
-// table holds no record or the field is empty; nothing (with `error`) when the field is damaged.
-std::optional<QString> readUnitName(QString* error = nullptr);
-// The name without its last 16 GB18030 bytes.
-QString unitTitle(const QString& unitName);
 
 // A value of kqzt.ini, read with its default; a write replaces it at once.
 QString readSetting(const QString& section, const QString& key, const QString& defaultValue);

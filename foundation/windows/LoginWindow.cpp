@@ -1,12 +1,12 @@
 #include "foundation/windows/LoginWindow.h"
 
-#include "common/records/RecordTable.h"
 #include "common/settings/InstallationSettings.h"
 #include "common/text/TextRoutines.h"
 #include "common/ui/Application.h"
 #include "common/ui/ButtonIcons.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/WindowLoader.h"
+#include "foundation/logic/BasicSettings.h"
 #include "foundation/logic/DataStore.h"
 #include "foundation/logic/ProgramState.h"
 #include "foundation/windows/OperatorWindowSupport.h"
@@ -158,7 +158,7 @@ bool LoginWindow::create(int splashMilliseconds)
         m_splash.clear();
     }
 
-    const std::optional<QString> unitName = datastore::readUnitName(&error);
+    const std::optional<QString> unitName = basicsettings::readUnitName(&error);
     if (!unitName)
         return operators::reportDamage(error);
     setWindowTitle(*unitName);
@@ -193,17 +193,12 @@ bool LoginWindow::create(int splashMilliseconds)
 
 void LoginWindow::logIn()
 {
-    {
-        records::RecordTable settings;
-        if (!settings.open(datastore::dataPath(datastore::basicSettingsTable))) {
-            operators::reportDamage(QStringLiteral("无法打开基本设置表：%1").arg(settings.errorString()));
-            return;
-        }
-        if (settings.recordCount() == 0 && !settings.addRecord()) {
-            ui::messageBox(QStringLiteral("无法写入基本设置表：%1").arg(settings.errorString()),
-                ui::messageflags::Error, QStringLiteral("错误"));
-            return;
-        }
+    if (basicsettings::Failure failure; !basicsettings::ensureRecord(&failure)) {
+        if (failure.damaged())
+            operators::reportDamage(failure.text);
+        else
+            ui::messageBox(failure.text, ui::messageflags::Error, QStringLiteral("错误"));
+        return;
     }
 
     const int position = m_operators->currentIndex();

@@ -1,10 +1,10 @@
 #include "foundation/windows/OtherSettingsWindow.h"
 
-#include "common/records/RecordTable.h"
 #include "common/ui/Application.h"
 #include "common/ui/ButtonIcons.h"
 #include "common/ui/FileDialogs.h"
 #include "common/ui/MessageBox.h"
+#include "foundation/logic/BasicSettings.h"
 #include "foundation/logic/DataStore.h"
 #include "foundation/logic/SettingsKeys.h"
 
@@ -126,17 +126,15 @@ void OtherSettingsWindow::load()
     m_confirm->setIcon(ui::buttonIcon(ui::ButtonIcon::Confirm));
     m_exit->setIcon(ui::buttonIcon(ui::ButtonIcon::Dismiss));
 
-    records::RecordTable settings;
-    if (settings.open(datastore::dataPath(datastore::basicSettingsTable)) && settings.firstRecord()) {
-        const records::Value diaryPassword = settings.readField(datastore::diaryPasswordField);
-        if (!diaryPassword.isText()) {
-            ui::messageBox(QStringLiteral("数据文件已损坏，程序将结束。\n基本设置的记事本密码不是文本。"),
-                ui::messageflags::Error, QStringLiteral("错误"));
-            ui::endProgram(1);
-        }
-        m_diaryPassword->setChecked(diaryPassword.text() == QStringLiteral("真"));
+    // A table that cannot be read leaves the box unchecked; a damaged field ends the program.
+    basicsettings::Failure failure;
+    const std::optional<bool> asksForPassword = basicsettings::diaryAsksForPassword(&failure);
+    if (!asksForPassword && failure.kind == basicsettings::Failure::FieldDamaged) {
+        ui::messageBox(QStringLiteral("数据文件已损坏，程序将结束。\n基本设置的记事本密码不是文本。"),
+            ui::messageflags::Error, QStringLiteral("错误"));
+        ui::endProgram(1);
     }
-    settings.close();
+    m_diaryPassword->setChecked(asksForPassword.value_or(false));
 
     m_exitQuestion->setChecked(datastore::settingIsYes(miscSection, exitQuestionKey, yes));
     m_backupQuestion->setChecked(datastore::settingIsYes(miscSection, backupQuestionKey, yes));
@@ -163,17 +161,11 @@ void OtherSettingsWindow::choosePicture()
 
 bool OtherSettingsWindow::writeDiaryPassword()
 {
-    records::RecordTable settings;
-    const bool written = settings.open(datastore::dataPath(datastore::basicSettingsTable))
-        // A table without its record gets one, as the login gives it.
-        && (settings.firstRecord() || settings.addRecord())
-        && settings.writeField(datastore::diaryPasswordField,
-            records::Value(m_diaryPassword->isChecked() ? QStringLiteral("真") : QStringLiteral("假")));
-    const QString error = settings.errorString();
-    settings.close();
-    if (!written)
-        ui::messageBox(QStringLiteral("设置无法保存：%1").arg(error), ui::messageflags::Error);
-    return written;
+    basicsettings::Failure failure;
+    if (basicsettings::writeDiaryAsksForPassword(m_diaryPassword->isChecked(), &failure))
+        return true;
+    ui::messageBox(QStringLiteral("设置无法保存：%1").arg(failure.text), ui::messageflags::Error);
+    return false;
 }
 
 bool OtherSettingsWindow::write(const QString& section, const QString& key, const QString& value)

@@ -1,5 +1,6 @@
 #include "foundation/windows/SplashWindow.h"
 
+#include "foundation/logic/BasicSettings.h"
 #include "foundation/logic/DataStore.h"
 
 #include <QCloseEvent>
@@ -61,10 +62,10 @@ SplashWindow::SplashWindow(QWidget* parent)
 
 bool SplashWindow::create(QString* error)
 {
-    const std::optional<QString> unitName = datastore::readUnitName(error);
+    const std::optional<QString> unitName = basicsettings::readUnitName(error);
     if (!unitName)
         return false;
-    m_unitTitle->setText(datastore::unitTitle(*unitName));
+    m_unitTitle->setText(basicsettings::unitTitle(*unitName));
     m_banner->setText(QStringLiteral("鸿雁佳期名录簿册"));
 
     const QString defaultPicture = datastore::dataPath(QStringLiteral("背景.jpg"));

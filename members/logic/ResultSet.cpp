@@ -1,5 +1,6 @@
 #include "members/logic/ResultSet.h"
 
+#include "common/ErrorText.h"
 #include "foundation/logic/DataStore.h"
 #include "members/logic/MemberFilters.h"
 
@@ -10,19 +11,8 @@ namespace resultset {
 
 namespace {
 
-bool fail(QString* error, const QString& message)
-{
-    if (error)
-        *error = message;
-    return false;
-}
-
-bool openTable(RecordTable& table, const QString& name, QString* error)
-{
-    if (table.open(datastore::dataPath(name)))
-        return true;
-    return fail(error, QStringLiteral("无法打开表 %1：%2").arg(name, table.errorString()));
-}
+using datastore::openTable;
+using errortext::fail;
 
 bool copyTable(const QString& from, const QString& to, const records::RecordFilter& filter,
     const QStringList& fieldNames, QString* error)

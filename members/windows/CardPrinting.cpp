@@ -7,6 +7,7 @@
 #include "common/ui/Application.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/WindowLoader.h"
+#include "foundation/logic/BasicSettings.h"
 #include "foundation/logic/DataStore.h"
 #include "foundation/logic/ProgramState.h"
 #include "members/logic/MemberRecords.h"
@@ -58,10 +59,10 @@ void applyMemoRows(GridSheet& sheet, bool familyMembers, bool partnerWishes)
 CardFillResult fillCardSheet(GridSheet& sheet, const QString& cardNumber)
 {
     QString error;
-    const std::optional<QString> unitName = datastore::readUnitName(&error);
+    const std::optional<QString> unitName = basicsettings::readUnitName(&error);
     if (!unitName)
         return result(CardFillOutcome::UnitNameDamaged, error);
-    const QString title = datastore::unitTitle(*unitName) + QStringLiteral("会员登记表");
+    const QString title = basicsettings::unitTitle(*unitName) + QStringLiteral("会员登记表");
 
     // The card prints the member as stored, not the boxes of the card window.
     const memberrecords::LoadResult loaded = memberrecords::loadMember(cardNumber);

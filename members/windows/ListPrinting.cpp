@@ -1,83 +1,31 @@
 #include "members/windows/ListPrinting.h"
 
-#include "common/MemberRecord.h"
+#include "common/ErrorText.h"
 #include "common/grid/GridPainter.h"
 #include "common/grid/GridPrinter.h"
 #include "common/grid/GridSheet.h"
 #include "common/grid/GridTableProvider.h"
-#include "common/records/RecordTable.h"
 #include "common/ui/Application.h"
 #include "common/ui/BusyCursor.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/WindowLoader.h"
+#include "foundation/logic/BasicSettings.h"
 #include "foundation/logic/DataStore.h"
 #include "foundation/logic/ProgramState.h"
-#include "members/logic/MemberFilters.h"
-#include "members/logic/ResultSet.h"
 #include "members/windows/CategoryTree.h"
 #include "members/windows/PrintFieldsWindow.h"
 
-#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QHash>
-#include <QSet>
 #include <QTreeWidget>
 
 #include <cmath>
-
-using records::RecordTable;
 
 namespace listprinting {
 
 namespace {
 
 constexpr int titleRows = 2; // the title and the field names
-
-bool fail(QString* error, const QString& message)
-{
-    if (error)
-        *error = message;
-    return false;
-}
-
-bool openTable(RecordTable& table, const QString& name, QString* error)
-{
-    if (table.open(datastore::dataPath(name)))
-        return true;
-    return fail(error, QStringLiteral("无法打开表 %1：%2").arg(name, table.errorString()));
-}
-
-bool copyInto(RecordTable& source, const records::RecordFilter& filter, const QStringList& fieldNames, QString* error)
-{
-    if (source.copyRecordsTo(datastore::dataPath(printTable), filter, fieldNames))
-        return true;
-    return fail(error,
-        QStringLiteral("不能把表 %1 复制到 %2：%3")
-            .arg(QFileInfo(source.path()).baseName(), printTable, source.errorString()));
-}
-
-// The members of 数据库 whose 卡号 the list shows, for a query whose 打印预备库 is gone.
-bool copyListedMembers(const QStringList& fieldNames, QString* error)
-{
-    RecordTable listed;
-    if (!openTable(listed, datastore::queryResultTable, error))
-        return false;
-    const int cardNumberField = listed.fieldPosition(member::fieldName(member::cardNumberPosition));
-    if (cardNumberField == 0)
-        return fail(error, QStringLiteral("表 %1 没有卡号字段。").arg(datastore::queryResultTable));
-    QSet<QString> cardNumbers;
-    for (bool more = listed.firstRecord(); more && !listed.isAfterLastRecord(); more = listed.skipRecords(1))
-        cardNumbers.insert(listed.readField(cardNumberField).text());
-    listed.close();
-
-    RecordTable members;
-    if (!openTable(members, datastore::memberTable, error))
-        return false;
-    const auto isListed = [&cardNumbers](const RecordTable& table) {
-        return cardNumbers.contains(table.readField(member::cardNumberPosition).text());
-    };
-    return copyInto(members, isListed, fieldNames, error);
-}
 
 // The width of a text as the sum of its characters' widths, each character measured once: close enough
 // to pick a column's widest text among thousands without laying out every one of them.
@@ -153,17 +101,17 @@ void layOutListSheet(GridSheet& sheet, const QStringList& fieldNames, const QStr
 
 std::optional<QString> listTitle(QString* error)
 {
-    const std::optional<QString> unitName = datastore::readUnitName(error);
+    const std::optional<QString> unitName = basicsettings::readUnitName(error);
     if (!unitName)
         return std::nullopt;
-    return datastore::unitTitle(*unitName) + QStringLiteral("会员登记表");
+    return basicsettings::unitTitle(*unitName) + QStringLiteral("会员登记表");
 }
 
 bool buildListSheet(const QString& tableName, const QString& title, GridSheet& sheet, QString* error)
 {
     GridTableProvider provider;
     if (!provider.setProviderTable(datastore::dataPath(tableName)))
-        return fail(error, QStringLiteral("无法打开表 %1：%2").arg(tableName, provider.errorString()));
+        return errortext::fail(error, QStringLiteral("无法打开表 %1：%2").arg(tableName, provider.errorString()));
     sheet.copyFrom(provider.sheet());
     const QStringList fieldNames = provider.fieldNames();
     provider.setProviderTable(QString());
@@ -183,28 +131,6 @@ PrintSource currentPrintSource(const QTreeWidget* tree)
     if (item->childCount() == 0 && item->parent())
         return { PrintSource::CategoryValue, item->parent()->text(0), item->text(0) };
     return { PrintSource::NoMembers, {}, {} };
-}
-
-bool buildPrintTable(const PrintSource& source, const QStringList& fieldNames, QString* error)
-{
-    RecordTable table;
-    switch (source.kind) {
-    case PrintSource::QueryResult:
-        if (!RecordTable::tableExists(datastore::dataPath(resultset::printPreparationTable)))
-            return copyListedMembers(fieldNames, error);
-        return openTable(table, resultset::printPreparationTable, error) && copyInto(table, {}, fieldNames, error);
-    case PrintSource::AllMembers:
-        return openTable(table, datastore::memberTable, error) && copyInto(table, {}, fieldNames, error);
-    case PrintSource::CategoryValue:
-        return openTable(table, datastore::memberTable, error)
-            && copyInto(table, memberfilters::matchesSelectedCategory(table, source.fieldName, source.value),
-                fieldNames, error);
-    case PrintSource::NoMembers:
-        return openTable(table, datastore::memberTable, error)
-            && copyInto(
-                table, [](const RecordTable&) { return false; }, fieldNames, error);
-    }
-    return false;
 }
 
 } // namespace listprinting

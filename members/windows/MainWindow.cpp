@@ -7,6 +7,7 @@
 #include "common/ui/MessageBox.h"
 #include "common/ui/SplitterBar.h"
 #include "common/ui/WindowLoader.h"
+#include "foundation/logic/BasicSettings.h"
 #include "foundation/logic/DataStore.h"
 #include "foundation/logic/Operators.h"
 #include "foundation/logic/ProgramState.h"
@@ -149,7 +150,7 @@ MainWindow::MainWindow(QWidget* parent)
     d->reportMemberTableFailure({});
 
     QString error;
-    const std::optional<QString> unitName = datastore::readUnitName(&error);
+    const std::optional<QString> unitName = basicsettings::readUnitName(&error);
     if (!unitName) {
         d->reportDamage(error);
     } else {
@@ -562,20 +563,13 @@ void MainWindow::editCategoryList(const QString& category)
 
 void MainWindow::openDiary()
 {
-    records::RecordTable settings;
-    if (!settings.open(datastore::dataPath(datastore::basicSettingsTable))) {
-        d->reportDamage(QStringLiteral("无法打开基本设置表：%1").arg(settings.errorString()));
+    basicsettings::Failure failure;
+    const std::optional<bool> asksForPassword = basicsettings::diaryAsksForPassword(&failure);
+    if (!asksForPassword) {
+        d->reportDamage(failure.text);
         return;
     }
-    settings.firstRecord();
-    const records::Value diaryPassword = settings.readField(datastore::diaryPasswordField);
-    if (!diaryPassword.isText()) {
-        d->reportDamage(QStringLiteral("基本设置表的 %1 不是文本。").arg(datastore::diaryPasswordField));
-        return;
-    }
-    settings.close();
-    d->runWindow(diaryPassword.text() == QStringLiteral("真") ? QStringLiteral("DiaryPasswordWindow")
-                                                              : QStringLiteral("DiaryWindow"));
+    d->runWindow(*asksForPassword ? QStringLiteral("DiaryPasswordWindow") : QStringLiteral("DiaryWindow"));
 }
 
 int MainWindow::selectedMemberRow() const

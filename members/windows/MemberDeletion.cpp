@@ -1,34 +1,8 @@
 #include "members/windows/MemberDeletion.h"
 
-#include "common/MemberRecord.h"
-#include "common/records/RecordTable.h"
 #include "common/ui/BusyCursor.h"
 #include "common/ui/MessageBox.h"
-#include "foundation/logic/DataStore.h"
 #include "members/windows/MainWindow.h"
-
-bool deleteMembersWithCardNumber(const QString& cardNumber, QString* error)
-{
-    records::RecordTable members;
-    const auto fail = [&] {
-        if (error)
-            *error = members.errorString();
-        return false;
-    };
-    if (!members.open(datastore::dataPath(datastore::memberTable)))
-        return fail();
-    if (!members.beginTransaction())
-        return fail();
-    if (!members.deleteRecords(records::RecordFilter::fieldEquals(member::cardNumberPosition, cardNumber))
-        || !members.purgeDeletedRecords()) {
-        const QString e = members.errorString();
-        members.rollbackTransaction();
-        if (error)
-            *error = e;
-        return false;
-    }
-    return members.commitTransaction() || fail();
-}
 
 std::optional<SelectedMember> selectedMember()
 {

@@ -1,14 +1,12 @@
 #pragma once
 
+#include "members/logic/MemberTables.h"
+
 #include <QString>
 
 #include <optional>
 
-// Deleting members from the member table 数据库 by card number.
-
-// Deletes every member whose 卡号 equals `cardNumber` exactly, in one write: all of them or, on failure,
-// none. A card number no member has deletes nothing and succeeds.
-bool deleteMembersWithCardNumber(const QString& cardNumber, QString* error = nullptr);
+// Deleting the member the main window's list selects (the table work is deleteMembersWithCardNumber).
 
 // The member selected in the main window's list: the card number from its card-number column, the name
 // from the column after it. Nothing when no row is selected or there is no main window.

@@ -1,6 +1,5 @@
 #include "members/windows/SortFieldWindow.h"
 
-#include "common/DateTime.h"
 #include "common/ui/BusyCursor.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/WindowLoader.h"
@@ -9,56 +8,6 @@
 
 #include <QListWidget>
 #include <QVBoxLayout>
-
-#include <limits>
-
-namespace {
-
-const QString sortedTable = QStringLiteral("排序库");
-
-bool isDateField(const QString& fieldName)
-{
-    return fieldName == QStringLiteral("登记时间") || fieldName == QStringLiteral("出生年月日");
-}
-
-} // namespace
-
-records::SortKey dateSortKey(const QString& fieldName, double now)
-{
-    return [fieldName, now](const records::RecordTable& table) {
-        const std::optional<double> date = datetime::toDateTime(table.readField(fieldName).text());
-        return records::Value::number(date ? now - *date : std::numeric_limits<double>::infinity());
-    };
-}
-
-bool sortMemberTable(const QString& fieldName, QString* error)
-{
-    const auto fail = [error](const QString& e) {
-        if (error)
-            *error = e;
-        return false;
-    };
-    records::RecordTable members;
-    const QString memberPath = datastore::dataPath(datastore::memberTable);
-    const QString sortedPath = datastore::dataPath(sortedTable);
-    if (!members.open(memberPath))
-        return fail(members.errorString());
-    if (!members.hasField(fieldName))
-        return fail(QStringLiteral("没有字段“%1”").arg(fieldName));
-    const bool sorted = isDateField(fieldName)
-        ? members.sortTableByKey(sortedPath, dateSortKey(fieldName, datetime::currentDateTime()), false)
-        : members.sortTableByField(sortedPath, fieldName);
-    if (!sorted)
-        return fail(members.errorString());
-    members.close();
-    records::RecordTable copy;
-    if (!copy.open(sortedPath))
-        return fail(copy.errorString());
-    // The copy over the member table is one write: the old table stays whole until it has succeeded.
-    if (!copy.copyRecordsTo(memberPath))
-        return fail(copy.errorString());
-    return true;
-}
 
 SortFieldWindow::SortFieldWindow(QWidget* parent)
     : QDialog(parent)

@@ -11,6 +11,7 @@
 #include "common/ui/FileDialogs.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/WindowToolbar.h"
+#include "foundation/logic/BasicSettings.h"
 #include "foundation/logic/DataStore.h"
 #include "foundation/logic/MainWindowHost.h"
 #include "foundation/logic/Operators.h"
@@ -221,12 +222,12 @@ void StatisticsWindow::selectKind(int kind)
 std::optional<QString> StatisticsWindow::chartTitlePrefix()
 {
     QString error;
-    const std::optional<QString> unitName = datastore::readUnitName(&error);
+    const std::optional<QString> unitName = basicsettings::readUnitName(&error);
     if (!unitName) {
         reportDamage(error);
         return std::nullopt;
     }
-    return datastore::unitTitle(*unitName);
+    return basicsettings::unitTitle(*unitName);
 }
 
 QStringList StatisticsWindow::shownCategories() const
@@ -332,17 +333,14 @@ void StatisticsWindow::buildPieChart()
 
 bool StatisticsWindow::prepareToolbarClick()
 {
-    records::RecordTable settings;
-    if (!settings.open(datastore::dataPath(datastore::basicSettingsTable))) {
-        reportDamage(QStringLiteral("无法打开基本设置表：%1").arg(settings.errorString()));
-        return false;
-    }
-    if (settings.recordCount() == 0 && !settings.addRecord()) {
-        ui::messageBox(QStringLiteral("无法写入基本设置表：%1").arg(settings.errorString()), ui::messageflags::Error,
-            QStringLiteral("错误"));
-        return false;
-    }
-    return true;
+    basicsettings::Failure failure;
+    if (basicsettings::ensureRecord(&failure))
+        return true;
+    if (failure.damaged())
+        reportDamage(failure.text);
+    else
+        ui::messageBox(failure.text, ui::messageflags::Error, QStringLiteral("错误"));
+    return false;
 }
 
 void StatisticsWindow::toolbarClicked(QAction* action)

@@ -1,5 +1,6 @@
 #include "common/Cipher.h"
 #include "common/settings/InstallationSettings.h"
+#include "foundation/logic/BasicSettings.h"
 #include "foundation/logic/DataStore.h"
 #include "tests/support/TestSupport.h"
 
@@ -9,6 +10,8 @@
 #include <QFile>
 
 using namespace datastore;
+using basicsettings::readUnitName;
+using basicsettings::unitTitle;
 using records::RecordTable;
 using records::Value;
 

@@ -1,3 +1,4 @@
+#include "foundation/logic/BasicSettings.h"
 #include "foundation/logic/Installer.h"
 
 #include "common/MemberRecord.h"
@@ -171,11 +172,11 @@ TEST_F(InstalledStore, AgencyNameIsEncipheredAndGivesAPrintTitle)
 
     CurrentDirectory current(store);
     QString error;
-    const auto unitName = datastore::readUnitName(&error);
+    const auto unitName = basicsettings::readUnitName(&error);
     ASSERT_TRUE(unitName.has_value()) << text(error);
     EXPECT_EQ(*unitName, *name);
     EXPECT_GT(gb18030::byteLength(*unitName), 16);
-    EXPECT_FALSE(datastore::unitTitle(*unitName).isEmpty());
+    EXPECT_FALSE(basicsettings::unitTitle(*unitName).isEmpty());
 }
 
 TEST_F(InstalledStore, DisplayFieldsNameListColumnsAndTheResultTableHasThem)

@@ -3,6 +3,7 @@
 #include "common/settings/InstallationSettings.h"
 #include "common/ui/UiTesting.h"
 #include "common/ui/WindowLoader.h"
+#include "foundation/logic/BasicSettings.h"
 #include "foundation/logic/DataStore.h"
 #include "foundation/logic/ProgramState.h"
 #include "foundation/windows/LoginWindow.h"
@@ -480,7 +481,7 @@ TEST_F(Login, SplashShowsTheShortNameOverItsPicture)
         QString error;
         ASSERT_TRUE(splash.create(&error)) << error.toStdString();
         EXPECT_TRUE(splash.hasPicture());
-        EXPECT_EQ(splash.findChild<QLabel*>(QStringLiteral("透明标签2"))->text(), datastore::unitTitle(agencyName));
+        EXPECT_EQ(splash.findChild<QLabel*>(QStringLiteral("透明标签2"))->text(), basicsettings::unitTitle(agencyName));
         EXPECT_EQ(splash.findChild<QLabel*>(QStringLiteral("透明标签1"))->text(), QStringLiteral("鸿雁佳期名录簿册"));
         EXPECT_EQ(splash.windowTitle(), QStringLiteral("用户登陆窗口"));
     }
@@ -522,7 +523,7 @@ TEST_F(Login, SplashShowsTheShortNameOverItsPicture)
         if (!c.expectedSize.isEmpty()) {
             EXPECT_EQ(splash.findChild<QLabel*>(QStringLiteral("图片框1"))->pixmap().size(), c.expectedSize) << c.what;
         }
-        EXPECT_EQ(splash.findChild<QLabel*>(QStringLiteral("透明标签2"))->text(), datastore::unitTitle(agencyName));
+        EXPECT_EQ(splash.findChild<QLabel*>(QStringLiteral("透明标签2"))->text(), basicsettings::unitTitle(agencyName));
     }
 }
 
