@@ -1,5 +1,6 @@
 #include "common/grid/GridTemplateFile.h"
 
+#include "common/ErrorText.h"
 #include "common/grid/GridSheet.h"
 #include "common/text/TextFile.h"
 
@@ -70,12 +71,7 @@ bool formatFromCbor(const QCborValue& value, GridCellFormat& f)
     return true;
 }
 
-bool fail(QString* error, const QString& message)
-{
-    if (error)
-        *error = message;
-    return false;
-}
+using errortext::fail;
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "common/records/TableWriter.h"
 
+#include "common/ErrorText.h"
 #include "common/records/SqliteStatement.h"
 #include "common/records/TableStorage.h"
 
@@ -14,12 +15,7 @@ using namespace storage;
 
 namespace {
 
-bool fail(QString* error, const QString& e)
-{
-    if (error)
-        *error = e;
-    return false;
-}
+using errortext::fail;
 
 bool isSqliteFile(const QString& file)
 {

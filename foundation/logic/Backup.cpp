@@ -1,5 +1,6 @@
 #include "foundation/logic/Backup.h"
 
+#include "common/ErrorText.h"
 #include "common/records/RecordTable.h"
 #include "common/text/TextFile.h"
 #include "foundation/logic/DataStore.h"
@@ -38,12 +39,7 @@ std::function<SwapHookAnswer(const QString&)>& swapHook()
     return hook;
 }
 
-bool fail(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
-    return false;
-}
+using errortext::fail;
 
 QString edb(const QString& table)
 {

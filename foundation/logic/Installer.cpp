@@ -1,5 +1,6 @@
 #include "foundation/logic/Installer.h"
 
+#include "common/ErrorText.h"
 #include "common/MemberRecord.h"
 #include "common/records/RecordTable.h"
 #include "common/settings/InstallationSettings.h"
@@ -62,12 +63,7 @@ const FieldDefinitions postalCodeFields = {
     { QStringLiteral("区号"), FieldType::Text, 10 },
 };
 
-bool fail(QString* error, const QString& message)
-{
-    if (error)
-        *error = message;
-    return false;
-}
+using errortext::fail;
 
 std::optional<QByteArray> resourceBytes(const QString& name, QString* error)
 {

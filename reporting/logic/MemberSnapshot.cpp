@@ -1,5 +1,6 @@
 #include "reporting/logic/MemberSnapshot.h"
 
+#include "common/ErrorText.h"
 #include "common/MemberRecord.h"
 #include "common/records/RecordTable.h"
 #include "foundation/logic/DataStore.h"
@@ -15,12 +16,7 @@ const QStringList& snapshotFieldNames()
 
 namespace {
 
-bool fail(QString* error, const QString& message)
-{
-    if (error)
-        *error = message;
-    return false;
-}
+using errortext::fail;
 
 } // namespace
 

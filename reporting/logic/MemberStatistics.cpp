@@ -1,6 +1,7 @@
 #include "reporting/logic/MemberStatistics.h"
 
 #include "common/DateTime.h"
+#include "common/ErrorText.h"
 #include "common/records/RecordTable.h"
 #include "foundation/logic/DataStore.h"
 
@@ -16,12 +17,7 @@ namespace statistics {
 
 namespace {
 
-bool fail(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
-    return false;
-}
+using errortext::fail;
 
 // How many records hold each text of field `position`, read in one pass over the table.
 std::optional<QHash<QString, int>> tallyField(records::RecordTable& table, int position, QString* error)

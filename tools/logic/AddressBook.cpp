@@ -1,5 +1,6 @@
 #include "tools/logic/AddressBook.h"
 
+#include "common/ErrorText.h"
 #include "foundation/logic/DataStore.h"
 #include "tools/logic/OperatorFiles.h"
 
@@ -18,12 +19,7 @@ namespace {
 
 constexpr int contactFields = 6;
 
-bool fail(QString* error, const QString& message)
-{
-    if (error)
-        *error = message;
-    return false;
-}
+using errortext::fail;
 
 bool openBook(RecordTable& table, const QString& operatorName, QString* error)
 {

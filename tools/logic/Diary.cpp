@@ -2,6 +2,7 @@
 
 #include "common/Cipher.h"
 #include "common/DateTime.h"
+#include "common/ErrorText.h"
 #include "common/settings/InstallationSettings.h"
 #include "foundation/logic/DataStore.h"
 #include "tools/logic/OperatorFiles.h"
@@ -29,12 +30,7 @@ const QString& key()
     return InstallationSettings::get().passwordKey;
 }
 
-bool fail(QString* error, const QString& message)
-{
-    if (error)
-        *error = message;
-    return false;
-}
+using errortext::fail;
 
 bool openDiary(RecordTable& table, const QString& operatorName, QString* error)
 {

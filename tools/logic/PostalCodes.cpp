@@ -1,5 +1,6 @@
 #include "tools/logic/PostalCodes.h"
 
+#include "common/ErrorText.h"
 #include "common/records/RecordTable.h"
 #include "common/settings/InstallationSettings.h"
 #include "foundation/logic/DataStore.h"
@@ -13,12 +14,7 @@ namespace {
 
 constexpr int searchedFields = 4;
 
-bool fail(QString* error, const QString& message)
-{
-    if (error)
-        *error = message;
-    return false;
-}
+using errortext::fail;
 
 } // namespace
 
