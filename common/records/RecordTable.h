@@ -146,5 +146,3 @@ enum class BulkWriteStage {
 void setBulkWriteStageHook(std::function<void(BulkWriteStage)> hook);
 
 } // namespace records
-
-#include "common/records/TableSession.h"

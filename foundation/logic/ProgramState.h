@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <QVector>
 
 // The program-wide state of matchdesk, from the start-up to the end of the program.
 struct ProgramState
@@ -22,10 +21,6 @@ struct ProgramState
     QStringList sexagenaryCycle; // 60 items
     QStringList heavenlyStems; // 10 items
     QStringList earthlyBranches; // 12 items
-    // Working arrays of the statistics window.
-    QVector<int> statisticsCounts;
-    QStringList statisticsLabels;
-    QVector<int> statisticsSortedCounts;
 
     // Creates the arrays at their sizes and empties everything else (the start-up's first step).
     void createArrays();

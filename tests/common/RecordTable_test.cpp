@@ -388,25 +388,21 @@ TEST(RecordTable, AppendMatchesFieldsByNameAndIsAllOrNothing)
     ASSERT_TRUE(b.open(dir.file("b")));
     ASSERT_TRUE(b.addRecord({ Value(QStringLiteral("x")), Value(QStringLiteral("e")), Value::integer(7) }));
 
-    TableSession session;
-    ASSERT_TRUE(session.openTable(dir.file("a")));
-    ASSERT_TRUE(session.openTable(dir.file("b")));
-    ASSERT_TRUE(session.selectTable(QStringLiteral("a")));
-    ASSERT_TRUE(session.appendRecordsFrom(QStringLiteral("b")));
-    RecordTable* a = session.current();
-    EXPECT_EQ(a->recordCount(), 3);
-    a->lastRecord();
-    EXPECT_EQ(a->readField(1).integer(), 7);
-    EXPECT_EQ(a->readField(2).text(), QStringLiteral("x"));
-    EXPECT_EQ(a->readField(3).text(), QString());
+    RecordTable a;
+    ASSERT_TRUE(a.open(dir.file("a")));
+    ASSERT_TRUE(a.appendRecordsFrom(b));
+    EXPECT_EQ(a.recordCount(), 3);
+    a.lastRecord();
+    EXPECT_EQ(a.readField(1).integer(), 7);
+    EXPECT_EQ(a.readField(2).text(), QStringLiteral("x"));
+    EXPECT_EQ(a.readField(3).text(), QString());
 
     // One text too long for the target field refuses the whole append.
     ASSERT_TRUE(b.addRecord({ Value(QStringLiteral("这个名字太长了放不下")), Value(), Value::integer(8) }));
-    EXPECT_FALSE(session.appendRecordsFrom(QStringLiteral("b")));
-    EXPECT_FALSE(session.errorString().isEmpty());
-    EXPECT_EQ(a->recordCount(), 3);
-    EXPECT_FALSE(session.selectTable(QStringLiteral("c")));
-    session.closeAllTables();
+    EXPECT_FALSE(a.appendRecordsFrom(b));
+    EXPECT_FALSE(a.errorString().isEmpty());
+    EXPECT_EQ(a.recordCount(), 3);
+    a.close();
     EXPECT_EQ(numbers(dir.file("a")), (QList<qint64> { 1, 2, 7 }));
 }
 

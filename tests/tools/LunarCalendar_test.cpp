@@ -103,12 +103,12 @@ TEST_F(LunarCalendarTest, FillsOnlyTheFourTables)
     programState().createArrays();
     programState().currentOperatorName = "张三";
     programState().displayFieldNames[0] = "姓名";
-    programState().statisticsCounts = { 1, 2 };
+    programState().chosenPrintFieldNames = QStringList { "姓名", "性别" };
     initCalendarTables();
     EXPECT_EQ(programState().currentOperatorName, "张三");
     EXPECT_EQ(programState().displayFieldNames[0], "姓名");
     EXPECT_EQ(programState().displayFieldNames.size(), 29);
-    EXPECT_EQ(programState().statisticsCounts, QVector<int>({ 1, 2 }));
+    EXPECT_EQ(programState().chosenPrintFieldNames, QStringList({ "姓名", "性别" }));
     EXPECT_EQ(programState().lunarYearTable.size(), 180);
     EXPECT_EQ(programState().heavenlyStems.size(), 10);
     EXPECT_EQ(programState().earthlyBranches.size(), 12);
