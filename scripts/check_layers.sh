@@ -52,14 +52,14 @@ git ls-files -- '*.h' '*.cpp' | xargs grep -HE '^[[:space:]]*#[[:space:]]*includ
       top = file; sub(/\/.*/, "", top); own = rank(top)
       if (own < 0) next
       logic = file ~ /\/logic\// ||
-        (top == "common" && file !~ /^common\/ui\// && file !~ /^common\/grid\/Grid(Widget|Printer)\./)
+        (top == "common" && file !~ /^common\/ui\// && file !~ /^common\/grid\/(Grid(Widget|Printer)|BoundGrid)\./)
       target = line; sub(/^[^<"]*[<"]/, "", target); sub(/[>"].*$/, "", target)
       if (line ~ /"/) {
         other = target; sub(/\/.*/, "", other); theirs = rank(other)
         if (theirs < 0) next
         if (other != top && theirs >= own) report(file, "includes " target " of a higher or peer layer")
         else if (other != top && top != "app" && target ~ /\/windows\//) report(file, "includes " target ", another subsystem'"'"'s windows")
-        else if (logic && (target ~ /\/windows\// || target ~ /^common\/ui\// || target ~ /^common\/grid\/Grid(Widget|Printer)\.h$/))
+        else if (logic && (target ~ /\/windows\// || target ~ /^common\/ui\// || target ~ /^common\/grid\/(Grid(Widget|Printer)|BoundGrid)\.h$/))
           report(file, "logic includes the window header " target)
       } else if (logic && (target in widget)) {
         report(file, "logic includes the Qt widget header <" target ">")

@@ -1,5 +1,6 @@
 #include "foundation/windows/BirthdayReminderWindow.h"
 
+#include "common/grid/BoundGrid.h"
 #include "common/grid/GridDataSource.h"
 #include "common/grid/GridSheet.h"
 #include "common/grid/GridTableProvider.h"
@@ -21,14 +22,10 @@ BirthdayReminderWindow::BirthdayReminderWindow(QWidget* parent)
     setWindowTitle(QStringLiteral("会员生日提醒"));
     resize(460, 300);
 
-    m_provider = new GridTableProvider(this);
-    m_provider->setObjectName(QStringLiteral("数据库提供者1"));
-    m_source = new GridDataSource(this);
-    m_source->setObjectName(QStringLiteral("数据源1"));
-    m_source->setProvider(m_provider);
-    m_grid = new GridWidget(this);
-    m_grid->setObjectName(QStringLiteral("表格1"));
-    m_grid->setDataSource(m_source);
+    const BoundGrid parts = makeBoundGrid(this);
+    m_provider = parts.provider;
+    m_source = parts.source;
+    m_grid = parts.grid;
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

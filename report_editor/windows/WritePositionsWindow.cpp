@@ -1,5 +1,6 @@
 #include "report_editor/windows/WritePositionsWindow.h"
 
+#include "common/grid/BoundGrid.h"
 #include "common/grid/GridDataSource.h"
 #include "common/grid/GridSheet.h"
 #include "common/grid/GridTableProvider.h"
@@ -33,14 +34,10 @@ WritePositionsWindow::WritePositionsWindow(std::function<QString()> templateFile
     setWindowTitle(QStringLiteral("数据写入位置设置"));
     resize(300, 260);
 
-    m_provider = new GridTableProvider(this);
-    m_provider->setObjectName(QStringLiteral("数据库提供者1"));
-    m_source = new GridDataSource(this);
-    m_source->setObjectName(QStringLiteral("数据源1"));
-    m_source->setProvider(m_provider);
-    m_grid = new GridWidget(this);
-    m_grid->setObjectName(QStringLiteral("表格1"));
-    m_grid->setDataSource(m_source);
+    const BoundGrid parts = makeBoundGrid(this);
+    m_provider = parts.provider;
+    m_source = parts.source;
+    m_grid = parts.grid;
     m_grid->setGridZoom(80);
     m_grid->viewport()->installEventFilter(this);
     connect(m_grid, &GridWidget::cellChanged, this, [this] { setModified(true); });

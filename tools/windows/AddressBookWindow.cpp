@@ -54,7 +54,7 @@ AddressBookWindow::AddressBookWindow(QWidget* parent)
     m_sort = button("按钮6", "排序整理");
     m_exit = button("按钮3", "退出");
 
-    const ToolGrid parts = makeToolGrid(this);
+    const BoundGrid parts = makeBoundGrid(this);
     m_provider = parts.provider;
     m_source = parts.source;
     m_grid = parts.grid;

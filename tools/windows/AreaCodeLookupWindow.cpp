@@ -20,7 +20,7 @@ AreaCodeLookupWindow::AreaCodeLookupWindow(QWidget* parent)
     setWindowTitle(QStringLiteral("邮政编码、区号查询"));
     resize(622, 329);
 
-    const ToolGrid parts = makeToolGrid(this);
+    const BoundGrid parts = makeBoundGrid(this);
     m_provider = parts.provider;
     m_source = parts.source;
     m_grid = parts.grid;

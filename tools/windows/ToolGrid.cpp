@@ -1,7 +1,5 @@
 #include "tools/windows/ToolGrid.h"
 
-#include "common/grid/GridDataSource.h"
-#include "common/grid/GridTableProvider.h"
 #include "common/grid/GridWidget.h"
 #include "foundation/logic/DataStore.h"
 
@@ -9,20 +7,6 @@ namespace {
 const QString zoomSection = QStringLiteral("表格缩放比");
 constexpr int zoomStep = 5;
 } // namespace
-
-ToolGrid makeToolGrid(QWidget* parent)
-{
-    ToolGrid parts;
-    parts.provider = new GridTableProvider(parent);
-    parts.provider->setObjectName(QStringLiteral("数据库提供者1"));
-    parts.source = new GridDataSource(parent);
-    parts.source->setObjectName(QStringLiteral("数据源1"));
-    parts.source->setProvider(parts.provider);
-    parts.grid = new GridWidget(parent);
-    parts.grid->setObjectName(QStringLiteral("表格1"));
-    parts.grid->setDataSource(parts.source);
-    return parts;
-}
 
 void keepGridZoomInSettings(GridWidget* grid, const QString& key)
 {

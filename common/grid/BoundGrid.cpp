@@ -1,0 +1,19 @@
+#include "common/grid/BoundGrid.h"
+
+#include "common/grid/GridDataSource.h"
+#include "common/grid/GridTableProvider.h"
+#include "common/grid/GridWidget.h"
+
+BoundGrid makeBoundGrid(QWidget* parent)
+{
+    BoundGrid parts;
+    parts.provider = new GridTableProvider(parent);
+    parts.provider->setObjectName(QStringLiteral("数据库提供者1"));
+    parts.source = new GridDataSource(parent);
+    parts.source->setObjectName(QStringLiteral("数据源1"));
+    parts.source->setProvider(parts.provider);
+    parts.grid = new GridWidget(parent);
+    parts.grid->setObjectName(QStringLiteral("表格1"));
+    parts.grid->setDataSource(parts.source);
+    return parts;
+}
