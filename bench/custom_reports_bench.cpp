@@ -6,17 +6,14 @@
 #include "common/grid/GridTemplateFile.h"
 #include "common/records/RecordTable.h"
 #include "foundation/logic/DataStore.h"
-#include "foundation/logic/Installer.h"
 #include "report_editor/logic/CellCommands.h"
 #include "reporting/logic/CustomReports.h"
 
-#include "bench/BenchMembers.h"
+#include "bench/BenchDataDirectory.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -52,19 +49,14 @@ BENCHMARK(BM_ConvertAllCells)
 
 // A data directory with `count` generated members and the report 月报 of three bound cells and the
 // photo; the current directory while it lives.
-class ReportData
+class ReportData : public benchmembers::ScopedInstalledData
 {
 public:
     explicit ReportData(int count)
-        : m_previous(QDir::currentPath())
     {
         QString error;
-        if (!installDataDirectory(file(QStringLiteral("data")), &error))
-            qFatal("installing the data directory failed: %s", qPrintable(error));
-        QDir::setCurrent(file(QStringLiteral("data")));
         records::RecordTable members;
-        if (!members.open(datastore::dataPath(datastore::memberTable)))
-            qFatal("no member table: %s", qPrintable(members.errorString()));
+        openMembers(members);
         benchmembers::addGeneratedMembers(members, count);
         GridSheet sheet(30, 8);
         for (int r = 1; r <= 30; ++r)
@@ -82,13 +74,7 @@ public:
             bindings.addRecord({ QStringLiteral("月报.grd"), b[0], b[1], b[2], b[3] });
         cardNumber = QStringLiteral("K%1").arg(count / 2, 7, 10, QLatin1Char('0'));
     }
-    ~ReportData() { QDir::setCurrent(m_previous); }
-    QString file(const QString& name) const { return m_dir.filePath(name); }
     QString cardNumber;
-
-private:
-    QTemporaryDir m_dir;
-    QString m_previous;
 };
 
 void BM_FillCustomReport(benchmark::State& state)

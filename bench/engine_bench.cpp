@@ -2,17 +2,12 @@
 // members: the tree filter's copy (in SQL and as a routine), the keyword query's filter over 31 fields, the
 // sort and a count.
 // Set MATCHDESK_BENCH_DIR to keep the generated tables (bench/engine_sqlite_compare.sh reads them).
-#include "bench/BenchMembers.h"
+#include "bench/BenchDataDirectory.h"
 #include "common/records/RecordTable.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QTemporaryDir>
-
-#include <map>
 
 using namespace records;
 using benchmembers::displayFields;
@@ -20,37 +15,13 @@ using benchmembers::timed;
 
 namespace {
 
-QString benchDirectory()
-{
-    static QTemporaryDir temp;
-    const QByteArray env = qgetenv("MATCHDESK_BENCH_DIR");
-    if (!env.isEmpty()) {
-        QDir().mkpath(QString::fromLocal8Bit(env));
-        return QString::fromLocal8Bit(env);
-    }
-    return temp.path();
-}
-
-// A member table of `count` generated members, made once per size.
-QString memberTable(int count)
-{
-    static std::map<int, QString> made;
-    if (auto it = made.find(count); it != made.end())
-        return it->second;
-    const QString path = benchDirectory() + QStringLiteral("/members_%1").arg(count);
-    RecordTable t;
-    if (!t.open(path) || t.recordCount() != count) {
-        t.close();
-        benchmembers::writeGeneratedMemberTable(path, count);
-    }
-    made[count] = path;
-    return path;
-}
+using benchmembers::benchDirectory;
+using benchmembers::generatedMemberTable;
 
 void BM_TreeFilterCopy(benchmark::State& state)
 {
     RecordTable t;
-    t.open(memberTable(int(state.range(0))));
+    t.open(generatedMemberTable(int(state.range(0))));
     const QString target = benchDirectory() + QStringLiteral("/查询库");
     timed(state, [&] {
         return t.copyRecordsTo(target, RecordFilter::fieldEquals(17, QStringLiteral("本科")), displayFields());
@@ -60,7 +31,7 @@ void BM_TreeFilterCopy(benchmark::State& state)
 void BM_TreeFilterCopyByRoutine(benchmark::State& state)
 {
     RecordTable t;
-    t.open(memberTable(int(state.range(0))));
+    t.open(generatedMemberTable(int(state.range(0))));
     const QString target = benchDirectory() + QStringLiteral("/查询库");
     const RecordFilter f = [](const RecordTable& r) { return r.readField(17).text() == QStringLiteral("本科"); };
     timed(state, [&] { return t.copyRecordsTo(target, f, displayFields()); });
@@ -69,7 +40,7 @@ void BM_TreeFilterCopyByRoutine(benchmark::State& state)
 void BM_KeywordFilterCopy(benchmark::State& state)
 {
     RecordTable t;
-    t.open(memberTable(int(state.range(0))));
+    t.open(generatedMemberTable(int(state.range(0))));
     const QString target = benchDirectory() + QStringLiteral("/打印预备库");
     // The keyword search of the queries: fields 1 to 31 (the photo is never searched).
     QList<int> searched;
@@ -83,7 +54,7 @@ void BM_KeywordFilterCopy(benchmark::State& state)
 void BM_SortByField(benchmark::State& state)
 {
     RecordTable t;
-    t.open(memberTable(int(state.range(0))));
+    t.open(generatedMemberTable(int(state.range(0))));
     const QString target = benchDirectory() + QStringLiteral("/排序库");
     timed(state, [&] { return t.sortTableByField(target, QStringLiteral("姓名")); });
 }
@@ -91,14 +62,14 @@ void BM_SortByField(benchmark::State& state)
 void BM_CountWhere(benchmark::State& state)
 {
     RecordTable t;
-    t.open(memberTable(int(state.range(0))));
+    t.open(generatedMemberTable(int(state.range(0))));
     timed(state, [&] { return t.countRecordsWhere(RecordFilter::fieldEquals(4, QStringLiteral("女"))); });
 }
 
 void BM_CountWhereByRoutine(benchmark::State& state)
 {
     RecordTable t;
-    t.open(memberTable(int(state.range(0))));
+    t.open(generatedMemberTable(int(state.range(0))));
     const RecordFilter f = [](const RecordTable& r) { return r.readField(4).text() == QStringLiteral("女"); };
     timed(state, [&] { return t.countRecordsWhere(f); });
 }

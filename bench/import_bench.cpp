@@ -1,6 +1,6 @@
 // The spreadsheet import of a full BIFF8 worksheet (65 535 rows: 65 534 members under the header row) into
 // an empty member table, and the merge of a 100 000-member folder into a member table of 100 000 others.
-#include "bench/BenchMembers.h"
+#include "bench/BenchDataDirectory.h"
 #include "common/MemberRecord.h"
 #include "common/records/RecordTable.h"
 #include "foundation/logic/DataStore.h"
@@ -13,17 +13,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <random>
 
 namespace {
 
-QString benchDirectory()
-{
-    static QTemporaryDir temp;
-    return temp.path();
-}
+using benchmembers::benchDirectory;
 
 // The full worksheet: a header row and 65 534 generated members with eight columns.
 QString fullWorkbook()

@@ -5,16 +5,13 @@
 #include "common/grid/GridSheet.h"
 #include "common/records/RecordTable.h"
 #include "foundation/logic/DataStore.h"
-#include "foundation/logic/Installer.h"
 #include "members/windows/ListPrinting.h"
 
-#include "bench/BenchMembers.h"
+#include "bench/BenchDataDirectory.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -29,19 +26,14 @@ QString fieldText(int i, int position)
 }
 
 // A data directory with `count` members, the current directory while it lives.
-class MemberData
+class MemberData : public benchmembers::ScopedInstalledData
 {
 public:
     explicit MemberData(int count)
-        : m_previous(QDir::currentPath())
     {
         QString error;
-        if (!installDataDirectory(file(QStringLiteral("data")), &error))
-            qFatal("installing the data directory failed: %s", qPrintable(error));
-        QDir::setCurrent(file(QStringLiteral("data")));
         records::RecordTable members;
-        if (!members.open(datastore::dataPath(datastore::memberTable)))
-            qFatal("no member table: %s", qPrintable(members.errorString()));
+        openMembers(members);
         members.beginTransaction();
         for (int i = 1; i <= count; ++i) {
             QList<records::Value> values;
@@ -64,12 +56,6 @@ public:
         if (!listprinting::buildPrintTable({ listprinting::PrintSource::AllMembers, {}, {} }, fields, &error))
             qFatal("building the print table failed: %s", qPrintable(error));
     }
-    ~MemberData() { QDir::setCurrent(m_previous); }
-    QString file(const QString& name) const { return m_dir.filePath(name); }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_previous;
 };
 
 void BM_BuildPrintTable(benchmark::State& state)

@@ -1,7 +1,7 @@
 // Engine time of the member queries on generated member tables of 1 000, 10 000 and 100 000 members: each
 // case is the whole copy of a query result (数据库 into 打印预备库 by the query's filter with all fields and
 // into 查询库 with the display fields, in one pass), as the main window runs it.
-#include "bench/BenchMembers.h"
+#include "bench/BenchDataDirectory.h"
 #include "common/DateTime.h"
 #include "common/records/RecordTable.h"
 #include "members/logic/MemberQueries.h"
@@ -9,10 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QTemporaryDir>
-
-#include <map>
 
 using namespace records;
 using namespace memberqueries;
@@ -20,39 +16,14 @@ using benchmembers::displayFields;
 
 namespace {
 
-// Set MATCHDESK_BENCH_DIR to keep the generated tables between runs (bench/engine_sqlite_compare.sh).
-QString benchDirectory()
-{
-    static QTemporaryDir temp;
-    const QByteArray env = qgetenv("MATCHDESK_BENCH_DIR");
-    if (!env.isEmpty()) {
-        QDir().mkpath(QString::fromLocal8Bit(env));
-        return QString::fromLocal8Bit(env);
-    }
-    return temp.path();
-}
-
-// A member table of `count` generated members, made once per size.
-QString memberTable(int count)
-{
-    static std::map<int, QString> made;
-    if (auto it = made.find(count); it != made.end())
-        return it->second;
-    const QString path = benchDirectory() + QStringLiteral("/members_%1").arg(count);
-    RecordTable t;
-    if (!t.open(path) || t.recordCount() != count) {
-        t.close();
-        benchmembers::writeGeneratedMemberTable(path, count);
-    }
-    made[count] = path;
-    return path;
-}
+using benchmembers::benchDirectory;
+using benchmembers::generatedMemberTable;
 
 // The two copies of showing a query result.
 void runQuery(benchmark::State& state, const RecordFilter& filter)
 {
     RecordTable members;
-    members.open(memberTable(int(state.range(0))));
+    members.open(generatedMemberTable(int(state.range(0))));
     const QString prepared = benchDirectory() + QStringLiteral("/打印预备库");
     const QString result = benchDirectory() + QStringLiteral("/查询库");
     int found = 0;

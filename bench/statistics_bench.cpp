@@ -1,6 +1,6 @@
 // Counting of the statistics charts on generated snapshot tables of 1 000, 10 000 and 100 000 members: each
 // case opens the snapshot and counts it for one kind, as a build of a chart does.
-#include "bench/BenchMembers.h"
+#include "bench/BenchDataDirectory.h"
 #include "common/records/RecordTable.h"
 #include "reporting/logic/MemberSnapshot.h"
 #include "reporting/logic/MemberStatistics.h"
@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <map>
 
@@ -18,16 +17,13 @@ namespace {
 
 QString snapshotTable(int count)
 {
-    static QTemporaryDir temp;
     static std::map<int, QString> made;
     if (auto it = made.find(count); it != made.end())
         return it->second;
     // The snapshot's copy of the member table, as the windows take it.
-    const QString members = temp.path() + QStringLiteral("/members_%1").arg(count);
-    benchmembers::writeGeneratedMemberTable(members, count);
-    const QString path = temp.path() + QStringLiteral("/lsk_%1").arg(count);
+    const QString path = benchmembers::benchDirectory() + QStringLiteral("/lsk_%1").arg(count);
     RecordTable table;
-    table.open(members);
+    table.open(benchmembers::generatedMemberTable(count));
     table.copyRecordsTo(path, {}, membersnapshot::snapshotFieldNames());
     made[count] = path;
     return path;
