@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTime>
 
+#include <unicode/ucnv.h>
+
 // Built into the engine, and a second time into the loadable extension of the benchmarks, where SQLite's
 // calls go through the table the loading shell hands over.
 #ifdef MATCHDESK_SQLITE_EXTENSION
@@ -18,6 +20,7 @@ SQLITE_EXTENSION_INIT3
 #include <array>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace records::sqlfunctions {
 namespace {
@@ -33,12 +36,67 @@ quint32 weightOfBytes(const QByteArray& bytes)
     return w;
 }
 
+// The GB18030 bytes of `text` into `bytes`, and where the bytes of each of its UTF-16 units start (one more
+// for the end); empty when the codec cannot say.
+std::vector<int> encodedStarts(const QString& text, QByteArray* bytes)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* cnv = ucnv_open("GB18030", &status);
+    if (U_FAILURE(status))
+        return {};
+    const int capacity = UCNV_GET_MAX_BYTES_FOR_STRING(text.size(), ucnv_getMaxCharSize(cnv));
+    bytes->resize(capacity);
+    std::vector<int32_t> offsets(capacity);
+    char* target = bytes->data();
+    const UChar* source = reinterpret_cast<const UChar*>(text.utf16());
+    ucnv_fromUnicode(
+        cnv, &target, bytes->data() + capacity, &source, source + text.size(), offsets.data(), true, &status);
+    ucnv_close(cnv);
+    if (U_FAILURE(status))
+        return {};
+    const int n = int(target - bytes->data());
+    bytes->truncate(n);
+    std::vector<int> starts;
+    starts.reserve(text.size() + 1);
+    for (int i = 0; i < n; ++i) {
+        if (offsets[i] < 0 || offsets[i] > int(starts.size()))
+            return {};
+        if (offsets[i] == int(starts.size()))
+            starts.push_back(i);
+    }
+    if (int(starts.size()) != text.size())
+        return {};
+    starts.push_back(n);
+    return starts;
+}
+
+// The weights of the whole BMP. Its characters but the surrogates are encoded in one call of the codec (the
+// table is made at a program's first sort), each surrogate alone as encode() gives it.
 const std::array<quint32, 0x10000>& bmpWeights()
 {
     static const std::unique_ptr<std::array<quint32, 0x10000>> table = [] {
         auto t = std::make_unique<std::array<quint32, 0x10000>>();
-        for (char32_t c = 0; c < 0x10000; ++c)
-            (*t)[c] = c < 0x80 ? quint32(c) << 24 : weightOfBytes(gb18030::encode(QString(QChar(char16_t(c)))));
+        const auto isSurrogate = [](char32_t c) { return c >= 0xD800 && c <= 0xDFFF; };
+        QString all;
+        all.reserve(0x10000 - 0x80);
+        for (char32_t c = 0x80; c < 0x10000; ++c)
+            if (!isSurrogate(c))
+                all.append(QChar(char16_t(c)));
+        QByteArray bytes;
+        const std::vector<int> starts = encodedStarts(all, &bytes);
+        const bool whole = int(starts.size()) == all.size() + 1;
+        int k = 0;
+        for (char32_t c = 0; c < 0x10000; ++c) {
+            if (c < 0x80) {
+                (*t)[c] = quint32(c) << 24;
+            } else if (isSurrogate(c) || !whole) {
+                (*t)[c] = weightOfBytes(gb18030::encode(QString(QChar(char16_t(c)))));
+                k += isSurrogate(c) ? 0 : 1;
+            } else {
+                (*t)[c] = weightOfBytes(bytes.mid(starts[k], starts[k + 1] - starts[k]));
+                ++k;
+            }
+        }
         return t;
     }();
     return *table;
