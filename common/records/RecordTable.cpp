@@ -59,8 +59,46 @@ struct Target
 
 // Writes the selected records into new tables, inside SQLite: one INSERT ... SELECT per file, all in one
 // transaction over one choice of records. The new tables number their records from 1 in the new order.
+// Whether the table's files hold exactly the schema of its layout, with no free page: a copy of every record
+// and field in table order is then a copy of the files.
+bool filesAreCanonical(RecordTable::Private* d)
+{
+    if (d->encrypted || d->inTransaction || !changeCounter(d->db, QStringLiteral("main"))
+        || (d->withMemo && !changeCounter(d->db, QStringLiteral("m"))))
+        return false;
+    const auto objects = [](sqlite3* db, const QString& schema) {
+        QStringList out;
+        Statement s(
+            db, QStringLiteral("SELECT type, name, tbl_name, sql FROM %1.sqlite_schema ORDER BY name").arg(schema));
+        while (s.step() == SQLITE_ROW)
+            out << s.columnText(0) + u'|' + s.columnText(1) + u'|' + s.columnText(2) + u'|' + s.columnText(3);
+        return out;
+    };
+    const auto freePages = [&](const QString& schema) {
+        Statement s(d->db, QStringLiteral("PRAGMA %1.freelist_count").arg(schema));
+        return s.step() == SQLITE_ROW ? s.columnInt64(0) : -1;
+    };
+    if (freePages(QStringLiteral("main")) != 0 || (d->withMemo && freePages(QStringLiteral("m")) != 0))
+        return false;
+    sqlite3* scratch = nullptr;
+    bool same = sqlite3_open(":memory:", &scratch) == SQLITE_OK
+        && exec(scratch, QStringLiteral("ATTACH DATABASE ':memory:' AS m"), nullptr)
+        && writeSchema(scratch, d->fields, d->withMemo, nullptr, QStringLiteral("main"), QStringLiteral("m"),
+            d->withMemo ? QStringLiteral("token") : QString());
+    same = same && objects(scratch, QStringLiteral("main")) == objects(d->db, QStringLiteral("main"))
+        && (!d->withMemo || objects(scratch, QStringLiteral("m")) == objects(d->db, QStringLiteral("m")));
+    sqlite3_close(scratch);
+    return same;
+}
+
 bool writeSelection(RecordTable::Private* d, const QList<Target>& targets, const Selection& selection)
 {
+    const bool dense = d->rids.isEmpty() || d->rids.last() == d->rids.size();
+    // Every record with every field in table order, numbered 1.. already: the new files are copies of the
+    // table's files, page for page.
+    const bool byPages = targets.size() == 1 && !selection.listed && !selection.where
+        && selection.orderBy == QStringLiteral("r.rid") && dense && targets[0].positions.size() == d->fields.size()
+        && std::is_sorted(targets[0].positions.begin(), targets[0].positions.end()) && filesAreCanonical(d);
     std::vector<std::unique_ptr<TableWriter>> writers;
     const auto failWith = [&](const QString& e) {
         exec(d->db, QStringLiteral("ROLLBACK"), nullptr);
@@ -73,14 +111,28 @@ bool writeSelection(RecordTable::Private* d, const QList<Target>& targets, const
         for (int p : targets[i].positions)
             fields << d->fields[p - 1];
         writers.push_back(std::make_unique<TableWriter>());
+        // The copied values are the source's: the new files are clean where the source's fields are.
+        bool cleanRecords = true, cleanMemo = true;
+        for (int p : targets[i].positions) {
+            const FieldType type = d->fields[p - 1].type;
+            if ((type == FieldType::Text || type == FieldType::Memo) && !d->cleanFields.contains(p))
+                (isMemoFileType(type) ? cleanMemo : cleanRecords) = false;
+        }
+        writers.back()->setClean(cleanRecords, cleanMemo);
         const QString schema = i == 0 ? QStringLiteral("t") : QStringLiteral("t%1").arg(i);
-        if (!writers.back()->attach(d->db, targets[i].path, fields, schema, &d->error))
+        const bool attached = byPages ? writers.back()->attachCopy(d->db, targets[i].path, fields, schema,
+                                  QStringLiteral("main"), d->withMemo ? QStringLiteral("m") : QString(), &d->error)
+                                      : writers.back()->attach(d->db, targets[i].path, fields, schema, &d->error);
+        if (!attached)
             return failWith(d->error);
     }
+    MappedReads reads;
+    if (!byPages)
+        d->mapFiles(reads, true);
     if (!exec(d->db, QStringLiteral("BEGIN"), &d->error))
         return failWith(QStringLiteral("写入表失败：") + d->error);
     for (const auto& w : writers)
-        if (!w->createLayout(&d->error))
+        if (!(byPages ? w->adoptCopiedLayout(&d->error) : w->createLayout(&d->error)))
             return failWith(d->error);
 
     const CompiledCondition* where = selection.where ? &*selection.where : nullptr;
@@ -99,10 +151,11 @@ bool writeSelection(RecordTable::Private* d, const QList<Target>& targets, const
                 cols << (source ? d->columnRef(positions[k]) : column(k + 1));
         return cols.join(u',');
     };
-    const bool dense = d->rids.isEmpty() || d->rids.last() == d->rids.size();
     bool ok = true;
     qint64 written = 0;
-    if (targets.size() == 1 && !writers[0]->hasMemo() && !selection.listed) {
+    if (byPages) {
+        written = d->rids.size(); // the files were copied whole
+    } else if (targets.size() == 1 && !writers[0]->hasMemo() && !selection.listed) {
         // One statement; the new ids follow the order of the SELECT.
         ok = run(d,
             QStringLiteral("INSERT INTO t.records(%1) SELECT %2")
@@ -212,7 +265,12 @@ std::optional<bool> appendInSql(RecordTable::Private* d, RecordTable::Private* o
         exec(d->db, QStringLiteral("DETACH DATABASE src"), nullptr);
         return false;
     }
+    auto reads = std::make_unique<MappedReads>();
+    reads->map(d->db, QStringLiteral("src"), edbPath(od->path));
+    if (sourceMemo)
+        reads->map(d->db, QStringLiteral("srcm"), edtPath(od->path));
     const auto detach = [&] {
+        reads.reset();
         exec(d->db, QStringLiteral("DROP TABLE IF EXISTS temp.pick"), nullptr);
         if (sourceMemo)
             exec(d->db, QStringLiteral("DETACH DATABASE srcm"), nullptr);
@@ -276,6 +334,7 @@ std::optional<bool> appendInSql(RecordTable::Private* d, RecordTable::Private* o
     QString targets, values;
     columns(false, &targets, &values);
     qint64 written = 0;
+    d->memoWritten = d->memoWritten || d->withMemo;
     bool ok = run(d,
         QStringLiteral("INSERT INTO main.records(rid,del%1) SELECT %2,r.del <> 0%3").arg(targets, newRid, values)
             + source + order,
@@ -630,6 +689,7 @@ bool RecordTable::writeField(int position, const Value& value)
     if (!d->begin())
         return false;
     const qint64 rid = d->rids[d->pos - 1];
+    d->memoWritten = d->memoWritten || memo;
     if (memo) {
         Statement ensure(d->db, "INSERT OR IGNORE INTO m.memo(rid) VALUES(?)");
         ensure.bindInt64(1, rid);
@@ -676,6 +736,7 @@ bool RecordTable::addRecord(const QList<Value>& values)
         d->addMemo = d->memoInsertStatement();
     }
     const bool inserted = d->insertRow(*d->addMain, d->addMemo.get(), rid, false, row);
+    d->memoWritten = d->memoWritten || d->addMemo;
     d->addMain->reset();
     if (d->addMemo)
         d->addMemo->reset();
@@ -725,6 +786,7 @@ bool RecordTable::updateRecord(const QList<Value>& values)
         s.bindInt64(idx, rid);
         return s.step() == SQLITE_DONE;
     };
+    d->memoWritten = d->memoWritten || !memoSet.isEmpty();
     if (!run(QStringLiteral("main.records"), mainSet, false) || !run(QStringLiteral("m.memo"), memoSet, true))
         return d->rollback(QStringLiteral("写入记录失败：") + sqliteError(d->db));
     return d->commit();
@@ -755,6 +817,8 @@ int RecordTable::countRecordsWhere(const RecordFilter& filter)
         return 0;
     d->refreshIfChanged();
     if (const std::optional<CompiledCondition> c = filter.isEmpty() ? std::nullopt : d->compile(filter.condition())) {
+        MappedReads reads;
+        d->mapFiles(reads, c->usesMemo);
         Statement s(d->db,
             QStringLiteral("SELECT count(*) FROM main.records r%1 WHERE %2")
                 .arg(c->usesMemo ? QStringLiteral(" LEFT JOIN m.memo mm ON mm.rid = r.rid") : QString(), c->sql));
@@ -791,6 +855,7 @@ bool RecordTable::setFieldWhere(const RecordFilter& filter, const QString& field
     if (!d->begin())
         return false;
     const bool memo = isMemoFileType(d->fields[p - 1].type);
+    d->memoWritten = d->memoWritten || memo;
     Statement ensure(d->db, "INSERT OR IGNORE INTO m.memo(rid) VALUES(?)", memo);
     Statement s(d->db,
         QStringLiteral("UPDATE %1 SET %2 = ? WHERE rid = ?")
@@ -935,6 +1000,7 @@ bool RecordTable::appendRecordsFrom(RecordTable& other)
     qint64 rid = d->nextRid();
     Statement insMain(d->db, d->insertSql(false));
     std::unique_ptr<Statement> insMemo = d->memoInsertStatement();
+    d->memoWritten = d->memoWritten || insMemo;
     QVector<int> columnOf;
     RecordTable::Private* od = other.d.get();
     QVector<int> all(od->fields.size());
@@ -1034,6 +1100,7 @@ static bool deleteStoredRecords(RecordTable::Private* d, const QString& where, c
         return false;
     QString err;
     bool ok = true;
+    d->memoWritten = d->memoWritten || d->withMemo;
     if (d->withMemo)
         ok = exec(d->db,
             where.isEmpty()

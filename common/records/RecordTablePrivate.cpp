@@ -167,6 +167,7 @@ bool RecordTable::Private::openFiles(const QString& tablePath, const QString& pa
         if (it != checked.clean.constEnd() && it->files == identities(path) && it->files.first.exists())
             cleanFields = it->fields;
     }
+    loadCleanMarks();
     return true;
 }
 
@@ -187,6 +188,8 @@ void RecordTable::Private::closeDb()
     scanWanted.clear();
     cleanFields.clear();
     foreignFields.clear();
+    writeCounter.reset();
+    memoWriteCounter.reset();
     invalidateCache();
 }
 
@@ -326,6 +329,7 @@ void RecordTable::Private::refreshIfChanged() const
     self->loadRids();
     self->cleanFields.clear();
     self->foreignFields.clear();
+    self->loadCleanMarks();
     invalidateCache();
     if (currentRid >= 0) {
         auto it = std::lower_bound(rids.begin(), rids.end(), currentRid);
@@ -431,6 +435,15 @@ RecordTable::Private::ReadLock::~ReadLock()
         exec(m_d->db, QStringLiteral("COMMIT"), nullptr);
 }
 
+void RecordTable::Private::mapFiles(MappedReads& reads, bool memo) const
+{
+    if (encrypted)
+        return;
+    reads.map(db, QStringLiteral("main"), edbPath(path));
+    if (memo && withMemo)
+        reads.map(db, QStringLiteral("m"), edtPath(path));
+}
+
 bool RecordTable::Private::begin()
 {
     if (inTransaction)
@@ -441,6 +454,10 @@ bool RecordTable::Private::begin()
         error = QStringLiteral("无法写入表（可能正被其他程序使用）：") + error;
         return false;
     }
+    // Under the write lock no other program moves the counters until the commit.
+    writeCounter = encrypted ? std::nullopt : changeCounter(db, QStringLiteral("main"));
+    memoWriteCounter = withMemo ? changeCounter(db, QStringLiteral("m")) : std::nullopt;
+    memoWritten = false;
     return true;
 }
 
@@ -450,6 +467,7 @@ bool RecordTable::Private::commit()
         invalidateCache();
         return exec(db, QStringLiteral("RELEASE one_write"), &error);
     }
+    writeCleanMarks();
     if (!exec(db, QStringLiteral("COMMIT"), &error)) {
         exec(db, QStringLiteral("ROLLBACK"), nullptr);
         error = QStringLiteral("写入表失败：") + error;
@@ -576,6 +594,60 @@ bool RecordTable::Private::typesClean(const QSet<int>& positions)
     return true;
 }
 
+QSet<int> RecordTable::Private::textFields(bool memo) const
+{
+    QSet<int> out;
+    for (int i = 0; i < fields.size(); ++i)
+        if (isTextType(fields[i].type) && isMemoFileType(fields[i].type) == memo)
+            out.insert(i + 1);
+    return out;
+}
+
+void RecordTable::Private::loadCleanMarks()
+{
+    if (!db || encrypted)
+        return;
+    // The mark is read, then the file's counter, under one read lock: no writer comes in between.
+    const bool own = sqlite3_get_autocommit(db) && exec(db, QStringLiteral("BEGIN"), nullptr);
+    for (const bool memo : { false, true }) {
+        if (memo && !withMemo)
+            break;
+        const QString schema = memo ? QStringLiteral("m") : QStringLiteral("main");
+        Statement s(
+            db, QStringLiteral("SELECT v FROM %1.meta WHERE k = '%2'").arg(schema, QLatin1String(cleanMarkKey)));
+        if (s.step() != SQLITE_ROW)
+            continue;
+        bool ok = false;
+        const quint32 mark = s.columnText(0).toUInt(&ok);
+        const std::optional<quint32> counter = changeCounter(db, schema);
+        if (ok && counter && *counter == mark)
+            cleanFields += textFields(memo) - foreignFields;
+    }
+    if (own)
+        exec(db, QStringLiteral("COMMIT"), nullptr);
+}
+
+bool RecordTable::Private::writeCleanMarks()
+{
+    if (encrypted)
+        return true;
+    bool ok = true;
+    const auto mark = [&](const QString& schema, const std::optional<quint32>& counter, bool memo) {
+        if (!counter || !cleanFields.contains(textFields(memo)))
+            return;
+        // The commit adds one to the counter the file had when the transaction began.
+        Statement s(db,
+            QStringLiteral("INSERT OR REPLACE INTO %1.meta(k, v) VALUES('%2', ?)")
+                .arg(schema, QLatin1String(cleanMarkKey)));
+        s.bindText(1, QString::number(quint32(*counter + 1)));
+        ok = s.step() == SQLITE_DONE && ok;
+    };
+    mark(QStringLiteral("main"), writeCounter, false);
+    if (withMemo && memoWritten)
+        mark(QStringLiteral("m"), memoWriteCounter, true);
+    return ok;
+}
+
 std::optional<CompiledCondition> RecordTable::Private::compile(const RecordCondition& condition)
 {
     using Kind = RecordCondition::Kind;
@@ -675,6 +747,8 @@ bool RecordTable::Private::scan(
         hint = compile(RecordCondition::anyFieldContains(filter.containsPositions(), filter.containsText()));
     const CompiledCondition* where = compiled ? &*compiled : (hint ? &*hint : nullptr);
 
+    MappedReads reads;
+    mapFiles(reads, true);
     ReadLock lock(this);
     qint64 after = fromPos > 1 && fromPos <= rids.size() ? rids[fromPos - 1] - 1 : std::numeric_limits<qint64>::min();
     int index = 0;

@@ -63,10 +63,13 @@ public:
     mutable QSet<int> scanWanted; // fields the routines of this table have read
     mutable bool scanMissed = false;
 
-    // The text and memo fields known to hold texts only, and those found to hold other values (each checked
-    // once, when a condition first reads it in SQL).
+    // The text and memo fields known to hold texts only, and those found to hold other values: from the
+    // files' marks (see storage::cleanMarkKey), else checked once, when a condition first reads them in SQL.
     QSet<int> cleanFields;
     QSet<int> foreignFields;
+    // The files' change counters at the start of the write transaction; whether it wrote the memo file.
+    std::optional<quint32> writeCounter, memoWriteCounter;
+    bool memoWritten = false;
 
     // The statements of addRecord, kept while the layout stays (many records are added one by one).
     std::unique_ptr<Statement> addMain, addMemo;
@@ -104,6 +107,9 @@ public:
         bool m_own = false;
     };
 
+    // Maps the record file (and with `memo` the memo file) for the bulk statement that follows.
+    void mapFiles(MappedReads& reads, bool memo) const;
+
     bool begin();
     bool commit();
     bool rollback(const QString& message = {});
@@ -119,6 +125,15 @@ public:
 
     // Whether the fields at `positions` hold texts only (and blanks).
     bool typesClean(const QSet<int>& positions);
+    // The text and memo fields of the record file, or of the memo file.
+    QSet<int> textFields(bool memo) const;
+    // Takes the fields of each file whose mark is valid as clean.
+    void loadCleanMarks();
+    // Checks every text field of the record or memo file in one pass that stops at the first foreign value;
+    // when they are clean, marks the file so that no later run checks it again.
+    bool checkFileClean(bool memo);
+    // Inside the write transaction, before its commit: marks the files it writes whose fields are clean.
+    bool writeCleanMarks();
     // The condition as SQL, or nothing when this table cannot run it exactly in SQL (a field it names is
     // missing or of another type, a text it compares cannot be stored, a field holds foreign values).
     std::optional<CompiledCondition> compile(const RecordCondition& condition);

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include <algorithm>
 
@@ -256,6 +257,46 @@ void configure(sqlite3* db)
 {
     sqlite3_busy_timeout(db, 10000);
     sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+}
+
+MappedReads::~MappedReads()
+{
+    for (const QString& schema : std::as_const(m_schemas))
+        exec(m_db, QStringLiteral("PRAGMA %1.mmap_size=0").arg(schema), nullptr);
+}
+
+void MappedReads::map(sqlite3* db, const QString& schema, const QString& file)
+{
+    // Below a megabyte the mapping saves less than it costs.
+    constexpr qint64 smallest = 1 << 20;
+    const qint64 size = fileIdentity(file).size;
+    if (!db || size < smallest)
+        return;
+    if (exec(db, QStringLiteral("PRAGMA %1.mmap_size=%2").arg(schema).arg(size + smallest), nullptr)) {
+        m_db = db;
+        m_schemas << schema;
+    }
+}
+
+std::optional<quint32> changeCounter(sqlite3* db, const QString& schema)
+{
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db, schema.toUtf8().constData(), SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+        || !file->pMethods)
+        return std::nullopt;
+    unsigned char header[100] = {};
+    const int rc = file->pMethods->xRead(file, header, sizeof header, 0);
+    if (rc == SQLITE_IOERR_SHORT_READ) {
+        // Only an empty file reads short and all zero: a new file.
+        for (unsigned char b : header)
+            if (b != 0)
+                return std::nullopt;
+        return 0;
+    }
+    // Bytes 18 and 19 are 1 in the rollback-journal mode; in the WAL mode the counter does not move.
+    if (rc != SQLITE_OK || memcmp(header, sqliteMagic, sizeof sqliteMagic) != 0 || header[18] != 1 || header[19] != 1)
+        return std::nullopt;
+    return quint32(header[24]) << 24 | quint32(header[25]) << 16 | quint32(header[26]) << 8 | quint32(header[27]);
 }
 
 // Creates the schema of a layout on a connection whose main database is the record file and, for a

@@ -3,8 +3,11 @@
 #include "common/records/RecordTable.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <sqlite3.h>
+
+#include <optional>
 
 // The storage layer under the record tables: file names, the SQLite schema of a layout, and moving typed
 // values in and out of SQLite columns. Shared by the table, its copy writer and its scans.
@@ -58,6 +61,35 @@ bool exec(sqlite3* db, const QString& sql, QString* error);
 QString quoted(const QString& path);
 // Busy timeout and journal of every connection to a table file.
 void configure(sqlite3* db);
+// The key in a file's meta table of the mark that its text fields hold texts only. Its value is the file's
+// change counter (see changeCounter) as it stands after the write that set the mark: any later write to the
+// file, by this engine or another program, moves the counter past it, so a mark is trusted only while the
+// two agree. The engine's own writes keep texts texts and set the mark again.
+inline constexpr char cleanMarkKey[] = "texts";
+// The change counter of the file of `schema` on `db` (SQLite adds one with every committed write in the
+// rollback-journal mode; 0 for a file not written yet), read through the connection's own file handle;
+// nothing for a file in another mode or one that is no SQLite file.
+std::optional<quint32> changeCounter(sqlite3* db, const QString& schema);
+
+// Maps the files of schemas of a connection into memory while one bulk statement reads them, and gives the
+// mapping back when it goes: a pass over a table, or a copy in another order than the table's, reads its
+// pages faster from the mapping than by a system call per page (SQLite's own page cache is 2 MB, far smaller
+// than a table of many members). Small files and in-memory tables are read as they are.
+class MappedReads
+{
+public:
+    MappedReads() = default;
+    ~MappedReads();
+    MappedReads(const MappedReads&) = delete;
+    MappedReads& operator=(const MappedReads&) = delete;
+    // Maps the file `file` open as `schema` on `db`.
+    void map(sqlite3* db, const QString& schema, const QString& file);
+
+private:
+    sqlite3* m_db = nullptr;
+    QStringList m_schemas;
+};
+
 // Creates the schema of a layout on a connection whose main database is the record file and, for a
 // layout with memo fields, whose attached database "m" is the memo file. Runs inside the caller's
 // transaction; drops what an earlier layout left there.

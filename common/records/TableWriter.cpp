@@ -9,6 +9,10 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <unistd.h>
+
+#include <algorithm>
+
 namespace records {
 
 using namespace storage;
@@ -85,6 +89,12 @@ void TableWriter::removeNewFiles()
 bool TableWriter::attach(
     sqlite3* db, const QString& targetPath, const FieldDefinitions& fields, const QString& schema, QString* error)
 {
+    return attachCopy(db, targetPath, fields, schema, QString(), QString(), error);
+}
+
+bool TableWriter::attachCopy(sqlite3* db, const QString& targetPath, const FieldDefinitions& fields,
+    const QString& schema, const QString& sourceSchema, const QString& sourceMemoSchema, QString* error)
+{
     m_db = db;
     m_path = targetPath;
     m_newPath = targetPath + QStringLiteral(".copying");
@@ -99,6 +109,11 @@ bool TableWriter::attach(
     if (!lockOldTable(error))
         return false;
     removeNewFiles();
+    if (!sourceSchema.isEmpty() && !copySourceFiles(sourceSchema, sourceMemoSchema, error)) {
+        removeNewFiles();
+        releaseOldTable();
+        return false;
+    }
     QString err;
     // The new files need no journal: a write that fails or is stopped leaves them to be thrown away.
     if (!exec(db, QStringLiteral("ATTACH DATABASE %1 AS %2").arg(quoted(edbPath(m_newPath)), m_schema), &err)) {
@@ -114,7 +129,76 @@ bool TableWriter::attach(
     exec(db, QStringLiteral("PRAGMA %1.journal_mode=OFF").arg(m_schema), nullptr);
     if (m_withMemo)
         exec(db, QStringLiteral("PRAGMA %1.journal_mode=OFF").arg(memoSchema()), nullptr);
+    m_recordsCounter = changeCounter(db, m_schema);
+    m_memoCounter = m_withMemo ? changeCounter(db, memoSchema()) : std::nullopt;
     return true;
+}
+
+namespace {
+
+// Copies the file open as `schema` on `db` into the new file `to`, through the connection's own file handle
+// (a second handle of this program on that file, once closed, would drop the connection's locks on it).
+bool copyThroughHandle(sqlite3* db, const QString& schema, const QString& to, QString* error)
+{
+    sqlite3_file* file = nullptr;
+    sqlite3_int64 size = 0;
+    if (sqlite3_file_control(db, schema.toUtf8().constData(), SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+        || !file->pMethods || file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+        return fail(error, QStringLiteral("读取表失败：%1").arg(sqliteError(db)));
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return fail(error, QStringLiteral("无法写入表 %1：%2").arg(to, out.errorString()));
+    constexpr sqlite3_int64 block = 1 << 20;
+    QByteArray buffer(block, Qt::Uninitialized);
+    for (sqlite3_int64 at = 0; at < size; at += block) {
+        const int n = int(std::min(block, size - at));
+        if (file->pMethods->xRead(file, buffer.data(), n, at) != SQLITE_OK)
+            return fail(error, QStringLiteral("读取表失败（表文件可能已损坏）"));
+        if (out.write(buffer.constData(), n) != n)
+            return fail(error, QStringLiteral("无法写入表 %1：%2").arg(to, out.errorString()));
+    }
+    // On disk before it is put in place, whatever the commit that follows writes.
+    if (!out.flush() || ::fsync(out.handle()) != 0)
+        return fail(error, QStringLiteral("无法写入表 %1：%2").arg(to, out.errorString()));
+    return true;
+}
+
+} // namespace
+
+bool TableWriter::copySourceFiles(const QString& sourceSchema, const QString& sourceMemoSchema, QString* error)
+{
+    // One read lock over both files: no writer commits between the two copies.
+    if (!exec(m_db, QStringLiteral("BEGIN"), nullptr))
+        return fail(error, QStringLiteral("读取表失败：%1").arg(sqliteError(m_db)));
+    bool ok = true;
+    for (const QString& schema : { sourceSchema, sourceMemoSchema }) {
+        if (schema.isEmpty())
+            continue;
+        Statement lock(m_db, QStringLiteral("SELECT count(*) FROM %1.meta").arg(schema));
+        ok = ok && lock.step() == SQLITE_ROW;
+    }
+    ok = ok && copyThroughHandle(m_db, sourceSchema, edbPath(m_newPath), error)
+        && (!m_withMemo || copyThroughHandle(m_db, sourceMemoSchema, edtPath(m_newPath), error));
+    exec(m_db, QStringLiteral("COMMIT"), nullptr);
+    return ok;
+}
+
+bool TableWriter::adoptCopiedLayout(QString* error)
+{
+    QString sql;
+    if (m_withMemo) {
+        const QString token = newToken();
+        sql = QStringLiteral("INSERT OR REPLACE INTO %1.meta(k, v) VALUES('memo', '%3');"
+                             "INSERT OR REPLACE INTO %2.meta(k, v) VALUES('token', '%3');")
+                  .arg(m_schema, memoSchema(), token);
+    }
+    sql += QStringLiteral("DELETE FROM %1.meta WHERE k = '%2';").arg(m_schema, QLatin1String(cleanMarkKey));
+    if (m_withMemo)
+        sql += QStringLiteral("DELETE FROM %1.meta WHERE k = '%2';").arg(memoSchema(), QLatin1String(cleanMarkKey));
+    QString err;
+    if (!exec(m_db, sql, &err))
+        return fail(error, QStringLiteral("写入表失败：%1").arg(err));
+    return writeMarks(error);
 }
 
 bool TableWriter::createLayout(QString* error)
@@ -122,6 +206,24 @@ bool TableWriter::createLayout(QString* error)
     QString err;
     if (!writeSchema(m_db, m_fields, m_withMemo, &err, m_schema, memoSchema(), m_withMemo ? newToken() : QString()))
         return fail(error, QStringLiteral("写入表失败：%1").arg(err));
+    return writeMarks(error);
+}
+
+bool TableWriter::writeMarks(QString* error)
+{
+    // The new files are written in this one transaction: their counters move on by one.
+    const auto mark = [&](const QString& schema, const std::optional<quint32>& counter) {
+        if (!counter)
+            return true;
+        Statement s(m_db,
+            QStringLiteral("INSERT OR REPLACE INTO %1.meta(k, v) VALUES('%2', ?)")
+                .arg(schema, QLatin1String(cleanMarkKey)));
+        s.bindText(1, QString::number(quint32(*counter + 1)));
+        return s.step() == SQLITE_DONE;
+    };
+    if ((m_cleanRecords && !mark(m_schema, m_recordsCounter))
+        || (m_withMemo && m_cleanMemo && !mark(memoSchema(), m_memoCounter)))
+        return fail(error, QStringLiteral("写入表失败：%1").arg(sqliteError(m_db)));
     return true;
 }
 

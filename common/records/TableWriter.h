@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+
 namespace records {
 
 // Writes a new table for `targetPath` into fresh files beside it, filled by the caller's statements on
@@ -34,6 +36,20 @@ public:
     bool attach(
         sqlite3* db, const QString& targetPath, const FieldDefinitions& fields, const QString& schema, QString* error);
     bool createLayout(QString* error);
+    // attach() for new files that are byte copies of the files open as `sourceSchema` (and, for a layout
+    // with memo fields, `sourceMemoSchema`) on `db`, read under one read lock. The caller has made sure that
+    // they hold exactly this layout and no free page. adoptCopiedLayout() then gives them, in the caller's
+    // transaction, a pairing token of their own and their marks.
+    bool attachCopy(sqlite3* db, const QString& targetPath, const FieldDefinitions& fields, const QString& schema,
+        const QString& sourceSchema, const QString& sourceMemoSchema, QString* error);
+    bool adoptCopiedLayout(QString* error);
+    // Whether the new record file's and memo file's text fields will hold texts only (so createLayout()
+    // marks them; see storage::cleanMarkKey). An empty table is clean.
+    void setClean(bool records, bool memo)
+    {
+        m_cleanRecords = records;
+        m_cleanMemo = memo;
+    }
     bool place(QString* error);
 
     bool hasMemo() const { return m_withMemo; }
@@ -46,6 +62,8 @@ public:
 
 private:
     bool lockOldTable(QString* error);
+    bool copySourceFiles(const QString& sourceSchema, const QString& sourceMemoSchema, QString* error);
+    bool writeMarks(QString* error);
     void releaseOldTable();
     void removeNewFiles();
 
@@ -56,6 +74,10 @@ private:
     bool m_withMemo = false;
     bool m_attached = false;
     bool m_inTransaction = false;
+    bool m_cleanRecords = true;
+    bool m_cleanMemo = true;
+    // The new files' change counters before anything is written into them.
+    std::optional<quint32> m_recordsCounter, m_memoCounter;
     QString m_schema = QStringLiteral("t");
     FieldDefinitions m_fields;
 };

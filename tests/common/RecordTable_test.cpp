@@ -13,6 +13,8 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+
 using namespace records;
 
 namespace {
@@ -750,6 +752,27 @@ TEST(RecordTable, CollationComparesAsTheGb18030Bytes)
         }
 }
 
+TEST(RecordTable, EveryCharacterOfTheBmpComparesAndCountsAsItsGb18030Bytes)
+{
+    // The collation's table of the whole plane, against the codec character by character.
+    QByteArray previous;
+    QString previousText;
+    for (char32_t c = 0x20; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        const QString text = QStringLiteral("a") + QChar(char16_t(c));
+        const QByteArray bytes = gb18030::encode(text);
+        ASSERT_EQ(sqlfunctions::gb18030Length(text.toUtf8()), bytes.size()) << int(c);
+        if (!previous.isEmpty()) {
+            const int expected = previous < bytes ? -1 : (bytes < previous ? 1 : 0);
+            const int got = sqlfunctions::compareGb18030(previousText.toUtf8(), text.toUtf8());
+            ASSERT_EQ((got > 0) - (got < 0), expected) << int(c);
+        }
+        previous = bytes;
+        previousText = text;
+    }
+}
+
 TEST(RecordTable, LengthInSqlCountsGb18030Bytes)
 {
     for (const QString& text : orderingTexts())
@@ -829,18 +852,140 @@ TEST(RecordTable, AFieldHoldingForeignValuesLeavesTheConditionToTheRoutine)
 {
     ScopedDataDirectory dir;
     makeSample(dir.file("t"), 4);
-    sqlite3* db = nullptr;
-    sqlite3_open(dir.file("t.edb").toUtf8().constData(), &db);
-    sqlite3_exec(db, "UPDATE records SET f2 = x'7232' WHERE rid = 2", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    RecordTable t;
-    ASSERT_TRUE(t.open(dir.file("t")));
     int bytesSeen = 0;
     RecordFilter filter = [&bytesSeen](const RecordTable& r) {
         bytesSeen += r.readField(2).isBytes() ? 1 : 0;
         return r.readField(2).text() == QStringLiteral("r3");
     };
     filter.setCondition(RecordCondition::fieldEquals(2, QStringLiteral("r3")));
+    // Open while another program writes: the table known to hold texts only is checked again.
+    RecordTable before;
+    ASSERT_TRUE(before.open(dir.file("t")));
+    EXPECT_EQ(before.countRecordsWhere(filter), 1);
+    EXPECT_EQ(bytesSeen, 0);
+    sqlite3* db = nullptr;
+    sqlite3_open(dir.file("t.edb").toUtf8().constData(), &db);
+    sqlite3_exec(db, "UPDATE records SET f2 = x'7232' WHERE rid = 2", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(before.countRecordsWhere(filter), 1);
+    EXPECT_EQ(bytesSeen, 1);
+    // This engine's writes after the foreign one do not make the table count as clean again.
+    ASSERT_TRUE(before.addRecord({ Value::integer(5), Value(QStringLiteral("r5")) }));
+    before.close();
+    bytesSeen = 0;
+    RecordTable t;
+    ASSERT_TRUE(t.open(dir.file("t")));
     EXPECT_EQ(t.countRecordsWhere(filter), 1);
     EXPECT_EQ(bytesSeen, 1); // the routine met the damaged record and could report it
+}
+
+namespace {
+
+// Whether the file's mark that its text fields hold texts only is valid: the mark equals the change
+// counter in the file's header.
+bool markValid(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = f.read(100);
+    f.close();
+    const quint32 counter = quint32(quint8(header[24])) << 24 | quint32(quint8(header[25])) << 16
+        | quint32(quint8(header[26])) << 8 | quint32(quint8(header[27]));
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT v FROM meta WHERE k = 'texts'", -1, &s, nullptr);
+    const bool valid = sqlite3_step(s) == SQLITE_ROW
+        && QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) == QByteArray::number(counter);
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return valid;
+}
+
+} // namespace
+
+TEST(RecordTable, EveryWriteOfTheEngineLeavesBothFilesMarkedAsHoldingTextsOnly)
+{
+    ScopedDataDirectory dir;
+    makeSample(dir.file("t"), 6);
+    makeSample(dir.file("other"), 3);
+    RecordTable other;
+    ASSERT_TRUE(other.open(dir.file("other")));
+    const QString one = QStringLiteral("r1");
+    const std::pair<const char*, std::function<bool(RecordTable&)>> writes[] = {
+        { "add",
+            [](RecordTable& t) {
+                return t.addRecord({ Value::integer(7), Value(QStringLiteral("r7")) });
+            } },
+        { "transaction",
+            [](RecordTable& t) {
+                return t.beginTransaction() && t.addRecord() && t.addRecord({ Value::integer(9) })
+                    && t.commitTransaction();
+            } },
+        { "text field", [](RecordTable& t) { return t.gotoRecord(2) && t.writeField(2, Value(QStringLiteral("x"))); } },
+        { "memo field",
+            [](RecordTable& t) { return t.gotoRecord(2) && t.writeField(3, Value::memo(QStringLiteral("备"))); } },
+        { "update",
+            [](RecordTable& t) {
+                return t.gotoRecord(3) && t.updateRecord({ Value::integer(3), Value(QStringLiteral("u")) });
+            } },
+        { "set where",
+            [&](RecordTable& t) {
+                return t.setFieldWhere(
+                    RecordFilter::fieldEquals(2, one), QStringLiteral("note"), Value::memo(QStringLiteral("n")));
+            } },
+        { "delete and purge",
+            [](RecordTable& t) { return t.gotoRecord(1) && t.deleteRecords() && t.purgeDeletedRecords(); } },
+        { "append", [&](RecordTable& t) { return t.appendRecordsFrom(other); } },
+        { "remove all", [](RecordTable& t) { return t.removeAllRecords() && t.addRecord({ Value::integer(1) }); } },
+    };
+    for (const auto& [what, write] : writes) {
+        RecordTable t;
+        ASSERT_TRUE(t.open(dir.file("t")));
+        ASSERT_TRUE(write(t)) << what << ": " << t.errorString().toStdString();
+        EXPECT_TRUE(markValid(dir.file("t.edb"))) << what;
+        EXPECT_TRUE(markValid(dir.file("t.edt"))) << what;
+    }
+    // New tables: a whole copy, a chosen one, a sort.
+    RecordTable t;
+    ASSERT_TRUE(t.open(dir.file("t")));
+    ASSERT_TRUE(t.copyRecordsTo(dir.file("whole")));
+    ASSERT_TRUE(t.copyRecordsTo(dir.file("chosen"), RecordFilter::fieldEquals(2, one), { QStringLiteral("note") }));
+    ASSERT_TRUE(t.sortTableByField(dir.file("sorted"), QStringLiteral("name")));
+    for (const char* table : { "whole", "chosen", "sorted" }) {
+        EXPECT_TRUE(markValid(dir.file(table) + QStringLiteral(".edb"))) << table;
+        EXPECT_TRUE(markValid(dir.file(table) + QStringLiteral(".edt"))) << table;
+    }
+    // Another program's write makes the mark invalid.
+    sqlite3* db = nullptr;
+    sqlite3_open(dir.file("whole.edb").toUtf8().constData(), &db);
+    sqlite3_exec(db, "UPDATE records SET f2 = 'r' WHERE rid = 1", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    EXPECT_FALSE(markValid(dir.file("whole.edb")));
+}
+
+TEST(RecordTable, ACopyOverAnEarlierCopyKilledBetweenItsFilesKeepsTheEarlierCopyWhole)
+{
+    ScopedDataDirectory dir;
+    makeSample(dir.file("src"), 50);
+    {
+        RecordTable src;
+        ASSERT_TRUE(src.open(dir.file("src")));
+        ASSERT_TRUE(src.copyRecordsTo(dir.file("dst")));
+        ASSERT_TRUE(src.gotoRecord(1));
+        ASSERT_TRUE(src.writeField(3, Value::memo(QStringLiteral("改过的备注"))));
+        ASSERT_TRUE(src.addRecord({ Value::integer(51), Value(QStringLiteral("r51")) }));
+    }
+    QProcess child;
+    child.start(testBinaryDirectory() + QStringLiteral("/engine_child"),
+        { QStringLiteral("copy"), dir.file("src"), dir.file("dst"), QStringLiteral("0"), QStringLiteral("memo") });
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardError().toStdString();
+    // The new memo file was in place, the old record file still ruled: the old memo file is taken back.
+    RecordTable dst;
+    ASSERT_TRUE(dst.open(dir.file("dst"))) << dst.errorString().toStdString();
+    EXPECT_EQ(dst.recordCount(), 50);
+    ASSERT_TRUE(dst.gotoRecord(1));
+    EXPECT_EQ(dst.readField(3).text(), QStringLiteral("备注1"));
 }
