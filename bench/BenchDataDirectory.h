@@ -6,6 +6,7 @@
 #include "foundation/logic/Installer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -13,23 +14,6 @@
 #include <memory>
 
 namespace benchmembers {
-
-// An installed data directory with `count` generated members, made once per size; it becomes the
-// current directory.
-inline void useDataDirectory(int count)
-{
-    static std::map<int, std::unique_ptr<QTemporaryDir>> made;
-    auto& dir = made[count];
-    if (!dir) {
-        dir = std::make_unique<QTemporaryDir>();
-        installDataDirectory(dir->path(), nullptr);
-        QDir::setCurrent(dir->path());
-        records::RecordTable table;
-        table.open(datastore::dataPath(datastore::memberTable));
-        addGeneratedMembers(table, count);
-    }
-    QDir::setCurrent(dir->path());
-}
 
 // A fresh installed data directory, the current directory while the object lives. A failure ends the
 // benchmark run: a benchmark on a half-made directory measures nothing.
@@ -90,6 +74,33 @@ inline QString generatedMemberTable(int count)
     }
     made[count] = path;
     return path;
+}
+
+// An installed data directory with `count` generated members, made once per size; it becomes the
+// current directory. With MATCHDESK_BENCH_DIR set, its member table is a copy of generatedMemberTable(),
+// so that a later program run does not generate it again.
+inline void useDataDirectory(int count)
+{
+    static std::map<int, std::unique_ptr<QTemporaryDir>> made;
+    auto& dir = made[count];
+    if (!dir) {
+        dir = std::make_unique<QTemporaryDir>();
+        installDataDirectory(dir->path(), nullptr);
+        QDir::setCurrent(dir->path());
+        const QString members = datastore::dataPath(datastore::memberTable);
+        if (qEnvironmentVariableIsEmpty("MATCHDESK_BENCH_DIR")) {
+            records::RecordTable table;
+            table.open(members);
+            addGeneratedMembers(table, count);
+        } else {
+            const QString kept = generatedMemberTable(count);
+            for (const char* ext : { ".edb", ".edt" }) {
+                QFile::remove(members + QLatin1String(ext));
+                QFile::copy(kept + QLatin1String(ext), members + QLatin1String(ext));
+            }
+        }
+    }
+    QDir::setCurrent(dir->path());
 }
 
 } // namespace benchmembers
