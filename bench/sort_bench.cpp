@@ -5,7 +5,7 @@
 #include "bench/BenchDataDirectory.h"
 #include "bench/BenchMembers.h"
 #include "members/logic/ResultSet.h"
-#include "members/windows/SortFieldWindow.h"
+#include "members/logic/MemberTables.h"
 
 #include <benchmark/benchmark.h>
 
