@@ -334,5 +334,4 @@ void connectCellCommands(EditorMainWindow& window)
         action->setEnabled(true);
         QObject::connect(action, &QAction::triggered, commands, handler);
     }
-    toggleWritePositionsWindow(*w);
 }

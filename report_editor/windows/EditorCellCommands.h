@@ -66,5 +66,5 @@ private:
 };
 
 // Connects the cell and table commands and the data window to the actions of the editor's menus and
-// toolbar, enables them, and opens the data window, which is open from the editor's start.
+// toolbar and enables them.
 void connectCellCommands(EditorMainWindow& editor);

@@ -17,6 +17,7 @@
 #include "report_editor/windows/EditorIcons.h"
 #include "report_editor/windows/PositionsPanel.h"
 #include "report_editor/windows/TablePropertiesWindow.h"
+#include "report_editor/windows/WritePositionsWindow.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -26,6 +27,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 
@@ -436,6 +438,27 @@ void EditorMainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
+}
+
+void EditorMainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_positionsOpened && windowHandle())
+        windowHandle()->installEventFilter(this);
+}
+
+bool EditorMainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The data window is open from the start. It opens once the window manager has placed this window and
+    // it is on the screen, so that it docks where this window stands and lies above it.
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed()
+        && !m_positionsOpened) {
+        m_positionsOpened = true;
+        windowHandle()->removeEventFilter(this);
+        QMetaObject::invokeMethod(
+            this, [this] { toggleWritePositionsWindow(*this); }, Qt::QueuedConnection);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void EditorMainWindow::resizeEvent(QResizeEvent* event)

@@ -79,6 +79,8 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createActions();
@@ -99,4 +101,5 @@ private:
     QMap<EditorCommand, QAction*> m_actions;
     PositionsPanel* m_positions = nullptr;
     bool m_exitConfirmed = false;
+    bool m_positionsOpened = false;
 };

@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -27,11 +28,13 @@ constexpr int fieldNameColumn = 3;
 } // namespace
 
 WritePositionsWindow::WritePositionsWindow(std::function<QString()> templateFileName, QWidget* owner)
-    : QWidget(owner, Qt::Window)
+    : QWidget(owner, Qt::Tool)
     , m_templateFileName(std::move(templateFileName))
 {
     setObjectName(QStringLiteral("WritePositionsWindow"));
     setWindowTitle(QStringLiteral("数据写入位置设置"));
+    // A tool window of the editor: it stays above the main window, and the typing goes on in the grid.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     resize(300, 260);
 
     const BoundGrid parts = makeBoundGrid(this);
@@ -251,19 +254,40 @@ void WritePositionsWindow::closeEvent(QCloseEvent* event)
     emit closed();
 }
 
+bool WritePositionsWindow::isInFront() const
+{
+    return isVisible() && !isMinimized() && windowHandle() && windowHandle()->isExposed();
+}
+
+void WritePositionsWindow::bringUp()
+{
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+}
+
 void toggleWritePositionsWindow(EditorMainWindow& editor)
 {
     // A window closed a moment ago may still wait for its deletion.
     for (WritePositionsWindow* open : editor.findChildren<WritePositionsWindow*>()) {
-        if (open->isVisible()) {
+        if (!open->isVisible())
+            continue;
+        // A window out of sight is brought up; only the one the user sees is closed.
+        if (open->isInFront())
             open->close();
-            return;
-        }
+        else
+            open->bringUp();
+        return;
     }
     EditorMainWindow* owner = &editor;
     auto* window = new WritePositionsWindow([owner] { return owner->document()->templateFileName(); }, owner);
     QObject::connect(window, &WritePositionsWindow::closed, owner, [owner] { owner->setPositionsPanel(nullptr); });
     owner->setPositionsPanel(window);
-    ui::loadIndependent(window, owner);
     window->dockWritePositionsWindow();
+    ui::loadIndependent(window, owner);
+    // Docked again: the loader may have widened it for its title.
+    window->dockWritePositionsWindow();
+    // The window's own window belongs to the editor's, so that the window manager keeps it above it.
+    if (window->windowHandle() && owner->windowHandle())
+        window->windowHandle()->setTransientParent(owner->windowHandle());
 }

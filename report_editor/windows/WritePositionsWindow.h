@@ -17,7 +17,7 @@ class EditorMainWindow;
 
 // "数据写入位置设置": the cells of the template in hand bound to member fields, one row per binding
 // (`行`, `列`, `字段名称`). The grid edits the editor's scratch table; the bindings in 报表写入 change only
-// when the rows are saved. An independent window docked at the lower right of the editor's main window.
+// when the rows are saved. A tool window of the editor's main window, docked at its lower right.
 class WritePositionsWindow : public QWidget, public PositionsPanel
 {
     Q_OBJECT
@@ -36,6 +36,11 @@ public:
     void loadWritePositions() override;
     // Places the window at the lower right of its owner.
     void dockWritePositionsWindow() override;
+
+    // Shown, not minimized and on the screen.
+    bool isInFront() const;
+    // Shows a minimized or hidden window again, above the main window.
+    void bringUp();
 
     QList<writepositions::WritePosition> rows() const;
     GridWidget* grid() const { return m_grid; }
@@ -72,6 +77,6 @@ private:
     bool m_fieldsListed = false;
 };
 
-// "&O.打开(关闭)数据窗口": closes the data window of `editor` by its closing rule when it is open, else opens
-// it for the editor's template.
+// "&O.打开(关闭)数据窗口": closes the data window of `editor` by its closing rule when it is open and in
+// sight, brings it up when it is open but minimized or hidden, else opens it for the editor's template.
 void toggleWritePositionsWindow(EditorMainWindow& editor);

@@ -48,6 +48,8 @@ protected:
         window = new EditorMainWindow(arguments);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        // The data window opens once the main window is on the screen.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return window->positionsPanel() != nullptr; }));
         return window;
     }
 

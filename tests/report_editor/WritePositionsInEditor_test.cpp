@@ -6,6 +6,7 @@
 #include "report_editor/windows/WritePositionsWindow.h"
 
 #include <QPushButton>
+#include <QWindow>
 
 namespace testing_ui = ui::testing;
 
@@ -75,6 +76,43 @@ TEST_F(WritePositionsInEditor, TheWindowIsOpenFromTheStartAndTheToggleClosesAndR
     window->dispatchToolbarButton(26);
     ASSERT_NE(positions(), nullptr);
     EXPECT_EQ(window->positionsPanel(), positions());
+}
+
+// The window manager places the main window when it maps it; the data window opens after that, docked at
+// the lower right of where the main window stands, as a tool window of it that leaves the typing to the grid.
+TEST_F(WritePositionsInEditor, TheWindowOpensDockedOnThePlacedMainWindowAsItsToolWindowWithoutTheFocus)
+{
+    window = new EditorMainWindow;
+    window->show();
+    // Placed as a window manager places a new window: after it was asked to show.
+    window->move(230, 140);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return positions() != nullptr; }));
+    WritePositionsWindow* shown = positions();
+    EXPECT_EQ(shown->windowType(), Qt::Tool);
+    ASSERT_NE(shown->windowHandle(), nullptr);
+    EXPECT_EQ(shown->windowHandle()->transientParent(), window->windowHandle());
+    const QRect main = window->geometry();
+    EXPECT_EQ(shown->pos(),
+        QPoint(main.left() + main.width() - shown->width() - 15, main.top() + main.height() - shown->height() - 10));
+    // The window system does not give it the focus when it is shown (the headless one activates every window).
+    EXPECT_TRUE(shown->testAttribute(Qt::WA_ShowWithoutActivating));
+}
+
+// 数 on the toolbar: a minimized data window comes back; the window in sight closes.
+TEST_F(WritePositionsInEditor, TheToggleBringsUpAMinimizedWindowAndClosesOnlyTheWindowInSight)
+{
+    start();
+    WritePositionsWindow* shown = positions();
+    ASSERT_NE(shown, nullptr);
+    shown->showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([shown] { return shown->isMinimized(); }));
+    window->dispatchToolbarButton(26);
+    ASSERT_EQ(positions(), shown);
+    EXPECT_FALSE(shown->isMinimized());
+    EXPECT_TRUE(shown->isVisible());
+    window->dispatchToolbarButton(26);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return positions() == nullptr; }));
 }
 
 TEST_F(WritePositionsInEditor, RowsAreStoredUnderTheFileNameTheTemplateHasWhenTheyAreSaved)
