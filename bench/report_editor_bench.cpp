@@ -1,12 +1,13 @@
 // The report editor: opening and saving a large template with pictures through the main window, and the
 // table view of a large member table (opening it, jumping to its middle and end, scrolling through it page by
-// page, and reading one page of records).
+// page, reading one page of records, and converting all its texts).
 #include "common/MemberRecord.h"
 #include "common/grid/GridDataSource.h"
 #include "common/grid/GridSheet.h"
 #include "common/grid/GridTableProvider.h"
 #include "common/grid/GridTemplateFile.h"
 #include "common/grid/GridWidget.h"
+#include "common/ui/MessageBox.h"
 #include "common/ui/UiTesting.h"
 #include "report_editor/windows/EditorMainWindow.h"
 
@@ -14,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -167,6 +169,32 @@ void BM_ScrollTableViewPage(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ScrollTableViewPage)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// 语言转换 of a whole member table in table view, from the menu item to the grid showing the converted
+// records: the question answered at once, the texts converted and written inside the engine. The
+// iterations go from simplified to traditional characters and back.
+void BM_ConvertTableView(benchmark::State& state)
+{
+    userFolders();
+    EditorMainWindow window({ memberTable(int(state.range(0))) });
+    window.resize(1000, 700);
+    window.show();
+    QAction* toTraditional = window.action(EditorCommand::ConvertGbkToBig5);
+    QAction* toSimplified = window.action(EditorCommand::ConvertBig5ToGbk);
+    bool forth = true;
+    const qsizetype messagesBefore = ui::testing::shownMessages().size();
+    for (auto _ : state) {
+        ui::testing::setNextMessageAnswer(ui::answers::Ok);
+        (forth ? toTraditional : toSimplified)->trigger();
+        benchmark::DoNotOptimize(window.grid()->viewport()->grab());
+        forth = !forth;
+    }
+    // One question per conversion; anything more is a failure the timing must not hide.
+    state.counters["other messages"]
+        = double(ui::testing::shownMessages().size() - messagesBefore) - double(state.iterations());
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ConvertTableView)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // One page of records (every field of 30 members in the middle of the table) read through the bound
 // sheet that has not read them yet, without a window.

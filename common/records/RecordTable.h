@@ -92,6 +92,19 @@ public:
     int countRecordsWhere(const RecordFilter& filter);
     bool setFieldWhere(const RecordFilter& filter, const QString& fieldName, const Value& value);
 
+    // What rewriteTexts does to one stored text: the new text (the text itself where it stays).
+    using TextRewrite = std::function<QString(const QString& text)>;
+    struct RewriteCounts
+    {
+        qint64 changed = 0; // texts written anew
+        qint64 tooLong = 0; // texts kept: their new form is longer than their field holds
+    };
+    // Rewrites the texts of every text and memo field of every record inside SQLite, one UPDATE per file
+    // in one transaction: each stored text goes through `rewrite`, and a new text longer than its field's
+    // size leaves the old one in place. `progress` hears how many texts were visited of how many.
+    bool rewriteTexts(const TextRewrite& rewrite, RewriteCounts* counts = nullptr,
+        const std::function<void(qint64 done, qint64 total)>& progress = {});
+
     // Writes the records (all, or those `filter` matches) into a new table at `targetPath`, replacing it;
     // with `fieldNames`, only those fields in that order.
     bool copyRecordsTo(const QString& targetPath, const RecordFilter& filter = {}, const QStringList& fieldNames = {});

@@ -1,12 +1,14 @@
 #include "report_editor/logic/CellCommands.h"
 
 #include "common/grid/GridSheet.h"
+#include "common/records/RecordTable.h"
 
 #include <QHash>
 #include <QList>
 
 #include <opencc/opencc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -184,6 +186,35 @@ int convertAllCells(GridSheet& sheet, Conversion direction)
         emit sheet.cellEdited(c.row, c.column);
     emit sheet.sheetChanged();
     return int(changed.size());
+}
+
+TableConversion convertTable(
+    const QString& tablePath, Conversion direction, const std::function<void(qint64 done, qint64 total)>& progress)
+{
+    TableConversion result;
+    records::RecordTable table;
+    if (!table.open(tablePath)) {
+        result.error = table.errorString();
+        return result;
+    }
+    // Member tables repeat their texts (categories, places, names): each distinct text is converted once.
+    QHash<QString, QString> converted;
+    const auto rewrite = [&converted, direction](const QString& text) {
+        const bool plain = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+        if (plain)
+            return text;
+        auto it = converted.constFind(text);
+        if (it == converted.constEnd())
+            it = converted.insert(text, convertCodePage(text, direction));
+        return *it;
+    };
+    records::RecordTable::RewriteCounts counts;
+    result.ok = table.rewriteTexts(rewrite, &counts, progress);
+    if (!result.ok)
+        result.error = table.errorString();
+    result.changed = counts.changed;
+    result.tooLong = counts.tooLong;
+    return result;
 }
 
 } // namespace cellcommands

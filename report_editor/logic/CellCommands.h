@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class GridSheet;
 
 // The editor's cell and table commands as far as they need no window: the value each menu item applies,
@@ -39,5 +41,17 @@ QString convertCodePage(const QString& text, Conversion direction);
 // Converts the text of every cell of the sheet. A sheet bound to a table gets each changed cell written
 // as an edit; the sheet's views are told once at the end. Answers how many cells changed.
 int convertAllCells(GridSheet& sheet, Conversion direction);
+
+struct TableConversion
+{
+    bool ok = false;
+    QString error; // why the table holds what it held before
+    qint64 changed = 0; // texts converted
+    qint64 tooLong = 0; // texts kept as they were: converted, they no longer fit their field
+};
+// Converts every text and memo field of every record of the record table at `tablePath` inside the
+// engine, in one pass and one transaction. `progress` hears how many texts were visited of how many.
+TableConversion convertTable(const QString& tablePath, Conversion direction,
+    const std::function<void(qint64 done, qint64 total)>& progress = {});
 
 } // namespace cellcommands

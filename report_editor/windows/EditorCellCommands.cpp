@@ -2,6 +2,7 @@
 
 #include "common/grid/GridDataSource.h"
 #include "common/grid/GridSheet.h"
+#include "common/grid/GridTableProvider.h"
 #include "common/grid/GridWidget.h"
 #include "common/ui/BusyCursor.h"
 #include "common/ui/ChooserDialogs.h"
@@ -14,10 +15,19 @@
 #include "report_editor/windows/WritePositionsWindow.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QImage>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QVBoxLayout>
+#include <QWindow>
 
 using cellcommands::RangeOperation;
 
@@ -244,16 +254,104 @@ void EditorCellCommands::fitColumns()
 
 void EditorCellCommands::convertAllCells(cellcommands::Conversion direction)
 {
-    GridSheet& sheet = m_grid->sheet();
-    runChange(QStringLiteral("语言转换"), sheet.sheetRowCount(), [this, &sheet, direction] {
+    if (isTableView()) {
+        convertTable(direction);
+        return;
+    }
+    ui::BusyCursor busy;
+    markModified();
+    cellcommands::convertAllCells(m_grid->sheet(), direction);
+    m_grid->dataSource()->refreshDataSource();
+}
+
+namespace {
+
+// The progress of work that holds a table's write lock: only this window is painted while it runs, so that
+// nothing reads the table meanwhile, and clicks given to the program during the work are dropped.
+class LockedWorkProgress
+{
+public:
+    LockedWorkProgress(const QString& label, QWidget* owner)
+        : m_owner(owner->window())
+        , m_dialog(m_owner, Qt::Dialog)
+    {
+        m_dialog.setObjectName(QStringLiteral("workProgress"));
+        m_dialog.setWindowTitle(QStringLiteral("请稍候"));
+        auto* layout = new QVBoxLayout(&m_dialog);
+        layout->addWidget(new QLabel(label, &m_dialog));
+        m_bar = new QProgressBar(&m_dialog);
+        m_bar->setObjectName(QStringLiteral("进度条"));
+        m_bar->setRange(0, 1000);
+        m_bar->setValue(0);
+        m_bar->setMinimumWidth(320);
+        layout->addWidget(m_bar);
+        // Everything of the window but this dialog takes no input meanwhile.
+        for (QWidget* part : m_owner->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (part != &m_dialog && part->isEnabled()) {
+                part->setEnabled(false);
+                m_disabled.append(part);
+            }
+        }
+        m_dialog.show();
+        // Shown on the screen before the work holds the table.
+        QElapsedTimer waited;
+        waited.start();
+        while (!(m_dialog.windowHandle() && m_dialog.windowHandle()->isExposed()) && waited.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    }
+    ~LockedWorkProgress()
+    {
+        m_dialog.hide();
+        // Input that came during the work reaches the disabled parts only, which drop it.
+        QCoreApplication::processEvents();
+        for (QWidget* part : std::as_const(m_disabled))
+            if (part)
+                part->setEnabled(true);
+    }
+    void setProgress(qint64 done, qint64 total)
+    {
+        const int value = total > 0 ? int(done * 1000 / total) : 1000;
+        if (value == m_bar->value())
+            return;
+        m_bar->setValue(value);
+        m_dialog.repaint();
+    }
+    int value() const { return m_bar->value(); }
+
+private:
+    QWidget* m_owner;
+    QDialog m_dialog;
+    QProgressBar* m_bar = nullptr;
+    QList<QPointer<QWidget>> m_disabled;
+};
+
+} // namespace
+
+void EditorCellCommands::convertTable(cellcommands::Conversion direction)
+{
+    GridTableProvider* provider = m_grid->dataSource()->provider();
+    const int records = m_grid->sheet().sheetRowCount();
+    if (m_hooks.askTableChange && !m_hooks.askTableChange(QStringLiteral("语言转换"), records))
+        return;
+    const QString table = provider->providerTable();
+    cellcommands::TableConversion result;
+    {
         ui::BusyCursor busy;
-        markModified();
-        cellcommands::convertAllCells(sheet, direction);
-        // A bound table has had each changed cell written and read back; reading it anew here would
-        // end the change's transaction.
-        if (!isTableView())
-            m_grid->dataSource()->refreshDataSource();
-    });
+        LockedWorkProgress progress(
+            QStringLiteral("正在转换数据表 %1 中的 %2 条记录……").arg(QFileInfo(table).fileName()).arg(records), m_grid);
+        result = cellcommands::convertTable(
+            table, direction, [&progress](qint64 done, qint64 total) { progress.setProgress(done, total); });
+        // The grid reads the converted records.
+        provider->refresh();
+    }
+    if (!result.ok) {
+        ui::messageBox(QStringLiteral("数据表不能修改，其中的记录保持原样：%1").arg(result.error),
+            ui::messageflags::Error, QStringLiteral("错误"));
+        return;
+    }
+    if (result.tooLong > 0)
+        ui::messageBox(QStringLiteral("有 %1 处文字转换后超过了字段的长度，保持原样。").arg(result.tooLong),
+            ui::messageflags::Information, QStringLiteral("提示"));
 }
 
 void connectCellCommands(EditorMainWindow& window)
@@ -266,7 +364,8 @@ void connectCellCommands(EditorMainWindow& window)
         { [w] { w->markTemplateModified(); },
             [w](const QString& description, int records, const std::function<void()>& change) {
                 return w->runTableChange(description, records, change);
-            } },
+            },
+            [w](const QString& description, int records) { return w->askTableChange(description, records); } },
         w);
     QList<std::pair<C, std::function<void()>>> handlers;
     auto range = [&](C c, Op op, int value) {

@@ -25,6 +25,8 @@ public:
         // of the table. Answers false when nothing ran. Empty: the change just runs.
         std::function<bool(const QString& description, int recordCount, const std::function<void()>& change)>
             runTableChange;
+        // The question of runTableChange alone, for a change the table makes itself. Empty: it goes on.
+        std::function<bool(const QString& description, int recordCount)> askTableChange;
     };
 
     EditorCellCommands(GridWidget* grid, Hooks hooks, QObject* parent = nullptr);
@@ -59,6 +61,7 @@ private:
     void markModified();
     bool isTableView() const;
     bool runChange(const QString& description, int recordCount, const std::function<void()>& change);
+    void convertTable(cellcommands::Conversion direction);
     void chooseColour(const QString& prompt, bool text);
 
     GridWidget* m_grid;

@@ -403,17 +403,24 @@ void EditorMainWindow::showAbout()
     ui::loadDialog(window);
 }
 
+bool EditorMainWindow::askTableChange(const QString& description, int recordCount)
+{
+    if (!isTableView())
+        return true;
+    const int answer = ui::messageBox(QStringLiteral("%1将直接改写数据表 %2 中的 %3 条记录，是否继续？")
+                                          .arg(description, QFileInfo(m_tableProvider->providerTable()).fileName())
+                                          .arg(recordCount),
+        ui::messageflags::Question | ui::messageflags::OkCancel, QStringLiteral("询问"));
+    return answer == ui::answers::Ok;
+}
+
 bool EditorMainWindow::runTableChange(const QString& description, int recordCount, const std::function<void()>& change)
 {
     if (!isTableView()) {
         change();
         return true;
     }
-    const int answer = ui::messageBox(QStringLiteral("%1将直接改写数据表 %2 中的 %3 条记录，是否继续？")
-                                          .arg(description, QFileInfo(m_tableProvider->providerTable()).fileName())
-                                          .arg(recordCount),
-        ui::messageflags::Question | ui::messageflags::OkCancel, QStringLiteral("询问"));
-    if (answer != ui::answers::Ok)
+    if (!askTableChange(description, recordCount))
         return false;
     ui::BusyCursor busy;
     if (!m_tableProvider->beginTransaction()) {

@@ -69,10 +69,12 @@ public:
     void dispatchToolbarButton(int index);
 
     // Runs `change`, a command that changes many cells at once. In table view those cells are records of
-    // the shown table: the user is asked once ("descripton" says what will change, `recordCount` how many
+    // the shown table: the user is asked once (`description` says what will change, `recordCount` how many
     // records) and the change runs in one transaction of the table. False when the user declined or the
     // table could not take the change (the table then holds what it held before).
     bool runTableChange(const QString& description, int recordCount, const std::function<void()>& change);
+    // The question of runTableChange alone: true when the grid shows no table or the user goes on.
+    bool askTableChange(const QString& description, int recordCount);
 
     GridDisplayOptions gridOptions() const;
 

@@ -1,8 +1,12 @@
 #include "tests/report_editor/EditorFixture.h"
 
+#include "tests/common/ReadOnlyFolder.h"
+
 #include "common/grid/GridTableProvider.h"
 #include "common/records/RecordTable.h"
 
+#include <QDir>
+#include <QMenuBar>
 #include <QScrollBar>
 
 namespace testing_ui = ui::testing;
@@ -153,6 +157,41 @@ TEST_F(TableViewInEditor, ConvertingEveryCellOfALongTableAsksOnceAndWritesEveryR
     EXPECT_EQ(names.filter(QStringLiteral("会员")).size(), 0);
     const int first = scrollTo(0.5);
     EXPECT_EQ(sheet().cellText(first, 1), QStringLiteral("會員%1").arg(first));
+}
+
+TEST_F(TableViewInEditor, ConvertingATableThatCannotBeWrittenSaysSoOnceAndKeepsEveryRecord)
+{
+    const QString folder = data.file(QStringLiteral("只读"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(RecordTable::createTable(
+        folder + QStringLiteral("/名单"), { { QStringLiteral("姓名"), records::FieldType::Text, 20 } }));
+    {
+        RecordTable table;
+        ASSERT_TRUE(table.open(folder + QStringLiteral("/名单")));
+        for (const char* name : { "会员甲", "会员乙", "会员丙" })
+            ASSERT_TRUE(table.addRecord({ Value(QString::fromUtf8(name)) }));
+    }
+    path = folder + QStringLiteral("/名单");
+    start({ path + QStringLiteral(".edb") });
+    ASSERT_TRUE(window->isTableView());
+
+    testing_ui::setNextMessageAnswer(ui::answers::Cancel);
+    trigger(EditorCommand::ConvertGbkToBig5);
+    EXPECT_EQ(stored(1), (QStringList { "会员甲", "会员乙", "会员丙" }));
+
+    ReadOnlyFolder locked(folder);
+    if (!locked.active())
+        GTEST_SKIP() << "the folder cannot be made unwritable here";
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    trigger(EditorCommand::ConvertGbkToBig5);
+    const QStringList texts = messageTexts();
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_TRUE(texts[2].startsWith(QStringLiteral("数据表不能修改，其中的记录保持原样："))) << texts[2].toStdString();
+    EXPECT_EQ(stored(1), (QStringList { "会员甲", "会员乙", "会员丙" }));
+    EXPECT_EQ(sheet().cellText(2, 1), QStringLiteral("会员乙"));
+    EXPECT_TRUE(window->grid()->isEnabled());
+    EXPECT_TRUE(window->menuBar()->isEnabled());
 }
 
 TEST_F(TableViewInEditor, CuttingABlockAcrossPagesAsksOnceAndEmptiesThoseFields)
