@@ -1,18 +1,22 @@
 // The spreadsheet import of a full BIFF8 worksheet (65 535 rows: 65 534 members under the header row) into
-// an empty member table, and the merge of a 100 000-member folder into a member table of 100 000 others.
+// an empty member table, beside the sqlite3 shell loading the same rows from a CSV file (.import in one
+// transaction into a table of the sheet's columns), and the merge of a 100 000-member folder into a member
+// table of 100 000 others.
 #include "bench/BenchDataDirectory.h"
 #include "common/MemberRecord.h"
+#include "common/export/SpreadsheetWriter.h"
 #include "common/records/RecordTable.h"
 #include "foundation/logic/DataStore.h"
 #include "reporting/logic/MergeData.h"
 #include "reporting/logic/SpreadsheetImport.h"
-#include "tests/reporting/TinyWorkbook.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <random>
 
@@ -20,37 +24,72 @@ namespace {
 
 using benchmembers::benchDirectory;
 
-// The full worksheet: a header row and 65 534 generated members with eight columns.
-QString fullWorkbook()
+const QList<int> sheetPositions { 1, 2, 3, 4, 5, 17, 19, 21 };
+
+// The rows of the full worksheet: a header row and 65 534 generated members with eight columns.
+const QList<QStringList>& fullRows()
 {
-    static QString path;
-    if (!path.isEmpty())
-        return path;
-    static const QList<int> positions { 1, 2, 3, 4, 5, 17, 19, 21 };
-    QList<QStringList> rows;
+    static QList<QStringList> rows;
+    if (!rows.isEmpty())
+        return rows;
     QStringList header;
-    for (int p : positions)
+    for (int p : sheetPositions)
         header << member::fieldName(p);
     rows << header;
     std::mt19937 rng(65535);
     for (int i = 1; i < 65535; ++i) {
         const QList<records::Value> member = benchmembers::generatedMember(rng, i);
         QStringList row;
-        for (int p : positions)
+        for (int p : sheetPositions)
             row << member[p - 1].text();
         rows << row;
     }
+    return rows;
+}
+
+// The worksheet as our export writes it (shared strings).
+QString fullWorkbook()
+{
+    static QString path;
+    if (!path.isEmpty())
+        return path;
+    SpreadsheetWriter writer(fullRows().first());
+    for (qsizetype r = 1; r < fullRows().size(); ++r)
+        writer.addRow(fullRows()[r]);
     path = benchDirectory() + QStringLiteral("/full.xls");
-    tinyworkbook::write(path, rows);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(writer.fileBytes()) <= 0)
+        path.clear();
+    return path;
+}
+
+// The same sheet as a CSV file (header line first), every value quoted.
+QString fullCsv()
+{
+    static QString path;
+    if (!path.isEmpty())
+        return path;
+    path = benchDirectory() + QStringLiteral("/full.csv");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    QByteArray out;
+    for (const QStringList& row : fullRows()) {
+        QStringList quoted;
+        for (const QString& cell : row)
+            quoted << QLatin1Char('"') + QString(cell).replace(QLatin1Char('"'), QStringLiteral("\"\""))
+                    + QLatin1Char('"');
+        out += quoted.join(QLatin1Char(',')).toUtf8() + "\n";
+    }
+    file.write(out);
     return path;
 }
 
 QList<spreadsheetimport::ColumnMapping> fullMapping()
 {
-    static const QList<int> positions { 1, 2, 3, 4, 5, 17, 19, 21 };
     QList<spreadsheetimport::ColumnMapping> mappings;
-    for (int i = 0; i < positions.size(); ++i)
-        mappings.append({ member::fieldName(positions[i]), i + 1, member::fieldName(positions[i]) });
+    for (int i = 0; i < sheetPositions.size(); ++i)
+        mappings.append({ member::fieldName(sheetPositions[i]), i + 1, member::fieldName(sheetPositions[i]) });
     return mappings;
 }
 
@@ -80,6 +119,36 @@ void BM_ImportFullWorksheet(benchmark::State& state)
     state.counters["imported"] = imported;
 }
 BENCHMARK(BM_ImportFullWorksheet)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The sqlite3 shell loading the same rows from CSV in one transaction into a new table of the sheet's
+// columns (the shell's start included, a few milliseconds).
+void BM_ShellImportCsv(benchmark::State& state)
+{
+    const QString csv = fullCsv();
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (shell.isEmpty()) {
+        state.SkipWithError("no sqlite3 shell");
+        return;
+    }
+    QStringList columns;
+    for (int p : sheetPositions)
+        columns << QStringLiteral("\"%1\" TEXT").arg(member::fieldName(p));
+    const QString script = QStringLiteral("CREATE TABLE t(%1);\nBEGIN;\n.import --csv --skip 1 '%2' t\nCOMMIT;\n")
+                               .arg(columns.join(QLatin1Char(',')), csv);
+    const QString database = benchDirectory() + QStringLiteral("/shell.db");
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(database);
+        state.ResumeTiming();
+        QProcess process;
+        process.start(shell, { database });
+        process.write(script.toUtf8());
+        process.closeWriteChannel();
+        if (!process.waitForFinished(-1) || process.exitCode() != 0)
+            state.SkipWithError(process.readAllStandardError().constData());
+    }
+}
+BENCHMARK(BM_ShellImportCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Members K0000000 … of `count`, with card numbers from `firstCard` on.
 void writeMembers(const QString& path, int count, int firstCard)

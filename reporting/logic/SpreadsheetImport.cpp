@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 
 namespace spreadsheetimport {
@@ -185,11 +186,15 @@ ImportResult importMembers(
         return result;
     }
     QList<Value> values(fields.size());
+    QList<int> touched;
     int rowsDone = 0;
     for (const Worksheet* sheet : open->sheets) {
         result.counts.sheets << sheet->name();
         for (int row = 1; row < sheet->rowCount(); ++row) {
-            values.fill(Value());
+            // Only the fields the last row wrote are emptied again.
+            for (int position : touched)
+                values[position - 1] = Value();
+            touched.clear();
             bool anyValue = false;
             int cuts = 0, errors = 0;
             for (const spreadsheet::SheetCell& cell : sheet->rowCells(row)) {
@@ -205,6 +210,7 @@ ImportResult importMembers(
                 for (int t : targetsOfColumn[cell.column]) {
                     const Target& target = targets[t];
                     anyValue = true;
+                    touched.append(target.position);
                     if (target.size > 0 && gb18030::byteLength(text) > target.size) {
                         values[target.position - 1] = Value(text::leftText(text, target.size));
                         ++cuts;
@@ -216,7 +222,7 @@ ImportResult importMembers(
             const QString card = cardPosition ? values[cardPosition - 1].text() : QString();
             if (!anyValue) {
                 ++result.counts.emptyRows;
-            } else if (card.trimmed().isEmpty()) {
+            } else if (std::all_of(card.cbegin(), card.cend(), [](QChar c) { return c.isSpace(); })) {
                 ++result.counts.missingCardNumbers;
             } else if (cards.contains(card)) {
                 ++result.counts.duplicateCardNumbers;
