@@ -40,6 +40,8 @@ TEST(SpreadsheetWriterTest, ASmallWorkbookReadsBackCellForCell)
         { QStringLiteral("K001"), QStringLiteral("张三丰"), QStringLiteral("a,b \"c\"") },
         { QStringLiteral("K002"), QString(), QStringLiteral("𠀀 outside the BMP") },
         { QStringLiteral("K001"), QStringLiteral("Zoë"), QStringLiteral("line\r\nbreak") },
+        // Half of a character outside the BMP, alone, as some programs leave it.
+        { QStringLiteral("K003"), QStringLiteral("a") + QChar(0xD840) + QStringLiteral("b"), QString(QChar(0xDC00)) },
     };
     SpreadsheetWriter writer(header);
     for (const QStringList& row : rows)
