@@ -1,5 +1,6 @@
 #include "app/CommandWiring.h"
 
+#include "common/ui/Application.h"
 #include "common/ui/WindowLoader.h"
 #include "foundation/windows/BackupWindow.h"
 #include "foundation/windows/BirthdayReminderWindow.h"
@@ -59,6 +60,13 @@ template <typename Window> void runCreatedDialog(MainWindow* owner)
         ui::loadDialog(w);
 }
 
+// A window placed over the centre of `over` before it shows.
+template <typename Window> Window* centredOn(Window* window, QWidget* over)
+{
+    ui::centreOn(*window, over);
+    return window;
+}
+
 } // namespace
 
 void wireMainWindowCommands(MainWindow* w)
@@ -106,10 +114,12 @@ void wireMainWindowCommands(MainWindow* w)
     w->connectCommand(Command::MergeData, [w] { runDialog<MergeDataWindow>(w); });
     w->connectCommand(Command::ImportSpreadsheet, [w] { runDialog<SpreadsheetImportWindow>(w); });
 
-    // Personal tools: the address book and the diary are independent windows without an owner.
-    w->connectCommand(Command::AddressBook, [] { ui::loadIndependent(new AddressBookWindow); });
-    w->connectWindow(QStringLiteral("DiaryWindow"), [] { ui::loadIndependent(new DiaryWindow); });
-    w->connectWindow(QStringLiteral("DiaryPasswordWindow"), [] { ui::loadIndependent(new DiaryPasswordWindow); });
+    // Personal tools: the address book and the diary are independent windows without an owner, opened over
+    // the main window as its dialogs are.
+    w->connectCommand(Command::AddressBook, [w] { ui::loadIndependent(centredOn(new AddressBookWindow, w)); });
+    w->connectWindow(QStringLiteral("DiaryWindow"), [w] { ui::loadIndependent(centredOn(new DiaryWindow, w)); });
+    w->connectWindow(
+        QStringLiteral("DiaryPasswordWindow"), [w] { ui::loadIndependent(centredOn(new DiaryPasswordWindow, w)); });
     w->connectCommand(Command::Calendar, [w] { runDialog<CalendarWindow>(w); });
     w->connectCommand(Command::PostalCodes, [w] { runDialog<AreaCodeLookupWindow>(w); });
     w->connectCommand(Command::Camera, [w] { runDialog<CameraWindow>(w); });

@@ -113,6 +113,27 @@ void fitWidthToTitle(QWidget& window)
     }
 }
 
+void centreOn(QWidget& window, const QWidget* over)
+{
+    if (!over)
+        return;
+    // The size it will show at: its layout may still widen it to the least its controls need.
+    const QSize inner = (window.testAttribute(Qt::WA_Resized) ? window.size() : window.sizeHint())
+                            .expandedTo(window.minimumSizeHint());
+    // A window's position is that of its frame, which it does not have before it shows: it will get one
+    // like the frame of `over`.
+    const QWidget* target = over->window();
+    const QSize size = inner + (target->frameGeometry().size() - target->size());
+    const QRect targetFrame = target->frameGeometry();
+    QPoint topLeft = targetFrame.center() - QPoint(size.width() / 2, size.height() / 2);
+    if (const QScreen* screen = over->screen()) {
+        const QRect room = screen->availableGeometry();
+        topLeft.setX(std::clamp(topLeft.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
+        topLeft.setY(std::clamp(topLeft.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
+    }
+    window.move(topLeft);
+}
+
 namespace {
 
 bool isClosableWindow(const QWidget* window, const QWidget* keep)

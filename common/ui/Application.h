@@ -34,6 +34,10 @@ int titleBarWidth(const QString& title, Qt::WindowFlags flags = {});
 // moves left as it grows.
 void fitWidthToTitle(QWidget& window);
 
+// Places `window` (not shown yet) so that its centre lies on the centre of `over`, inside the screen of
+// `over`; nothing without `over`.
+void centreOn(QWidget& window, const QWidget* over);
+
 // Closes every shown window of the program but `keep` through its own close, as its title bar would: the
 // innermost modal dialog first, then the others, so that each asks about what it would lose (a text or a
 // portrait not yet saved). False as soon as one refuses to close: it and the windows not reached yet stay

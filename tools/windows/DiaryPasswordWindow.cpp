@@ -1,5 +1,6 @@
 #include "tools/windows/DiaryPasswordWindow.h"
 
+#include "common/ui/Application.h"
 #include "common/ui/BusyCursor.h"
 #include "common/ui/ButtonIcons.h"
 #include "common/ui/MessageBox.h"
@@ -68,6 +69,9 @@ void DiaryPasswordWindow::enter()
         close();
         return;
     }
-    ui::loadIndependent(new DiaryWindow, parentWidget());
+    // The diary takes the place of its gate.
+    auto* diaryWindow = new DiaryWindow;
+    ui::centreOn(*diaryWindow, this);
+    ui::loadIndependent(diaryWindow, parentWidget());
     close();
 }
