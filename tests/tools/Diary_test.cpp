@@ -470,6 +470,53 @@ TEST_F(DiaryPasswordTest, ADiaryWithoutTheOperatorsMarkStaysClosed)
     QTRY_VERIFY(!ui::isWindowLoaded(QStringLiteral("DiaryPasswordWindow")));
 }
 
+TEST_F(DiaryPasswordTest, ADamagedDiaryIsNamedWithItsFileBehindTheGateAndWithoutIt)
+{
+    const auto isDamageReport = [this](const ui::testing::ShownMessage& m) {
+        return m.text.contains(QStringLiteral("记事本/") + admin) && m.text.contains(QStringLiteral(".edt"))
+            && m.text.contains(QStringLiteral("数据恢复")) && m.flags == 16;
+    };
+    // The memo file holds the texts and the owner mark: cut to its first bytes, or cut in half.
+    for (const qint64 keep : { qint64(64), qint64(-2) }) {
+        SCOPED_TRACE(keep);
+        ui::testing::reset();
+        diary::createDiary(admin);
+        for (int day = 1; day <= 20; ++day) {
+            const QByteArray date = QStringLiteral("2006-05-%1").arg(day, 2, 10, QLatin1Char('0')).toUtf8();
+            addDirectly(date.constData(), QByteArray("日记").repeated(400).constData());
+        }
+        QFile memo(*diary::diaryPath(admin) + QStringLiteral(".edt"));
+        ASSERT_TRUE(memo.resize(keep > 0 ? keep : memo.size() / -keep)) << memo.errorString().toStdString();
+
+        // Behind the gate: the damage, never the message for someone else's diary.
+        ui::testing::setNextMessageAnswer(ui::answers::Ok);
+        enterWith(InstallationSettings::get().initialAdministratorPassword);
+        if (DiaryWindow* behind = openedDiary()) {
+            auto* list = behind->findChild<QListWidget*>(QStringLiteral("列表框1"));
+            for (int row = 1; row < list->count(); ++row)
+                list->setCurrentRow(row);
+            delete behind;
+        }
+        ASSERT_EQ(messages().size(), 1);
+        EXPECT_TRUE(isDamageReport(messages()[0])) << messages()[0].text.toStdString();
+        QTRY_VERIFY(!ui::isWindowLoaded(QStringLiteral("DiaryPasswordWindow")));
+
+        // Without the gate the diary window tells the same, once, however many of its entries are chosen.
+        ui::testing::reset();
+        ui::testing::setNextMessageAnswer(ui::answers::Ok);
+        auto* diaryWindow = new DiaryWindow;
+        ui::loadIndependent(diaryWindow);
+        auto* list = diaryWindow->findChild<QListWidget*>(QStringLiteral("列表框1"));
+        for (int row = 1; row < list->count(); ++row)
+            list->setCurrentRow(row);
+        ASSERT_EQ(messages().size(), 1);
+        EXPECT_TRUE(isDamageReport(messages()[0])) << messages()[0].text.toStdString();
+        delete diaryWindow;
+        QFile::remove(*diary::diaryPath(admin) + QStringLiteral(".edb"));
+        QFile::remove(*diary::diaryPath(admin) + QStringLiteral(".edt"));
+    }
+}
+
 TEST_F(DiaryTest, AnOperatorNameThatWouldLeaveTheFolderGetsNoDiary)
 {
     programState().currentOperatorName = QStringLiteral("../x");

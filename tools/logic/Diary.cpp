@@ -5,6 +5,7 @@
 #include "common/ErrorText.h"
 #include "common/settings/InstallationSettings.h"
 #include "foundation/logic/DataStore.h"
+#include "foundation/logic/TableDamage.h"
 #include "tools/logic/OperatorFiles.h"
 
 #include <QFile>
@@ -82,6 +83,18 @@ bool diaryExists(const QString& operatorName)
 {
     const auto path = diaryPath(operatorName);
     return path && RecordTable::tableExists(*path);
+}
+
+QString diaryTableName(const QString& operatorName)
+{
+    return folderName + QLatin1Char('/') + operatorName;
+}
+
+QString failureMessage(const QString& operatorName, const QString& error)
+{
+    if (!diaryPath(operatorName) || !diaryExists(operatorName))
+        return error;
+    return tabledamage::failureMessage(diaryTableName(operatorName), error);
 }
 
 bool createDiary(const QString& operatorName, QString* error)

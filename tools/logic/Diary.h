@@ -25,6 +25,11 @@ records::FieldDefinitions diaryFields();
 // dataDirectory + "/记事本/" + operator; nothing for a name that could lead out of the folder.
 std::optional<QString> diaryPath(const QString& operatorName);
 bool diaryExists(const QString& operatorName);
+// The diary's table as the data directory's damaged tables are named ("记事本/<operator>").
+QString diaryTableName(const QString& operatorName);
+// What the operator is told of a failed read or write of the diary (`error` from it): the damage of the
+// diary's files, naming the file, when they are damaged; else the error itself.
+QString failureMessage(const QString& operatorName, const QString& error);
 bool createDiary(const QString& operatorName, QString* error = nullptr);
 
 // The dates of all entries, last record first. Nothing (with `error`) when the diary cannot be read.

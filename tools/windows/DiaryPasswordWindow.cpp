@@ -62,8 +62,16 @@ void DiaryPasswordWindow::enter()
         m_password->setFocus();
         return;
     }
-    const diary::OwnerCheck owner = diary::checkOwnerMark(name);
-    if (owner == diary::OwnerCheck::NotOwner || owner == diary::OwnerCheck::Damaged) {
+    QString error;
+    const diary::OwnerCheck owner = diary::checkOwnerMark(name, &error);
+    if (owner == diary::OwnerCheck::Damaged) {
+        // Not someone else's diary but a damaged one: which file, and that 数据恢复 brings it back.
+        busy.restore();
+        ui::messageBox(diary::failureMessage(name, error), ui::messageflags::Error, QStringLiteral("错误"));
+        close();
+        return;
+    }
+    if (owner == diary::OwnerCheck::NotOwner) {
         busy.restore();
         ui::messageBox(QStringLiteral("系统在读取日记信息时发现错误！"), ui::messageflags::Ok);
         close();

@@ -314,5 +314,12 @@ void DiaryWindow::setListColour(bool queryView)
 
 void DiaryWindow::reportFailure(const QString& error)
 {
-    ui::messageBox(error, ui::messageflags::Error, QStringLiteral("错误"));
+    // A damaged diary is reported once in this window, however many of its entries fail to read.
+    const QString message = diary::failureMessage(m_operator, error);
+    if (message != error) {
+        if (message == m_reportedDamage)
+            return;
+        m_reportedDamage = message;
+    }
+    ui::messageBox(message, ui::messageflags::Error, QStringLiteral("错误"));
 }

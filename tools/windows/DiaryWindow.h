@@ -51,6 +51,7 @@ private:
     void sortByDate();
     void setListColour(bool queryView);
     bool saveShownText();
+    // Shows a failed read or write; a damaged diary is named with its file, once.
     void reportFailure(const QString& error);
 
     QString m_operator;
@@ -61,4 +62,5 @@ private:
     QString m_shownDate; // the date whose text the edit box shows
     int m_shownRow = -1;
     bool m_showsQueryResult = false;
+    QString m_reportedDamage; // the damage of the diary's files this window has told of
 };
