@@ -12,6 +12,9 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +82,74 @@ TEST_F(CalendarWindowTest, TheSecondLineNamesCommemorativeDaysAndLunarFestivals)
             << c.date.toString(Qt::ISODate).toStdString();
     }
     EXPECT_TRUE(ui::testing::shownMessages().isEmpty());
+}
+
+TEST(CalendarDayTexts, TheSafetyDayAndTheDayOfTheDisabledMoveWithTheWeekday)
+{
+    // 全国中小学生安全教育日 is the last Monday of March, 全国助残日 the third Sunday of May.
+    struct YearCase
+    {
+        int year;
+        int safetyDay; // of March
+        int disabledDay; // of May
+    } years[] = { { 2024, 25, 19 }, { 2025, 31, 18 }, { 2026, 30, 17 }, { 2027, 29, 16 }, { 2028, 27, 21 },
+        { 2029, 26, 20 }, { 2030, 25, 19 } };
+    for (const YearCase& c : years) {
+        SCOPED_TRACE(c.year);
+        for (int month : { 3, 5 }) {
+            const QString text = month == 3 ? QStringLiteral("安全教育日") : QStringLiteral("全国助残日");
+            const int expectedDay = month == 3 ? c.safetyDay : c.disabledDay;
+            QList<int> days;
+            for (QDate d(c.year, month, 1); d.month() == month; d = d.addDays(1)) {
+                if (commemorativeDayText(d) == text)
+                    days << d.day();
+            }
+            EXPECT_EQ(days, QList<int> { expectedDay }) << month;
+        }
+    }
+    // The fixed days they used to take say nothing of them, and 全国助残日 wins over the fixed day it meets.
+    EXPECT_EQ(commemorativeDayText(QDate(2024, 3, 31)), QString());
+    EXPECT_EQ(commemorativeDayText(QDate(2025, 5, 16)), QString());
+    EXPECT_EQ(commemorativeDayText(QDate(2026, 5, 17)), QStringLiteral("全国助残日"));
+    EXPECT_EQ(commemorativeDayText(QDate(2025, 5, 17)), QStringLiteral("国际电信日"));
+}
+
+TEST_F(CalendarWindowTest, TheChosenDayAndItsLinesFollowThePageWhileBrowsing)
+{
+    CalendarWindow window;
+    window.show();
+    auto* calendar = window.findChild<QCalendarWidget*>(QStringLiteral("月历1"));
+    auto* nextMonth = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth"));
+    auto* previousMonth = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth"));
+    ASSERT_TRUE(nextMonth && previousMonth);
+    const auto linesOf = [](const QDate& d) {
+        return QStringList { QStringLiteral("农历：") + lunarCaption(d.year(), d.month(), d.day(), 0), dayNamesText(d) };
+    };
+    struct Step
+    {
+        std::function<void()> browse;
+        QDate shown;
+    };
+    const Step steps[] = {
+        { [&] { QTest::mouseClick(nextMonth, Qt::LeftButton); }, QDate(2027, 1, 16) },
+        { [&] { QTest::mouseClick(previousMonth, Qt::LeftButton); }, QDate(2026, 12, 16) },
+        // The year box and the month menu set the page as this does.
+        { [&] { calendar->setCurrentPage(2006, 10); }, QDate(2006, 10, 16) },
+        { [&] { window.setChosenDate(QDate(2024, 1, 31)); }, QDate(2024, 1, 31) },
+        { [&] { QTest::mouseClick(nextMonth, Qt::LeftButton); }, QDate(2024, 2, 29) },
+        { [&] { calendar->setCurrentPage(2025, 2); }, QDate(2025, 2, 28) },
+        { [&] { window.setChosenDate(QDate(2060, 11, 30)); }, QDate(2060, 11, 30) },
+        { [&] { QTest::mouseClick(nextMonth, Qt::LeftButton); }, QDate(2060, 12, 30) },
+    };
+    window.setChosenDate(QDate(2026, 12, 16));
+    for (const Step& step : steps) {
+        step.browse();
+        SCOPED_TRACE(step.shown.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(calendar->yearShown(), step.shown.year());
+        EXPECT_EQ(calendar->monthShown(), step.shown.month());
+        EXPECT_EQ(window.chosenDate(), step.shown);
+        EXPECT_EQ((QStringList { window.lunarDateLine(), window.dayNamesLine() }), linesOf(step.shown));
+    }
 }
 
 TEST_F(CalendarWindowTest, TheFirstLineIsTheLunarCaptionAndTheRangeEndsAtTheTable)

@@ -18,7 +18,6 @@ constexpr DayText commemorativeDays[] = {
     { 3, 12, "植树节" },
     { 3, 15, "国际消费者权益日" },
     { 3, 23, "国际气象日" },
-    { 3, 31, "安全教育日" },
     { 4, 1, "愚人节" },
     { 4, 7, "世界卫生日" },
     { 4, 22, "世界地球日" },
@@ -27,7 +26,6 @@ constexpr DayText commemorativeDays[] = {
     { 5, 8, "世界红十字日" },
     { 5, 12, "国际护士节" },
     { 5, 15, "国际家庭日" },
-    { 5, 16, "全国助残日" },
     { 5, 17, "国际电信日" },
     { 5, 31, "世界无烟日" },
     { 6, 1, "国际儿童节" },
@@ -76,6 +74,12 @@ bool isNthWeekday(const QDate& date, int month, int n, int weekday)
     return date.month() == month && date.dayOfWeek() == weekday && (date.day() - 1) / 7 == n - 1;
 }
 
+// The last given weekday of a month falls on one of its last seven days.
+bool isLastWeekday(const QDate& date, int month, int weekday)
+{
+    return date.month() == month && date.dayOfWeek() == weekday && date.day() + 7 > date.daysInMonth();
+}
+
 } // namespace
 
 QString commemorativeDayText(const QDate& date)
@@ -86,6 +90,10 @@ QString commemorativeDayText(const QDate& date)
             text = QString::fromUtf8(row.text);
     }
     // Days that move with the weekday win over a fixed day on the same date.
+    if (isLastWeekday(date, 3, Qt::Monday))
+        text = QStringLiteral("安全教育日"); // 全国中小学生安全教育日
+    if (isNthWeekday(date, 5, 3, Qt::Sunday))
+        text = QStringLiteral("全国助残日");
     if (isNthWeekday(date, 5, 2, Qt::Sunday))
         text = QStringLiteral("母亲节");
     if (isNthWeekday(date, 6, 3, Qt::Sunday))

@@ -69,6 +69,7 @@ CalendarWindow::CalendarWindow(QWidget* parent)
     layout->addWidget(m_tabs);
 
     connect(m_calendar, &QCalendarWidget::selectionChanged, this, [this] { showDate(m_calendar->selectedDate()); });
+    connect(m_calendar, &QCalendarWidget::currentPageChanged, this, &CalendarWindow::followPage);
     // The calendar opens on today, which it marks, or on the nearest selectable date.
     const QDate today = QDate::currentDate();
     QTextCharFormat todayFormat;
@@ -84,6 +85,18 @@ void CalendarWindow::setChosenDate(const QDate& date)
 {
     m_calendar->setSelectedDate(date);
     m_calendar->setCurrentPage(m_calendar->selectedDate().year(), m_calendar->selectedDate().month());
+}
+
+void CalendarWindow::followPage(int year, int month)
+{
+    // Browsing to another month or year takes the chosen day along, to the same day of the shown month (its
+    // last day when it is shorter), so the two lines always speak of a day on show.
+    const QDate chosen = m_calendar->selectedDate();
+    if (chosen.year() == year && chosen.month() == month)
+        return;
+    const QDate first(year, month, 1);
+    const QDate sameDay(year, month, std::min(chosen.day(), first.daysInMonth()));
+    m_calendar->setSelectedDate(std::clamp(sameDay, firstDate, lastDate));
 }
 
 QDate CalendarWindow::chosenDate() const

@@ -24,6 +24,7 @@ public:
 
 private:
     void showDate(const QDate& date);
+    void followPage(int year, int month);
     void loadCalendarText();
 
     QTabWidget* m_tabs; // 选择夹1
