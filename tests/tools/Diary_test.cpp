@@ -166,15 +166,19 @@ TEST_F(DiaryTest, ASecondEntryForADayAndAnEmptyTextAreRefusedAndTheTextIsKept)
 
 TEST_F(DiaryTest, ATypedDateGoesWhollyIntoTheDateBoxAndItsCommitMovesTheFocusToTheText)
 {
-    enum Commit { Enter, Tab, Calendar };
+    // How the operator comes into the date box, and how he commits the date.
+    enum Entry { TabbedInto, ClickedAtItsStart, AllSelected, FromTheCalendar };
+    enum Commit { Enter, Tab, Chosen };
     struct Case
     {
+        Entry entry;
         Commit commit;
         QDate date;
-    } cases[] = { { Enter, QDate(2006, 5, 3) }, { Tab, QDate(2006, 5, 4) }, { Calendar, QDate(2006, 5, 5) } };
+    } cases[] = { { TabbedInto, Enter, QDate(2006, 5, 3) }, { ClickedAtItsStart, Tab, QDate(2006, 5, 4) },
+        { AllSelected, Enter, QDate(2006, 5, 5) }, { FromTheCalendar, Chosen, QDate(2006, 5, 6) } };
     open();
     for (const Case& c : cases) {
-        SCOPED_TRACE(int(c.commit));
+        SCOPED_TRACE(int(c.entry));
         ui::testing::expectDialog([&c](QWidget& dialog) {
             auto* date = dialog.findChild<QDateEdit*>(QStringLiteral("日期框1"));
             auto* box = dialog.findChild<QPlainTextEdit*>(QStringLiteral("编辑框1"));
@@ -183,13 +187,26 @@ TEST_F(DiaryTest, ATypedDateGoesWhollyIntoTheDateBoxAndItsCommitMovesTheFocusToT
                 for (const QChar key : keys)
                     QTest::keyClick(dialog.focusWidget(), key.toLatin1());
             };
-            if (c.commit == Calendar) {
-                emit date->calendarWidget()->clicked(c.date);
-            } else {
-                // Tabbed into, the box selects its first part, the year.
-                QApplication::setActiveWindow(&dialog);
-                EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            QApplication::setActiveWindow(&dialog);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            QLineEdit* dateText = date->findChild<QLineEdit*>();
+            switch (c.entry) {
+            case TabbedInto: // the box selects its first part, the year
                 date->setFocus(Qt::TabFocusReason);
+                break;
+            case ClickedAtItsStart:
+                date->setFocus(Qt::MouseFocusReason);
+                QTest::mouseClick(dateText, Qt::LeftButton, {}, QPoint(3, dateText->height() / 2));
+                break;
+            case AllSelected:
+                date->setFocus(Qt::MouseFocusReason);
+                QTest::keyClick(dialog.focusWidget(), Qt::Key_A, Qt::ControlModifier);
+                break;
+            case FromTheCalendar:
+                emit date->calendarWidget()->clicked(c.date);
+                break;
+            }
+            if (c.commit != Chosen) {
                 type(c.date.toString(QStringLiteral("yyyy-MM-dd")));
                 EXPECT_EQ(dialog.focusWidget(), date);
                 QTest::keyClick(dialog.focusWidget(), c.commit == Enter ? Qt::Key_Return : Qt::Key_Tab);

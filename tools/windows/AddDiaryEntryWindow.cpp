@@ -21,9 +21,10 @@ namespace {
 
 const QString infoTitle = QStringLiteral("提示信息：");
 
-// A date box that takes a date typed in full, separators included (2006-05-03): once a part is complete
-// the box moves on to the next part by itself, so the separator typed next is already there and is passed
-// over instead of moving on once more.
+// A date box that takes a date typed in full (2006-05-03), wherever the operator clicked into it: the first
+// digit typed into a full part starts that part over, where the plain box would refuse it; and once a part
+// is complete the box moves on to the next part by itself, so the separator typed next is already there and
+// is passed over instead of moving on once more.
 class TypedDateEdit : public QDateEdit
 {
 public:
@@ -33,10 +34,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         const QString typed = event->text();
-        if (typed.size() == 1 && typed.at(0).isPunct()) {
+        const QChar key = typed.size() == 1 ? typed.at(0) : QChar();
+        if (key.isDigit()) {
+            const Section part = currentSection();
+            const int width = part == YearSection ? 4 : 2;
+            if (part != NoSection && sectionText(part).size() >= width)
+                setSelectedSection(part);
+        } else if (key.isPunct()) {
             const QLineEdit* edit = lineEdit();
             const int at = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
-            if (at > 0 && edit->text().at(at - 1) == typed.at(0)) {
+            if (at > 0 && edit->text().at(at - 1) == key) {
                 event->accept();
                 return;
             }
