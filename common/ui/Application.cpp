@@ -144,6 +144,14 @@ bool isClosableWindow(const QWidget* window, const QWidget* keep)
     return type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen && type != Qt::Desktop;
 }
 
+// A window that refused to close stays in front, where the operator can go on with it; answers false.
+bool bringForward(QWidget* window)
+{
+    window->raise();
+    window->activateWindow();
+    return false;
+}
+
 } // namespace
 
 bool closeOtherWindows(const QWidget* keep)
@@ -155,7 +163,7 @@ bool closeOtherWindows(const QWidget* keep)
         QPointer<QWidget> guarded(modal);
         modal->close();
         if (guarded && guarded->isVisible())
-            return false;
+            return bringForward(guarded);
     }
     QList<QPointer<QWidget>> windows;
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -166,9 +174,11 @@ bool closeOtherWindows(const QWidget* keep)
         // A window closed with its owner is already gone.
         if (!isClosableWindow(window, keep))
             continue;
+        // In front while it asks, so that the operator sees what its question is about.
+        window->raise();
         window->close();
         if (window && window->isVisible())
-            return false;
+            return bringForward(window);
     }
     return true;
 }

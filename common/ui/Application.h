@@ -41,7 +41,7 @@ void centreOn(QWidget& window, const QWidget* over);
 // Closes every shown window of the program but `keep` through its own close, as its title bar would: the
 // innermost modal dialog first, then the others, so that each asks about what it would lose (a text or a
 // portrait not yet saved). False as soon as one refuses to close: it and the windows not reached yet stay
-// open. Menus and tool tips are not windows in this sense.
+// open, and the one that refused comes to the front. Menus and tool tips are not windows in this sense.
 bool closeOtherWindows(const QWidget* keep);
 
 // Ends the program with `exitCode` once the current event handler returns. In test mode only records

@@ -238,6 +238,8 @@ TEST_F(ExitOverOpenWindows, ACancelOfTheDiarysQuestionKeepsTheProgramRunningBefo
     EXPECT_FALSE(testing_ui::programEndRequested().has_value());
     EXPECT_TRUE(main->isVisible());
     ASSERT_TRUE(diaryWindow && diaryWindow->isVisible());
+    // In front, where the operator goes on with the text.
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(diaryWindow.data()));
     EXPECT_TRUE(diaryWindow->findChild<QPlainTextEdit*>(QStringLiteral("编辑框1"))->toPlainText().endsWith(" UNSAVED"));
     EXPECT_EQ(storedText(), QStringLiteral("stored"));
 }
