@@ -60,6 +60,15 @@ template <typename Window> void runCreatedDialog(MainWindow* owner)
         ui::loadDialog(w);
 }
 
+// A dialog of the personal tools, placed over the centre of the main window: the place Qt gives a dialog of
+// its own lies higher by the height of the title bar under a window manager.
+template <typename Window> void runToolDialog(MainWindow* owner)
+{
+    Window w(owner);
+    ui::centreOn(w, owner);
+    ui::loadDialog(w);
+}
+
 // A window placed over the centre of `over` before it shows.
 template <typename Window> Window* centredOn(Window* window, QWidget* over)
 {
@@ -120,9 +129,9 @@ void wireMainWindowCommands(MainWindow* w)
     w->connectWindow(QStringLiteral("DiaryWindow"), [w] { ui::loadIndependent(centredOn(new DiaryWindow, w)); });
     w->connectWindow(
         QStringLiteral("DiaryPasswordWindow"), [w] { ui::loadIndependent(centredOn(new DiaryPasswordWindow, w)); });
-    w->connectCommand(Command::Calendar, [w] { runDialog<CalendarWindow>(w); });
-    w->connectCommand(Command::PostalCodes, [w] { runDialog<AreaCodeLookupWindow>(w); });
-    w->connectCommand(Command::Camera, [w] { runDialog<CameraWindow>(w); });
+    w->connectCommand(Command::Calendar, [w] { runToolDialog<CalendarWindow>(w); });
+    w->connectCommand(Command::PostalCodes, [w] { runToolDialog<AreaCodeLookupWindow>(w); });
+    w->connectCommand(Command::Camera, [w] { runToolDialog<CameraWindow>(w); });
     w->connectCommand(Command::About, [w] { runDialog<AboutWindow>(w); });
 }
 
