@@ -2,19 +2,13 @@
 
 #include "common/records/RecordTable.h"
 #include "common/text/Gb18030.h"
-#include "common/ui/UiTesting.h"
 #include "foundation/logic/DataStore.h"
-#include "foundation/logic/Installer.h"
-#include "foundation/logic/ProgramState.h"
-#include "tools/logic/LunarCalendar.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QPointer>
-#include <QWidget>
+#include <QProcess>
 
 namespace {
 
@@ -45,10 +39,12 @@ const QString& installedTemplate()
         const QString shared = qEnvironmentVariable("MATCHDESK_TEST_DATA");
         if (!shared.isEmpty() && records::RecordTable::tableExists(shared + QLatin1Char('/') + datastore::memberTable))
             return shared;
+        // The program's own installer, as the run's first test uses it: logic tests link no installer.
         const QString target = dir.path() + QStringLiteral("/data");
-        QString error;
-        if (!installDataDirectory(target, &error)) {
-            ADD_FAILURE() << "installing the data directory failed: " << error.toStdString();
+        const int exitCode = QProcess::execute(
+            testBinaryDirectory() + QStringLiteral("/matchdesk"), { QStringLiteral("--install-data"), target });
+        if (exitCode != 0) {
+            ADD_FAILURE() << "installing the data directory failed: matchdesk --install-data gave " << exitCode;
             return QString();
         }
         return target;
@@ -98,28 +94,4 @@ QByteArray readBytes(const QString& path)
 QString testBinaryDirectory()
 {
     return QCoreApplication::applicationDirPath();
-}
-
-void WindowTest::SetUp()
-{
-    ui::testing::setTestMode(true);
-    ui::testing::reset();
-    ui::testing::setUnexpectedDialogHandler(
-        [](const QString& description) { ADD_FAILURE() << "unexpected dialog: " << description.toStdString(); });
-    programState().createArrays();
-    initCalendarTables();
-}
-
-void WindowTest::TearDown()
-{
-    // Windows a test left open must not leak into the next test.
-    // Only windows of their own: menus and popups go with the window that owns them.
-    QList<QPointer<QWidget>> windows;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (!w->parentWidget())
-            windows << w;
-    for (const QPointer<QWidget>& w : windows)
-        delete w.data();
-    QCoreApplication::processEvents();
-    ui::testing::reset();
 }
