@@ -53,6 +53,19 @@ int lockedKilobytesAt(const void* address)
 
 } // namespace
 
+// Built with AddressSanitizer (gcc says so by __SANITIZE_ADDRESS__, clang by __has_feature).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool underAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool underAddressSanitizer = true;
+#else
+constexpr bool underAddressSanitizer = false;
+#endif
+#else
+constexpr bool underAddressSanitizer = false;
+#endif
+
 TEST(TableKey, DerivedOncePerPasswordAndSaltAndAgainForAnotherOfEither)
 {
     TableKey::forgetDerivedKeys();
@@ -82,7 +95,10 @@ TEST(TableKey, KeysLieInLockedMemoryAndAreWipedWhenDropped)
     TableKey key = TableKey::derive(QStringLiteral("574"), TableKey::newSalt());
     ASSERT_TRUE(key.isValid());
     const unsigned char* bytes = key.bytes();
-    EXPECT_GT(lockedKilobytesAt(bytes), 0);
+    // AddressSanitizer turns mlock into nothing (scripts/sanitize.sh): there no page is locked.
+    if (!underAddressSanitizer) {
+        EXPECT_GT(lockedKilobytesAt(bytes), 0);
+    }
     EXPECT_NE(keyOf(key), QByteArray(crypto_secretbox_KEYBYTES, '\0'));
     TableKey::forgetDerivedKeys();
     key.clear();
