@@ -199,8 +199,8 @@ protected:
     {
         const QString name = programState().currentOperatorName;
         EXPECT_TRUE(diary::createDiary(name));
-        EXPECT_EQ(diary::addEntry(name, QStringLiteral("2026-12-01"), QStringLiteral("stored")),
-            diary::AddResult::Added);
+        EXPECT_EQ(
+            diary::addEntry(name, QStringLiteral("2026-12-01"), QStringLiteral("stored")), diary::AddResult::Added);
         main->menuAction(QStringLiteral("日记本"))->trigger();
         auto* window = qobject_cast<DiaryWindow*>(ui::findLoadedWindow(QStringLiteral("DiaryWindow")));
         if (!window) {
@@ -239,7 +239,7 @@ TEST_F(ExitOverOpenWindows, ACancelOfTheDiarysQuestionKeepsTheProgramRunningBefo
     EXPECT_TRUE(main->isVisible());
     ASSERT_TRUE(diaryWindow && diaryWindow->isVisible());
     // In front, where the operator goes on with the text.
-    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(diaryWindow.data()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == diaryWindow.data(); }));
     EXPECT_TRUE(diaryWindow->findChild<QPlainTextEdit*>(QStringLiteral("编辑框1"))->toPlainText().endsWith(" UNSAVED"));
     EXPECT_EQ(storedText(), QStringLiteral("stored"));
 }
@@ -250,7 +250,8 @@ TEST_F(ExitOverOpenWindows, TheDiaryTextSavedOnTheWayOutIsStoredAndTheProgramEnd
     {
         int answer;
         QString stored;
-    } cases[] = { { ui::answers::Yes, QStringLiteral("stored UNSAVED") }, { ui::answers::No, QStringLiteral("stored") } };
+    } cases[]
+        = { { ui::answers::Yes, QStringLiteral("stored UNSAVED") }, { ui::answers::No, QStringLiteral("stored") } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         testing_ui::reset();

@@ -123,7 +123,8 @@ TEST_F(CalendarWindowTest, TheChosenDayAndItsLinesFollowThePageWhileBrowsing)
     auto* previousMonth = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth"));
     ASSERT_TRUE(nextMonth && previousMonth);
     const auto linesOf = [](const QDate& d) {
-        return QStringList { QStringLiteral("农历：") + lunarCaption(d.year(), d.month(), d.day(), 0), dayNamesText(d) };
+        return QStringList { QStringLiteral("农历：") + lunarCaption(d.year(), d.month(), d.day(), 0),
+            dayNamesText(d) };
     };
     struct Step
     {

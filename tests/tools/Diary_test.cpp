@@ -299,28 +299,36 @@ TEST_F(DiaryTest, ChangedTextIsNotDroppedSilentlyWhenAnotherDateIsChosenOrTheWin
     addDirectly("2006-05-02", "二号");
     open();
     ASSERT_EQ(text()->toPlainText(), QStringLiteral("二号"));
-    text()->setPlainText(QStringLiteral("二号，未保存"));
+    // Typed, as the operator changes a text (a text set whole counts as unchanged).
+    const auto typeAtTheEnd = [this](const QString& keys) {
+        text()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(text(), keys);
+    };
+    typeAtTheEnd(QStringLiteral(" unsaved"));
 
     // Cancel stays on the changed entry.
     ui::testing::setNextMessageAnswer(ui::answers::Cancel);
     dates()->setCurrentRow(1);
-    QTRY_COMPARE(dates()->currentRow(), 0);
-    EXPECT_EQ(text()->toPlainText(), QStringLiteral("二号，未保存"));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return dates()->currentRow() == 0; })) << dates()->currentRow();
+    EXPECT_EQ(text()->toPlainText(), QStringLiteral("二号 unsaved"));
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_EQ(messages().last().text, QStringLiteral("2006-05-02的日记已经改动，还没有保存。要保存吗？"));
     EXPECT_EQ(messages().last().flags, 35);
 
     // Yes saves it, then shows the chosen one.
     ui::testing::setNextMessageAnswer(ui::answers::Yes);
     dates()->setCurrentRow(1);
     EXPECT_EQ(text()->toPlainText(), QStringLiteral("一号"));
-    EXPECT_EQ(*diary::entryText(admin, QStringLiteral("2006-05-02")), QStringLiteral("二号，未保存"));
+    EXPECT_EQ(*diary::entryText(admin, QStringLiteral("2006-05-02")), QStringLiteral("二号 unsaved"));
 
     // Closing asks too; Cancel keeps the window open, No drops the change.
-    text()->setPlainText(QStringLiteral("一号，未保存"));
+    typeAtTheEnd(QStringLiteral(" unsaved"));
     ui::testing::setNextMessageAnswer(ui::answers::Cancel);
     EXPECT_FALSE(window->close());
     ui::testing::setNextMessageAnswer(ui::answers::No);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     EXPECT_TRUE(window->close());
+    EXPECT_EQ(messages().size(), 4);
     EXPECT_EQ(*diary::entryText(admin, QStringLiteral("2006-05-01")), QStringLiteral("一号"));
 }
 
@@ -457,8 +465,8 @@ TEST_F(DiaryPasswordTest, TheLoginPasswordOpensTheDiaryAndAWrongOneDoesNot)
     QWidget* passwordWindow = ui::findLoadedWindow(QStringLiteral("DiaryPasswordWindow"));
     passwordWindow->findChild<QLineEdit*>(QStringLiteral("编辑框1"))->setText(password);
     QTest::mouseClick(passwordWindow->findChild<QPushButton*>(QStringLiteral("超级按钮1")), Qt::LeftButton);
-    QTRY_VERIFY(openedDiary() != nullptr);
-    QTRY_VERIFY(!ui::isWindowLoaded(QStringLiteral("DiaryPasswordWindow")));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return openedDiary() != nullptr; }));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !ui::isWindowLoaded(QStringLiteral("DiaryPasswordWindow")); }));
     EXPECT_TRUE(diary::diaryExists(admin)); // a new diary was created by the window
 }
 
@@ -484,7 +492,7 @@ TEST_F(DiaryPasswordTest, ADiaryWithoutTheOperatorsMarkStaysClosed)
     EXPECT_EQ(messages()[0].text, QStringLiteral("系统在读取日记信息时发现错误！"));
     EXPECT_EQ(messages()[0].flags, 0);
     EXPECT_EQ(openedDiary(), nullptr);
-    QTRY_VERIFY(!ui::isWindowLoaded(QStringLiteral("DiaryPasswordWindow")));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !ui::isWindowLoaded(QStringLiteral("DiaryPasswordWindow")); }));
 }
 
 TEST_F(DiaryPasswordTest, ADamagedDiaryIsNamedWithItsFileBehindTheGateAndWithoutIt)
@@ -516,7 +524,7 @@ TEST_F(DiaryPasswordTest, ADamagedDiaryIsNamedWithItsFileBehindTheGateAndWithout
         }
         ASSERT_EQ(messages().size(), 1);
         EXPECT_TRUE(isDamageReport(messages()[0])) << messages()[0].text.toStdString();
-        QTRY_VERIFY(!ui::isWindowLoaded(QStringLiteral("DiaryPasswordWindow")));
+        EXPECT_TRUE(QTest::qWaitFor([] { return !ui::isWindowLoaded(QStringLiteral("DiaryPasswordWindow")); }));
 
         // Without the gate the diary window tells the same, once, however many of its entries are chosen.
         ui::testing::reset();

@@ -88,7 +88,8 @@ TEST_F(ToolWindowPlacement, TheDiaryBehindItsPasswordOpensWhereItsGateStood)
     ASSERT_NE(gate, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(gate));
     expectCentred(*gate);
-    gate->findChild<QLineEdit*>(QStringLiteral("编辑框1"))->setText(InstallationSettings::get().initialAdministratorPassword);
+    gate->findChild<QLineEdit*>(QStringLiteral("编辑框1"))
+        ->setText(InstallationSettings::get().initialAdministratorPassword);
     gate->findChild<QPushButton*>(QStringLiteral("超级按钮1"))->click();
     QWidget* diaryWindow = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (diaryWindow = ui::findLoadedWindow(QStringLiteral("DiaryWindow"))); }));
