@@ -151,9 +151,10 @@ TEST_F(MainWindowPlacementTest, CombinedQueryPanelLiesInTheTreesPlaceBelowTheToo
 
     // It follows the tree when the toolbar goes and comes back.
     w->mainToolBar()->hide();
-    QTRY_COMPARE(globalRect(panel).topLeft(), globalRect(w->categoryTree()).topLeft());
+    const auto panelFollowsTree = [&] { return globalRect(panel).topLeft() == globalRect(w->categoryTree()).topLeft(); };
+    EXPECT_TRUE(QTest::qWaitFor(panelFollowsTree));
     w->mainToolBar()->show();
-    QTRY_COMPARE(globalRect(panel).topLeft(), globalRect(w->categoryTree()).topLeft());
+    EXPECT_TRUE(QTest::qWaitFor(panelFollowsTree));
     EXPECT_FALSE(globalRect(panel).intersects(globalRect(w->mainToolBar())));
 
     // Its close button alone ends it, and the list goes back to the tree's selection.
@@ -174,7 +175,8 @@ TEST_F(MainWindowPlacementTest, BirthdayReminderCoversNeitherMenusToolbarNorTree
     MainWindow* w = openWindow();
     showAllButtons(w);
     QWidget* reminder = nullptr;
-    QTRY_VERIFY((reminder = ui::findLoadedWindow(QStringLiteral("BirthdayReminderWindow"))));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (reminder = ui::findLoadedWindow(QStringLiteral("BirthdayReminderWindow"))) != nullptr; }));
     EXPECT_EQ(reminder->windowType(), Qt::Tool);
     EXPECT_EQ(reminder->parentWidget(), w);
     ASSERT_TRUE(reminder->windowHandle());
@@ -186,7 +188,7 @@ TEST_F(MainWindowPlacementTest, BirthdayReminderCoversNeitherMenusToolbarNorTree
         std::initializer_list<const QWidget*> { w->menuBar(), w->mainToolBar(), w->categoryTree() })
         EXPECT_FALSE(shown.intersects(globalRect(covered))) << covered->objectName().toStdString();
     // The operator goes on in the tree.
-    QTRY_COMPARE(QApplication::focusWidget(), w->categoryTree());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->categoryTree(); }));
 }
 
 TEST_F(MainWindowPlacementTest, ListPageFitsTheListWhenTheToolbarComesAndGoes)
@@ -207,7 +209,7 @@ TEST_F(MainWindowPlacementTest, ListPageFitsTheListWhenTheToolbarComesAndGoes)
     };
     expectPageFits("opened");
     w->mainToolBar()->hide();
-    QTRY_VERIFY(w->memberList()->viewport()->height() > 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->memberList()->viewport()->height() > 0; }));
     QCoreApplication::processEvents();
     expectPageFits("toolbar hidden");
     showAllButtons(w);
