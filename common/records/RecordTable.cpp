@@ -2,6 +2,7 @@
 
 #include "common/records/RecordTablePrivate.h"
 #include "common/records/TableWriter.h"
+#include "common/records/ValueText.h"
 #include "common/text/Gb18030.h"
 
 #include <QDir>
@@ -226,12 +227,28 @@ bool writeSelection(
     return writeSelection(d, { Target { targetPath, positions } }, selection);
 }
 
+// The SQL of "the text `column` is blank": empty, or white space only (as QString::trimmed() sees it).
+QString blankTextSql(const QString& column)
+{
+    static const QString spaces = [] {
+        QStringList codes;
+        for (const int c : { 0x20, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x85, 0xA0, 0x1680, 0x2000, 0x2001, 0x2002, 0x2003,
+                 0x2004, 0x2005, 0x2006, 0x2007, 0x2008, 0x2009, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000 })
+            codes << QString::number(c);
+        return QStringLiteral("char(%1)").arg(codes.join(u','));
+    }();
+    return QStringLiteral("trim(coalesce(%1, ''), %2) = ''").arg(column, spaces);
+}
+
 // Appends the records of `od` (in its record order, ids renumbered after ours) inside SQLite, with its files
-// attached to this table's connection: one INSERT ... SELECT per file in one transaction. Answers nothing
-// when the records cannot go that way unchanged (a field of another type, a value that needs the checks of
-// a record-by-record append, a password table, a transaction already open): the caller then appends them
-// one by one, which also names the record that does not fit.
-std::optional<bool> appendInSql(RecordTable::Private* d, RecordTable::Private* od, const QVector<int>& from)
+// attached to this table's connection: one INSERT ... SELECT per file in one transaction. With `key` (our
+// position of a text field), only the records whose key is neither blank nor stored in our table nor held
+// by an earlier record of `od`. Answers nothing when the records cannot go that way unchanged (a field of
+// another type, a value that needs the checks of a record-by-record append, a password table, a
+// transaction already open): the caller then appends them one by one, which also names the record that
+// does not fit. `counts` gets what was appended and left out.
+std::optional<bool> appendInSql(RecordTable::Private* d, RecordTable::Private* od, const QVector<int>& from, int key,
+    RecordTable::AppendCounts* counts)
 {
     if (d->encrypted || od->encrypted || d->inTransaction || od->inTransaction || d->readOnly)
         return std::nullopt;
@@ -272,6 +289,7 @@ std::optional<bool> appendInSql(RecordTable::Private* d, RecordTable::Private* o
     const auto detach = [&] {
         reads.reset();
         exec(d->db, QStringLiteral("DROP TABLE IF EXISTS temp.pick"), nullptr);
+        exec(d->db, QStringLiteral("DROP TABLE IF EXISTS temp.keys"), nullptr);
         if (sourceMemo)
             exec(d->db, QStringLiteral("DETACH DATABASE srcm"), nullptr);
         exec(d->db, QStringLiteral("DETACH DATABASE src"), nullptr);
@@ -308,15 +326,41 @@ std::optional<bool> appendInSql(RecordTable::Private* d, RecordTable::Private* o
         return fail(QStringLiteral("读取表失败："));
     const qint64 count = span.columnInt64(0);
     const qint64 low = span.columnInt64(1);
-    const bool dense = span.columnInt64(2) - low + 1 == count;
+    bool dense = span.columnInt64(2) - low + 1 == count;
     span.finalize();
+    QString pickSource = QStringLiteral("SELECT rid FROM src.records ORDER BY rid");
+    if (key) {
+        // The keys stored here, then each key of the source with its first record: the records to append.
+        const QString ours = column(key);
+        const QString theirs = QStringLiteral("r.") + column(from[key - 1]);
+        Statement blank(d->db, QStringLiteral("SELECT count(*) FROM src.records r WHERE %1").arg(blankTextSql(theirs)));
+        if (!blank.ok() || blank.step() != SQLITE_ROW)
+            return fail(QStringLiteral("读取表失败："));
+        counts->blankKeys = blank.columnInt(0);
+        blank.finalize();
+        if (!run(d, QStringLiteral("DROP TABLE IF EXISTS temp.keys"))
+            || !run(d, QStringLiteral("CREATE TEMP TABLE keys(k PRIMARY KEY, rid INTEGER) WITHOUT ROWID"))
+            || !run(d,
+                QStringLiteral("INSERT OR IGNORE INTO temp.keys(k) SELECT %1 FROM main.records WHERE %1 IS NOT NULL")
+                    .arg(ours))
+            || !run(d,
+                QStringLiteral("INSERT OR IGNORE INTO temp.keys(k, rid) SELECT %1, r.rid FROM src.records r WHERE NOT "
+                               "%2 ORDER BY r.rid")
+                    .arg(theirs, blankTextSql(theirs))))
+            return fail(QString());
+        pickSource = QStringLiteral("SELECT rid FROM temp.keys WHERE rid IS NOT NULL ORDER BY rid");
+        Statement taken(d->db, "SELECT count(*) FROM temp.keys WHERE rid IS NOT NULL");
+        if (!taken.ok() || taken.step() != SQLITE_ROW)
+            return fail(QStringLiteral("读取表失败："));
+        dense = dense && taken.columnInt64(0) == count;
+    }
     QString source = QStringLiteral(" FROM src.records r");
     QString newRid = QStringLiteral("r.rid + %1").arg(base - low);
     QString order = QStringLiteral(" ORDER BY r.rid");
     if (!dense) {
         if (!run(d, QStringLiteral("DROP TABLE IF EXISTS temp.pick"))
             || !run(d, QStringLiteral("CREATE TEMP TABLE pick(n INTEGER PRIMARY KEY, rid INTEGER NOT NULL)"))
-            || !run(d, QStringLiteral("INSERT INTO temp.pick(rid) SELECT rid FROM src.records ORDER BY rid")))
+            || !run(d, QStringLiteral("INSERT INTO temp.pick(rid) ") + pickSource))
             return fail(QString());
         source = QStringLiteral(" FROM temp.pick p JOIN src.records r ON r.rid = p.rid");
         newRid = QStringLiteral("p.n + %1").arg(base - 1);
@@ -351,11 +395,23 @@ std::optional<bool> appendInSql(RecordTable::Private* d, RecordTable::Private* o
         return fail(QString());
     reportProgress(written, true);
     exec(d->db, QStringLiteral("DROP TABLE IF EXISTS temp.pick"), nullptr);
+    exec(d->db, QStringLiteral("DROP TABLE IF EXISTS temp.keys"), nullptr);
+    // The new ids are base, base + 1, ...; another program's records since this table was read are read anew.
+    const bool othersWrote = d->currentDataVersion() != d->dataVersion;
     if (!d->commit()) {
         detach();
         return false;
     }
     detach();
+    if (othersWrote) {
+        d->loadRids();
+    } else {
+        d->rids.reserve(d->rids.size() + written);
+        for (qint64 i = 0; i < written; ++i)
+            d->rids << base + i;
+    }
+    counts->appended = int(written);
+    counts->storedKeys = int(count - written) - counts->blankKeys;
     return true;
 }
 
@@ -512,6 +568,9 @@ bool RecordTable::beginTransaction()
         return d->fail(QStringLiteral("事务已经开始"));
     if (!d->begin())
         return false;
+    // Another program's records since the table was read: known before the writes that follow count on it.
+    if (!d->encrypted && d->currentDataVersion() != d->dataVersion)
+        d->loadRids();
     d->inTransaction = true;
     return true;
 }
@@ -718,7 +777,8 @@ bool RecordTable::addRecord(const QList<Value>& values)
 {
     if (!d->db)
         return d->fail(QStringLiteral("表没有打开"));
-    d->refreshIfChanged();
+    if (!d->inTransaction) // inside one, nobody else writes
+        d->refreshIfChanged();
     if (values.size() > d->fields.size())
         return d->fail(QStringLiteral("值的个数多于字段的个数"));
     QVector<Value> row(d->fields.size());
@@ -728,13 +788,38 @@ bool RecordTable::addRecord(const QList<Value>& values)
             return d->fail(problem);
         row[i] = values[i];
     }
-    if (!d->begin())
-        return false;
-    qint64 rid = d->nextRid();
     if (!d->addMain) {
         d->addMain = std::make_unique<Statement>(d->db, d->insertSql(false));
         d->addMemo = d->memoInsertStatement();
     }
+    if (d->inTransaction) {
+        // Inside the caller's transaction no other program writes: the next id is known, and a record whose
+        // second file refuses it is taken out of the first again, with no savepoint of its own.
+        const qint64 rid = d->rids.isEmpty() ? 1 : d->rids.last() + 1;
+        bool inserted = d->insertRow(*d->addMain, d->addMemo.get(), rid, false, row);
+        d->memoWritten = d->memoWritten || d->addMemo;
+        d->addMain->reset();
+        if (d->addMemo)
+            d->addMemo->reset();
+        if (!inserted) {
+            const QString e = d->error;
+            Statement undo(d->db, "DELETE FROM main.records WHERE rid = ?");
+            undo.bindInt64(1, rid);
+            if (undo.step() != SQLITE_DONE) {
+                // Not even that: the caller's transaction cannot land whole, so none of it does.
+                undo.finalize();
+                rollbackTransaction();
+            }
+            return d->fail(e);
+        }
+        d->rids << rid;
+        d->pos = int(d->rids.size());
+        d->invalidateCache();
+        return true;
+    }
+    if (!d->begin())
+        return false;
+    qint64 rid = d->nextRid();
     const bool inserted = d->insertRow(*d->addMain, d->addMemo.get(), rid, false, row);
     d->memoWritten = d->memoWritten || d->addMemo;
     d->addMain->reset();
@@ -1078,6 +1163,16 @@ bool RecordTable::sortTableByField(const QString& targetPath, const QString& fie
 
 bool RecordTable::appendRecordsFrom(RecordTable& other)
 {
+    AppendCounts counts;
+    return appendRecordsFrom(other, QString(), &counts);
+}
+
+bool RecordTable::appendRecordsFrom(RecordTable& other, const QString& keyField, AppendCounts* counts)
+{
+    AppendCounts ignored;
+    if (!counts)
+        counts = &ignored;
+    *counts = {};
     if (!d->db || !other.isOpen())
         return d->fail(QStringLiteral("表没有打开"));
     if (&other == this || samePath(other.path(), d->path))
@@ -1088,12 +1183,17 @@ bool RecordTable::appendRecordsFrom(RecordTable& other)
     QVector<int> from(d->fields.size());
     for (int i = 0; i < d->fields.size(); ++i)
         from[i] = other.fieldPosition(d->fields[i].name);
-    if (const std::optional<bool> done = appendInSql(d.get(), other.d.get(), from)) {
-        if (*done)
-            d->loadRids();
+    const int key = keyField.isEmpty() ? 0 : fieldPosition(keyField);
+    if (!keyField.isEmpty()
+        && (!key || !from[key - 1] || d->fields[key - 1].type != FieldType::Text
+            || other.d->fields[from[key - 1] - 1].type != FieldType::Text))
+        return d->fail(QStringLiteral("两个表中没有同名的文本字段“%1”").arg(keyField));
+    if (const std::optional<bool> done = appendInSql(d.get(), other.d.get(), from, key, counts)) {
         d->invalidateCache();
         return *done;
     }
+    // Record by record, with the same rule for the keys.
+    QSet<QString> keys = key ? fieldTexts(key) : QSet<QString>();
     if (!d->begin())
         return false;
     qint64 rid = d->nextRid();
@@ -1112,14 +1212,27 @@ bool RecordTable::appendRecordsFrom(RecordTable& other)
     int rc;
     qint64 n = 0;
     while ((rc = s.step()) == SQLITE_ROW) {
+        ++n;
         for (int i = 0; i < d->fields.size(); ++i) {
             row[i] = from[i] ? columnValue(s.get(), columnOf[from[i] - 1], od->fields[from[i] - 1].type) : Value();
             const QString problem = d->checkValue(i + 1, row[i]);
             if (!problem.isEmpty()) {
                 insMain.finalize();
                 insMemo.reset();
-                return d->rollback(QStringLiteral("第 %1 条记录：%2").arg(n + 1).arg(problem));
+                return d->rollback(QStringLiteral("第 %1 条记录：%2").arg(n).arg(problem));
             }
+        }
+        if (key) {
+            const QString k = row[key - 1].text();
+            if (k.trimmed().isEmpty()) {
+                ++counts->blankKeys;
+                continue;
+            }
+            if (keys.contains(k)) {
+                ++counts->storedKeys;
+                continue;
+            }
+            keys.insert(k);
         }
         if (!d->insertRow(insMain, insMemo.get(), rid, s.columnInt(1) != 0, row)) {
             insMain.finalize();
@@ -1127,7 +1240,7 @@ bool RecordTable::appendRecordsFrom(RecordTable& other)
             return d->rollback(d->error);
         }
         added << rid++;
-        reportProgress(++n);
+        reportProgress(added.size());
     }
     s.finalize();
     insMain.finalize();
@@ -1137,7 +1250,65 @@ bool RecordTable::appendRecordsFrom(RecordTable& other)
     if (!d->commit())
         return false;
     d->rids += added;
+    counts->appended = int(added.size());
     return true;
+}
+
+bool RecordTable::readTextRows(const TextRowVisitor& visit)
+{
+    if (!d->db)
+        return d->fail(QStringLiteral("表没有打开"));
+    d->refreshIfChanged();
+    const int n = int(d->fields.size());
+    QVector<int> all(n);
+    std::iota(all.begin(), all.end(), 1);
+    QVector<int> columnOf;
+    MappedReads reads;
+    d->mapFiles(reads, true);
+    Private::ReadLock lock(d.get());
+    Statement s(d->db, d->selectColumns(all, &columnOf) + QStringLiteral(" ORDER BY r.rid"));
+    if (!s.ok())
+        return d->failSql(QStringLiteral("读取表失败"));
+    std::vector<QByteArrayView> texts(n);
+    std::vector<QByteArray> converted(n); // the text forms of values that are no texts
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW) {
+        for (int i = 0; i < n; ++i) {
+            const int col = columnOf[i];
+            const FieldType type = d->fields[i].type;
+            const int stored = sqlite3_column_type(s.get(), col);
+            if (stored == SQLITE_TEXT && (type == FieldType::Text || type == FieldType::Memo)) {
+                texts[i] = QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), col)),
+                    sqlite3_column_bytes(s.get(), col));
+            } else if (stored == SQLITE_NULL && (type == FieldType::Text || type == FieldType::Memo)) {
+                texts[i] = QByteArrayView();
+            } else {
+                converted[i] = valueText(columnValue(s.get(), col, type)).toUtf8();
+                texts[i] = converted[i];
+            }
+        }
+        if (!visit(texts.data()))
+            return true;
+    }
+    if (rc != SQLITE_DONE)
+        return d->failSql(QStringLiteral("读取表失败（表文件可能已损坏）"));
+    return true;
+}
+
+QSet<QString> RecordTable::fieldTexts(int position) const
+{
+    QSet<QString> out;
+    if (!d->db || position < 1 || position > d->fields.size())
+        return out;
+    d->refreshIfChanged();
+    const bool memo = isMemoFileType(d->fields[position - 1].type);
+    Statement s(d->db,
+        QStringLiteral("SELECT coalesce(%1, '') FROM main.records r%2")
+            .arg(d->columnRef(position), memo ? QStringLiteral(" LEFT JOIN m.memo mm ON mm.rid = r.rid") : QString()));
+    out.reserve(d->rids.size());
+    while (s.step() == SQLITE_ROW)
+        out.insert(s.columnText(0));
+    return out;
 }
 
 bool RecordTable::deleteRecords()

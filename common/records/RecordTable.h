@@ -3,7 +3,9 @@
 #include "common/records/RecordFilter.h"
 #include "common/records/Value.h"
 
+#include <QByteArrayView>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -125,6 +127,24 @@ public:
     bool sortTableByField(const QString& targetPath, const QString& fieldName);
     // Appends every record of `other`, matching fields by name (fields this table lacks are dropped).
     bool appendRecordsFrom(RecordTable& other);
+    // What appendRecordsFrom(other, keyField, counts) left out.
+    struct AppendCounts
+    {
+        int appended = 0;
+        int blankKeys = 0; // the key empty or white space only
+        int storedKeys = 0; // the key stored in this table already, or held by an earlier record of `other`
+    };
+    // Appends the records of `other` as appendRecordsFrom(other) does, but only those whose text field
+    // `keyField` holds a key that is not blank and not stored in this table yet, and of several records with
+    // one key only the first. The keys are looked up in an index inside SQLite.
+    bool appendRecordsFrom(RecordTable& other, const QString& keyField, AppendCounts* counts);
+    // Hands `visit` every record's field texts in table order, as UTF-8 straight from SQLite (`texts` holds
+    // fieldCount() of them): the texts valueText(readField(p)) gives, without a Value per field. Stops when
+    // `visit` answers false.
+    using TextRowVisitor = std::function<bool(const QByteArrayView* texts)>;
+    bool readTextRows(const TextRowVisitor& visit);
+    // The texts the text field at `position` holds (a blank field as the empty text), read in one statement.
+    QSet<QString> fieldTexts(int position) const;
 
     // Marks the current record, or every match, as deleted; purgeDeletedRecords() removes them.
     bool deleteRecords();

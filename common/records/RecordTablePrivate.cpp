@@ -174,6 +174,7 @@ bool RecordTable::Private::openFiles(const QString& tablePath, const QString& pa
 void RecordTable::Private::closeDb()
 {
     forgetAddStatements();
+    versionStatement.reset();
     if (db && inTransaction)
         exec(db, QStringLiteral("ROLLBACK"), nullptr);
     inTransaction = false;
@@ -195,13 +196,18 @@ void RecordTable::Private::closeDb()
 
 qint64 RecordTable::Private::currentDataVersion() const
 {
+    // Asked before nearly every call: prepared once per connection and layout.
+    if (!versionStatement || versionWithMemo != withMemo) {
+        versionStatement = std::make_unique<Statement>(db,
+            withMemo ? "SELECT (SELECT data_version FROM pragma_data_version) * 1000003 + "
+                       "(SELECT data_version FROM m.pragma_data_version)"
+                     : "SELECT data_version FROM pragma_data_version");
+        versionWithMemo = withMemo;
+    }
     qint64 v = 0;
-    Statement s(db,
-        withMemo ? "SELECT (SELECT data_version FROM pragma_data_version) * 1000003 + "
-                   "(SELECT data_version FROM m.pragma_data_version)"
-                 : "SELECT data_version FROM pragma_data_version");
-    if (s.step() == SQLITE_ROW)
-        v = s.columnInt64(0);
+    if (versionStatement->step() == SQLITE_ROW)
+        v = versionStatement->columnInt64(0);
+    versionStatement->reset();
     return v;
 }
 

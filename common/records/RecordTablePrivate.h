@@ -73,6 +73,8 @@ public:
 
     // The statements of addRecord, kept while the layout stays (many records are added one by one).
     std::unique_ptr<Statement> addMain, addMemo;
+    mutable std::unique_ptr<Statement> versionStatement;
+    mutable bool versionWithMemo = false;
 
     bool fail(const QString& message);
     bool failSql(const QString& what);

@@ -218,6 +218,28 @@ qint64 gb18030Length(QByteArrayView utf8)
     return n;
 }
 
+qsizetype gb18030Prefix(QByteArrayView utf8, qint64 limit, qint64* length)
+{
+    qint64 n = 0;
+    qsizetype i = 0;
+    while (i < utf8.size()) {
+        qsizetype next = i;
+        qint64 bytes = 1;
+        if (quint8(utf8[i]) < 0x80) {
+            ++next;
+        } else {
+            const char32_t c = nextCodePoint(utf8, next);
+            bytes = c >= 0x10000 || (bmpWeights()[c] & 0xFFFF) != 0 ? 4 : 2;
+        }
+        if (n + bytes > limit)
+            break;
+        n += bytes;
+        i = next;
+    }
+    *length = n;
+    return i;
+}
+
 std::optional<double> storedDateTime(QByteArrayView s)
 {
     // The fixed date text form the programs store ("2006-05-03", with or without " 08:30:00") is read

@@ -21,6 +21,9 @@ bool registerAll(sqlite3* db);
 int compareGb18030(QByteArrayView a, QByteArrayView b);
 // The length in GB18030 bytes of a UTF-8 text, as gb18030::byteLength counts it.
 qint64 gb18030Length(QByteArrayView utf8);
+// The longest start of a UTF-8 text whose GB18030 length is at most `limit` bytes, never splitting a
+// character (as text::leftText cuts): its length in UTF-8 bytes; `length` gets its GB18030 length.
+qsizetype gb18030Prefix(QByteArrayView utf8, qint64 limit, qint64* length);
 // The date-time value of a stored date text in UTF-8, as datetime::toDateTime reads it.
 std::optional<double> storedDateTime(QByteArrayView utf8);
 

@@ -187,8 +187,9 @@ bool bindValue(sqlite3_stmt* stmt, int index, const Value& v)
         return sqlite3_bind_null(stmt, index) == SQLITE_OK;
     case FieldType::Text:
     case FieldType::Memo: {
-        const QString s = v.text();
-        return sqlite3_bind_text16(stmt, index, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT) == SQLITE_OK;
+        // SQLite keeps texts in UTF-8: Qt's conversion is faster than SQLite's own from UTF-16.
+        const QByteArray utf8 = v.text().toUtf8();
+        return sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) == SQLITE_OK;
     }
     case FieldType::Integer:
         return sqlite3_bind_int64(stmt, index, v.integer()) == SQLITE_OK;

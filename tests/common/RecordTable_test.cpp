@@ -408,6 +408,43 @@ TEST(RecordTable, AppendMatchesFieldsByNameAndIsAllOrNothing)
     EXPECT_EQ(numbers(dir.file("a")), (QList<qint64> { 1, 2, 7 }));
 }
 
+TEST(RecordTable, AppendByKeyTakesEachNewKeyOnceAndCountsWhatItLeavesOut)
+{
+    // Inside SQLite, and record by record (inside a transaction of the caller).
+    for (const bool inTransaction : { false, true }) {
+        ScopedDataDirectory dir;
+        const FieldDefinitions layout { { QStringLiteral("key"), FieldType::Text, 10 },
+            { QStringLiteral("n"), FieldType::Integer, 0 }, { QStringLiteral("note"), FieldType::Memo, 0 } };
+        ASSERT_TRUE(RecordTable::createTable(dir.file("t"), layout));
+        ASSERT_TRUE(RecordTable::createTable(dir.file("s"), layout));
+        RecordTable t, s;
+        ASSERT_TRUE(t.open(dir.file("t")));
+        ASSERT_TRUE(s.open(dir.file("s")));
+        ASSERT_TRUE(t.addRecord({ Value(QStringLiteral("a")), Value::integer(0) }));
+        const QStringList keys { "b", "", "a", " ", "b", "c", "\u3000", "B" };
+        for (int i = 0; i < keys.size(); ++i)
+            ASSERT_TRUE(
+                s.addRecord({ Value(keys[i]), Value::integer(i + 1), Value::memo(QStringLiteral("备%1").arg(i + 1)) }));
+        ASSERT_TRUE(s.addRecord({ Value(), Value::integer(9) })); // never written: blank too
+        if (inTransaction)
+            ASSERT_TRUE(t.beginTransaction());
+        RecordTable::AppendCounts counts;
+        ASSERT_TRUE(t.appendRecordsFrom(s, QStringLiteral("key"), &counts)) << t.errorString().toStdString();
+        if (inTransaction)
+            ASSERT_TRUE(t.commitTransaction());
+        EXPECT_EQ(counts.appended, 3) << inTransaction;
+        EXPECT_EQ(counts.blankKeys, 4) << inTransaction;
+        EXPECT_EQ(counts.storedKeys, 2) << inTransaction;
+        EXPECT_EQ(texts(dir.file("t"), 1), (QStringList { "a", "b", "c", "B" })) << inTransaction;
+        EXPECT_EQ(texts(dir.file("t"), 3), (QStringList { "", "备1", "备6", "备8" })) << inTransaction;
+        // The table knows its new records without reading them again.
+        EXPECT_EQ(t.recordCount(), 4);
+        ASSERT_TRUE(t.gotoRecord(4));
+        EXPECT_EQ(t.readField(1).text(), QStringLiteral("B"));
+        EXPECT_FALSE(t.appendRecordsFrom(s, QStringLiteral("n"), &counts)); // no text field
+    }
+}
+
 TEST(RecordTable, AppendCarriesEveryFieldAndMarkAfterTheLastRecord)
 {
     ScopedDataDirectory dir;
