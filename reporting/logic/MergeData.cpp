@@ -3,13 +3,11 @@
 #include "common/MemberRecord.h"
 #include "common/records/RecordTable.h"
 #include "foundation/logic/DataStore.h"
-#include "reporting/logic/SpreadsheetImport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
-#include <QTemporaryDir>
+#include <QStringList>
 
 namespace mergedata {
 
@@ -35,18 +33,6 @@ bool hasMemberLayout(const RecordTable& table)
         if (fields[i].name != wanted[i].name || fields[i].type != wanted[i].type)
             return false;
     return true;
-}
-
-// Keeps the first record of each card number that `stored` does not hold yet.
-records::RecordFilter newCardNumbers(const QSet<QString>& stored, QSet<QString>& seen)
-{
-    return [&stored, &seen](const RecordTable& table) {
-        const QString card = table.readField(member::cardNumberPosition).text();
-        if (stored.contains(card) || seen.contains(card))
-            return false;
-        seen.insert(card);
-        return true;
-    };
 }
 
 MergeResult failed(MergeStatus status, const QString& error = {})
@@ -101,28 +87,14 @@ MergeResult mergeDataFolder(const QString& folder)
     if (!target.open(targetPath))
         return failed(MergeStatus::Failed, QStringLiteral("无法打开会员数据库：") + target.errorString());
 
-    const QSet<QString> stored = spreadsheetimport::storedCardNumbers(target);
-    QSet<QString> seen;
-    const int fresh = source.countRecordsWhere(newCardNumbers(stored, seen));
-    const int before = target.recordCount();
+    // The card numbers are checked inside the append: none blank, none stored yet, each once.
+    RecordTable::AppendCounts counts;
+    if (!target.appendRecordsFrom(source, member::fieldName(member::cardNumberPosition), &counts))
+        return failed(MergeStatus::Failed, target.errorString());
     MergeResult result;
-    result.skippedDuplicates = source.recordCount() - fresh;
-    if (result.skippedDuplicates == 0) {
-        if (!target.appendRecordsFrom(source))
-            return failed(MergeStatus::Failed, target.errorString());
-    } else {
-        // Only the new members go in: they are copied into a scratch table first, which is appended whole.
-        QTemporaryDir scratch;
-        const QString freshPath = scratch.filePath(QStringLiteral("merge"));
-        seen.clear();
-        if (!scratch.isValid() || !source.copyRecordsTo(freshPath, newCardNumbers(stored, seen)))
-            return failed(MergeStatus::Failed, source.errorString());
-        RecordTable freshMembers;
-        if (!freshMembers.open(freshPath) || !target.appendRecordsFrom(freshMembers))
-            return failed(
-                MergeStatus::Failed, freshMembers.isOpen() ? target.errorString() : freshMembers.errorString());
-    }
-    result.appended = target.recordCount() - before;
+    result.appended = counts.appended;
+    result.skippedDuplicates = counts.storedKeys;
+    result.skippedWithoutCardNumber = counts.blankKeys;
     source.close();
     target.close();
 
@@ -130,6 +102,20 @@ MergeResult mergeDataFolder(const QString& folder)
     if (!renameMergedTable(QDir::cleanPath(folder), &result.error))
         result.status = MergeStatus::RenameFailed;
     return result;
+}
+
+QString mergeSummary(const MergeResult& result)
+{
+    const int skipped = result.skippedDuplicates + result.skippedWithoutCardNumber;
+    QString text = QStringLiteral("\n导入 %1 条，跳过 %2 条。").arg(result.appended).arg(skipped);
+    QStringList reasons;
+    if (result.skippedWithoutCardNumber)
+        reasons << QStringLiteral("卡号为空 %1 条").arg(result.skippedWithoutCardNumber);
+    if (result.skippedDuplicates)
+        reasons << QStringLiteral("卡号已存在或重复 %1 条").arg(result.skippedDuplicates);
+    if (!reasons.isEmpty())
+        text += QStringLiteral("\n跳过的记录中：") + reasons.join(QStringLiteral("，")) + QStringLiteral("。");
+    return text;
 }
 
 } // namespace mergedata

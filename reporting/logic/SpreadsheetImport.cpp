@@ -125,16 +125,8 @@ std::optional<WorksheetHeaders> readWorksheetHeaders(const QString& path, QStrin
 
 QSet<QString> storedCardNumbers(RecordTable& members)
 {
-    QSet<QString> cards;
     const int position = members.fieldPosition(member::fieldName(member::cardNumberPosition));
-    if (!position)
-        return cards;
-    cards.reserve(members.recordCount());
-    members.countRecordsWhere([&](const RecordTable& table) {
-        cards.insert(table.readField(position).text());
-        return false;
-    });
-    return cards;
+    return position ? members.fieldTexts(position) : QSet<QString>();
 }
 
 ImportResult importMembers(

@@ -112,9 +112,7 @@ void MergeDataWindow::mergeDataFolder()
     const mergedata::MergeResult result = mergedata::mergeDataFolder(m_folder);
     busy.restore();
     const QString error = QStringLiteral("错误：");
-    const QString counts = QStringLiteral("\n导入 %1 条，跳过 %2 条（卡号已存在或重复）。")
-                               .arg(result.appended)
-                               .arg(result.skippedDuplicates);
+    const QString counts = mergedata::mergeSummary(result);
     using mergedata::MergeStatus;
     switch (result.status) {
     case MergeStatus::NotFound:

@@ -96,7 +96,7 @@ TEST_F(MergeData, ABackupFolderIsAppendedInItsOrderAndRenamedSoItIsNotMergedTwic
     mergeThroughWindow(source());
     EXPECT_EQ(ui::testing::shownMessages().first().text, question);
     EXPECT_EQ(ui::testing::shownMessages().first().flags, 33);
-    EXPECT_EQ(lastMessage().text, QStringLiteral("数据数据导入成功！\n导入 2 条，跳过 0 条（卡号已存在或重复）。"));
+    EXPECT_EQ(lastMessage().text, QStringLiteral("数据数据导入成功！\n导入 2 条，跳过 0 条。"));
     EXPECT_EQ(lastMessage().flags, 64);
     EXPECT_TRUE(windowAccepted);
     EXPECT_EQ(host.refreshes, 1);
@@ -128,6 +128,20 @@ TEST_F(MergeData, StoredAndRepeatedCardNumbersAreSkippedAndCounted)
     ASSERT_EQ(result.status, mergedata::MergeStatus::Merged) << result.error.toStdString();
     EXPECT_EQ(result.appended, 2);
     EXPECT_EQ(result.skippedDuplicates, 2);
+    EXPECT_EQ(storedCardNumbers(), QStringList({ "2", "1", "3" }));
+    EXPECT_EQ(storedField(member::namePosition), QStringList({ "名2", "名1", "名3" }));
+}
+
+TEST_F(MergeData, MembersWithoutACardNumberAreSkippedAndCountedApartFromTheDuplicates)
+{
+    addMembers({ QStringLiteral("2") });
+    makeSource({ QStringLiteral("1"), QString(), QStringLiteral("2"), QStringLiteral(" "), QStringLiteral("1"),
+        QStringLiteral("3"), QStringLiteral("\u3000") });
+    mergeThroughWindow(source());
+    EXPECT_EQ(lastMessage().text,
+        QStringLiteral(
+            "数据数据导入成功！\n导入 2 条，跳过 5 条。\n跳过的记录中：卡号为空 3 条，卡号已存在或重复 2 条。"));
+    EXPECT_TRUE(windowAccepted);
     EXPECT_EQ(storedCardNumbers(), QStringList({ "2", "1", "3" }));
     EXPECT_EQ(storedField(member::namePosition), QStringList({ "名2", "名1", "名3" }));
 }
@@ -220,8 +234,8 @@ TEST_F(MergeData, AReadOnlyFolderIsMergedAndTheFailedRenameIsReported)
         GTEST_SKIP() << "the folder cannot be made read-only here";
 
     mergeThroughWindow(source());
-    EXPECT_TRUE(lastMessage().text.startsWith(QStringLiteral(
-        "数据数据导入成功！\n导入 2 条，跳过 0 条（卡号已存在或重复）。\n但所选目录中的数据库文件未能改名")))
+    EXPECT_TRUE(lastMessage().text.startsWith(
+        QStringLiteral("数据数据导入成功！\n导入 2 条，跳过 0 条。\n但所选目录中的数据库文件未能改名")))
         << lastMessage().text.toStdString();
     EXPECT_EQ(lastMessage().flags, 48);
     EXPECT_TRUE(windowAccepted);
