@@ -14,7 +14,7 @@ namespace textexport {
 enum class Mode {
     BlankSeparated, // every value followed by four spaces
     FixedWidth, // every value cut or padded with spaces to exactly `width` bytes
-    Separated, // every value followed by `separator`, quoted where it needs it
+    Separated, // every value followed by `separator`, quoted where it needs it; an empty one joins the values
 };
 
 struct Options
@@ -31,7 +31,8 @@ constexpr int minimumWidth = 2;
 std::optional<int> parseWidth(const QString& typed);
 
 // The bytes of one record's line, its CR LF included. In the separated mode a value holding the
-// separator, a double quote, CR or LF is put in double quotes with its quotes doubled; in the fixed
+// separator, a double quote, CR or LF is put in double quotes with its quotes doubled (with an empty
+// separator the values stand joined, as they are); in the fixed
 // mode the cut falls before a character that would not fit whole, and spaces fill the rest.
 QByteArray recordLine(const QStringList& values, const Options& options);
 

@@ -50,6 +50,8 @@ TEST(TextExportLineTest, EachModeGivesItsLine)
         { "quotes doubled", { "说\"好\"" }, separated(","), gbk("\"说\"\"好\"\"\",\r\n") },
         { "line breaks quoted", { "a\r\nb", "c\nd" }, separated(";"), "\"a\r\nb\";\"c\nd\";\r\n" },
         { "only the chosen separator counts", { "a,b" }, separated("|"), "a,b|\r\n" },
+        { "an empty separator joins the values", { "a,b", "\"c\"", "d\r\ne", "张" }, separated(""),
+            gbk("a,b\"c\"d\r\ne张\r\n") },
     };
     for (const Case& c : cases)
         EXPECT_EQ(recordLine(c.values, c.options), c.line) << c.what;
