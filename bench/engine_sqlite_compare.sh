@@ -22,7 +22,7 @@ src="$dir/members_$n"
 # With "first" as $3, the first operation of a fresh program run alone.
 engine_ms() {
   local filter="^$2/$n\$" min=0.3 first=0
-  case "$2" in *N*) filter="^${2//N/$n}" ;; esac
+  case "$2" in ^*) filter="$2" ;; *N*) filter="^${2//N/$n}" ;; esac
   if [ "${3:-}" = first ]; then min=0.000001; first=1; fi
   MATCHDESK_BENCH_FIRST=$first "$build/bin/$1" --benchmark_filter="$filter" --benchmark_min_time=$min \
     --benchmark_format=csv 2>/dev/null | awk -F, '/^"BM_/ { print $3, $4 }'
@@ -33,6 +33,13 @@ engine_ms() {
 # With "first" as $2, the operation once in a fresh shell.
 shell_ms() {
   rm -f "$dir"/out.* "$dir"/res.*
+  if [ -f "$dir/$1.sh" ]; then # a pipeline of programs: timed whole, the CPU time of all its processes
+    local runs=3 k t
+    if [ "${2:-}" = first ]; then runs=1; else bash "$dir/$1.sh"; fi
+    t="$( { TIMEFORMAT='%R %U %S'; time (for ((k = 0; k < runs; k++)); do bash "$dir/$1.sh"; done); } 2>&1 )"
+    awk -v r="$runs" '{ printf "%.1f %.1f\n", $1 * 1000 / r, ($2 + $3) * 1000 / r }' <<< "$t"
+    return
+  fi
   if [ "${2:-}" = first ]; then
     { echo "ATTACH '$src.edt' AS m;"; cat "$dir/$1.sql"; } | sqlite3 -cmd ".load $ext" "$src.edb" |
       awk '/^Run Time: real/ { t += $4; c += $6 + $8 } END { printf "%.1f %.1f\n", t * 1000, c * 1000 }'
@@ -127,25 +134,30 @@ DETACH t; DETACH tm; DETACH t1;
 EOF
 }
 
-# The merge: every member of the member table appended to a copy of it, with new record
-# ids after the last one, after the checks the engine makes first: the card numbers not stored yet counted,
-# the source's text fields checked for foreign values and their lengths in GB18030 bytes against the
-# fields' sizes, the photo for its storage class.
+# The merge: every member of the member table appended to a copy of it, with new record ids after the last
+# one, after the checks the engine makes: the source's texts against the fields' sizes in GB18030 bytes and
+# the photo for its storage class, the members without a card number counted, the card numbers of the
+# target in an index that the source's card numbers are looked up in (each kept once, the first).
 merge_sql() {
-  local sizes="" types="" i
+  local sizes="" i
   for ((i = 1; i <= 29; i++)); do
     sizes+="${sizes:+ OR }md_gb18030_length(r.f$i) > $(sqlite3 "$src.edb" "SELECT size FROM fields WHERE pos = $i")"
-    types+="${types:+ OR }typeof(f$i) = 'blob'"
   done
+  # A card number that is empty or white space only.
+  local blank="trim(coalesce(r.f2, ''), char(32,9,10,11,12,13,133,160,5760,8192,8193,8194,8195,8196,8197,8198,8199,8200,8201,8202,8232,8233,8239,8287,12288)) = ''"
   cat <<EOF
 .shell cp '$src.edb' '$dir/merged.edb'; cp '$src.edt' '$dir/merged.edt'
 ATTACH '$dir/merged.edb' AS d; ATTACH '$dir/merged.edt' AS dm;
 PRAGMA d.journal_mode=DELETE; PRAGMA dm.journal_mode=DELETE;
 .timer on
-SELECT count(*) FROM main.records WHERE coalesce(f2, '') NOT IN (SELECT coalesce(f2, '') FROM d.records);
-SELECT EXISTS(SELECT 1 FROM main.records WHERE $types) OR EXISTS(SELECT 1 FROM m.memo WHERE typeof(f30) = 'blob' OR typeof(f31) = 'blob');
 BEGIN IMMEDIATE;
 SELECT EXISTS(SELECT 1 FROM main.records r LEFT JOIN m.memo mm ON mm.rid = r.rid WHERE $sizes OR typeof(mm.f32) NOT IN ('blob', 'null'));
+SELECT count(*) FROM main.records r WHERE $blank;
+CREATE TEMP TABLE keys(k PRIMARY KEY, rid INTEGER) WITHOUT ROWID;
+INSERT OR IGNORE INTO temp.keys(k) SELECT f2 FROM d.records WHERE f2 IS NOT NULL;
+INSERT OR IGNORE INTO temp.keys(k, rid) SELECT r.f2, r.rid FROM main.records r WHERE NOT $blank ORDER BY r.rid;
+SELECT count(*) FROM temp.keys WHERE rid IS NOT NULL;
+DROP TABLE temp.keys;
 INSERT INTO d.records(rid,del,$(cols "" 1 29)) SELECT r.rid + $n,r.del <> 0,$(cols r. 1 29) FROM main.records r ORDER BY r.rid;
 INSERT INTO dm.memo(rid,f30,f31,f32) SELECT r.rid + $n,mm.f30,mm.f31,mm.f32 FROM main.records r LEFT JOIN m.memo mm ON mm.rid = r.rid ORDER BY r.rid;
 COMMIT;
@@ -190,11 +202,25 @@ ops=(
   "keyword query, empty keyword|queries_bench|BM_KeywordQueryEmpty|emptyquery"
   "OR query over 4 rows + dates|queries_bench|BM_CombinedOrFourRowsAndDates|orquery"
   "merge of a folder (appendRecordsFrom and its checks)|import_bench|BM_MergeFolder/N/0/|merge"
+  "csv export, 29 fields (shell: list mode into iconv)|export_bench|BM_TextCsvOfKeptTable|csv"
+  "the import's inserts, 65 534 rows (shell: .import)|import_bench|^BM_AddWorksheetRows|import"
+  "xls import 65 534 rows x 8 (shell: .import of a csv)|import_bench|^BM_ImportFullWorksheet|import"
 )
 
 engine_ms engine_bench BM_CountWhere > /dev/null # generates the member table
 engine_ms queries_bench BM_KeywordQueryNone > /dev/null
 merge_sql > "$dir/merge.sql" # reads the field sizes of the member table just generated
+engine_ms export_bench BM_TextCsvOfKeptTable > /dev/null # the export table and the engine's csv
+engine_ms import_bench ^BM_ShellImportCsv > /dev/null # the workbook's rows as csv
+concat="coalesce(f1, '')"
+for ((i = 2; i <= 29; i++)); do concat+=" || ',' || coalesce(f$i, '')"; done
+# The export table's 29 fields, each followed by the separator, CR LF after each line, then GB18030.
+printf '%s\n' "sqlite3 -batch -list -noheader -newline \$'\\r\\n' '$dir/export_$n.edb' \\" \
+  "  \"SELECT $concat || ',' FROM records ORDER BY rid\" | iconv -f UTF-8 -t GB18030 > '$dir/shell.csv'" \
+  > "$dir/csv.sh"
+printf '%s\n' "rm -f '$dir/imported.edb'" \
+  "sqlite3 '$dir/imported.edb' 'CREATE TABLE imp(f1 TEXT, f2 TEXT, f3 TEXT, f4 TEXT, f5 TEXT, f17 TEXT, f19 TEXT, f21 TEXT);' '.import --csv --skip 1 $dir/full.csv imp'" \
+  > "$dir/import.sh"
 declare -A engine shell engine_cpu shell_cpu
 for ((rep = 1; rep <= reps; rep++)); do
   for op in "${ops[@]}"; do
@@ -229,3 +255,29 @@ for mode in first steady; do
       "$(echo "${engine_cpu[$mode$label]}" | median)" "$(echo "${shell_cpu[$mode$label]}" | median)"
   done
 done
+
+bash "$dir/csv.sh"
+if cmp -s "$dir/shell.csv" "$dir/export_$n.csv"; then
+  echo "csv: the engine's file and the shell's are byte-identical ($(stat -c %s "$dir/shell.csv") bytes)"
+else
+  echo "csv: the engine's file and the shell's DIFFER"
+fi
+
+# The window's operations, engine only: medians of the runs, CPU time beside wall time.
+printf '\nthe window'"'"'s work, engine only (ms; first operation of a program run, then steady)\n'
+printf '| %-54s | %8s | %8s | %8s | %8s |\n' "operation" "first" "cpu" "steady" "cpu"
+window_row() { # window_row LABEL PROGRAM BENCH
+  local f="" fc="" s="" sc="" wall cpu k
+  for ((k = 0; k < reps; k++)); do
+    read -r wall cpu <<< "$(engine_ms "$2" "$3" first)"
+    f+=" $wall" fc+=" $cpu"
+    read -r wall cpu <<< "$(engine_ms "$2" "$3")"
+    s+=" $wall" sc+=" $cpu"
+  done
+  printf '| %-54s | %8.1f | %8.1f | %8.1f | %8.1f |\n' "$1" "$(echo "$f" | median)" "$(echo "$fc" | median)" \
+    "$(echo "$s" | median)" "$(echo "$sc" | median)"
+}
+window_row "区号\\邮编 search 南京 (qh read, qhcx written and shown)" tools_bench '^BM_AreaCodeSearch/city$'
+window_row "区号\\邮编 search 0 (every record)" tools_bench '^BM_AreaCodeSearch/digit0$'
+window_row "记录排序 → 姓名 and the list's refresh, 10 000" sort_bench '^BM_SortMembersByName/10000$'
+window_row "记录排序 → 姓名 and the list's refresh, 100 000" sort_bench '^BM_SortMembersByName/100000$'

@@ -1,6 +1,8 @@
 // Snapshot and export of 1k / 10k / 100k generated members: the snapshot lsk (also over members with
 // 20 KB photos, which it leaves out), the export table, the text export in each mode, the CSV and the .xls
-// workbook, each from the whole export table.
+// workbook, each from the whole export table; and the CSV of a kept export table that
+// bench/engine_sqlite_compare.sh also has the sqlite3 shell write.
+#include "bench/BenchDataDirectory.h"
 #include "bench/BenchMembers.h"
 #include "common/MemberRecord.h"
 #include "common/export/SpreadsheetWriter.h"
@@ -125,6 +127,35 @@ void BM_Spreadsheet(benchmark::State& state)
             state.SkipWithError(result.error.toUtf8().constData());
     }
 }
+
+// The export table of a full export of the kept generated member table: its 29 exportable fields, made
+// once in benchDirectory() as export_<count>; the CSV goes to export_<count>.csv beside it.
+void BM_TextCsvOfKeptTable(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const QString exportTable = benchmembers::benchDirectory() + QStringLiteral("/export_%1").arg(count);
+    records::RecordTable kept;
+    if (!kept.open(exportTable) || kept.recordCount() != count) {
+        kept.close();
+        records::RecordTable members;
+        members.open(benchmembers::generatedMemberTable(count));
+        QStringList fields;
+        for (int position = 1; position <= 29; ++position)
+            fields << member::fieldName(position);
+        if (!members.copyRecordsTo(exportTable, {}, fields))
+            state.SkipWithError(members.errorString().toUtf8().constData());
+    }
+    kept.close();
+    const QString target = exportTable + QStringLiteral(".csv");
+    benchmembers::timed(state, [&] {
+        const textexport::Result result
+            = textexport::exportTableToText(exportTable, target, { textexport::Mode::Separated, 0, QStringLiteral(",") });
+        if (!result.ok)
+            state.SkipWithError(result.error.toUtf8().constData());
+        return result.ok;
+    });
+}
+BENCHMARK(BM_TextCsvOfKeptTable)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

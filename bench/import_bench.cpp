@@ -118,7 +118,39 @@ void BM_ImportFullWorksheet(benchmark::State& state)
     }
     state.counters["imported"] = imported;
 }
-BENCHMARK(BM_ImportFullWorksheet)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportFullWorksheet)->Unit(benchmark::kMillisecond)->Iterations(benchmembers::firstRunOnly() ? 1 : 3);
+
+// The engine's part of the import: the rows of the full worksheet added to an empty member table in one
+// transaction, with the eight fields the import maps (bench/engine_sqlite_compare.sh sets the shell's
+// .import of the same rows beside it).
+void BM_AddWorksheetRows(benchmark::State& state)
+{
+    static const QList<int> positions { 1, 2, 3, 4, 5, 17, 19, 21 };
+    std::mt19937 rng(65535);
+    QList<QList<records::Value>> rows;
+    for (int i = 1; i < 65535; ++i) {
+        const QList<records::Value> member = benchmembers::generatedMember(rng, i);
+        QList<records::Value> row(member::fieldCount);
+        for (int p : positions)
+            row[p - 1] = member[p - 1];
+        rows << row;
+    }
+    dataDirectory();
+    const QString path = datastore::dataPath(datastore::memberTable);
+    for (auto _ : state) {
+        state.PauseTiming();
+        records::RecordTable::createTable(path, member::fieldDefinitions());
+        state.ResumeTiming();
+        records::RecordTable table;
+        table.open(path);
+        table.beginTransaction();
+        for (const auto& row : rows)
+            if (!table.addRecord(row))
+                state.SkipWithError(table.errorString().toUtf8().constData());
+        table.commitTransaction();
+    }
+}
+BENCHMARK(BM_AddWorksheetRows)->Unit(benchmark::kMillisecond)->Iterations(benchmembers::firstRunOnly() ? 1 : 3);
 
 // The sqlite3 shell loading the same rows from CSV in one transaction into a new table of the sheet's
 // columns (the shell's start included, a few milliseconds).
