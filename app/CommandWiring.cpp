@@ -85,20 +85,20 @@ void wireMainWindowCommands(MainWindow* w)
         QStringLiteral("BirthdayReminderWindow"), [w] { ui::loadIndependent(new BirthdayReminderWindow, w); });
 
     // Members
-    w->connectCommand(Command::AddRecord, openMemberEntryWindow);
-    w->connectCommand(Command::EditRecord, openMemberCardWindow);
-    w->connectCommand(Command::MemberCard, openMemberCardWindow);
-    w->connectCommand(Command::DeleteRecord, deleteSelectedMember);
-    w->connectCommand(Command::BatchDeleteRecords, openBatchDeleteWindow);
-    w->connectCommand(Command::SortRecords, openSortFieldWindow);
-    w->connectCommand(Command::DisplayFields, openDisplayFieldsWindow);
+    w->connectCommand(Command::AddRecord, [w] { openMemberEntryWindow(w); });
+    w->connectCommand(Command::EditRecord, [w] { openMemberCardWindow(w); });
+    w->connectCommand(Command::MemberCard, [w] { openMemberCardWindow(w); });
+    w->connectCommand(Command::DeleteRecord, [w] { deleteSelectedMember(w); });
+    w->connectCommand(Command::BatchDeleteRecords, [w] { openBatchDeleteWindow(w); });
+    w->connectCommand(Command::SortRecords, [w] { openSortFieldWindow(w); });
+    w->connectCommand(Command::DisplayFields, [w] { openDisplayFieldsWindow(w); });
     w->connectCommand(Command::PrintList, [w] { printMemberList(w); });
     w->connectCommand(Command::PrintChosenFields, [w] { printChosenFields(w); });
 
     // Queries
-    w->connectCommand(Command::NameQuery, openNameQueryWindow);
-    w->connectCommand(Command::KeywordQuery, openKeywordQueryWindow);
-    w->connectCommand(Command::CombinedQuery, openCombinedQueryPanel);
+    w->connectCommand(Command::NameQuery, [w] { openNameQueryWindow(w); });
+    w->connectCommand(Command::KeywordQuery, [w] { openKeywordQueryWindow(w); });
+    w->connectCommand(Command::CombinedQuery, [w] { openCombinedQueryPanel(w); });
     connectKeywordPanel(w);
     connectBatchDeleteFeed(w);
 

@@ -31,3 +31,9 @@ void applyInterfaceStyle()
     if (MainWindowHost* host = MainWindowHost::instance())
         host->applyInterfaceStyle();
 }
+
+void editCategoryList(const QString& category)
+{
+    if (MainWindowHost* host = MainWindowHost::instance())
+        host->editCategoryList(category);
+}

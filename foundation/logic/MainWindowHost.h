@@ -33,6 +33,8 @@ public:
     virtual void rebuildCategoryTree() = 0;
     // Applies the colours, theme and toolbar choices stored in kqzt.ini.
     virtual void applyInterfaceStyle() = 0;
+    // The category list editor for `category` as a dialog (the "|" buttons of the entry and card windows).
+    virtual void editCategoryList(const QString& category) = 0;
 };
 
 namespace interfacestyle {
@@ -46,3 +48,4 @@ inline constexpr char commandWithoutWindowProperty[] = "commandWithoutWindow";
 void refreshMemberList();
 void rebuildCategoryTree();
 void applyInterfaceStyle();
+void editCategoryList(const QString& category);

@@ -113,26 +113,26 @@ void BatchDeleteWindow::runBatchDelete()
         ui::messageBox(QStringLiteral("删除成功！"), ui::messageflags::Information);
 }
 
-void addToBatchDelete()
+void addToBatchDelete(const MemberListCursor* list)
 {
     auto* window = qobject_cast<BatchDeleteWindow*>(ui::findLoadedWindow(windowName));
     if (!window)
         return;
-    if (const std::optional<SelectedMember> member = selectedMember())
+    if (const std::optional<SelectedMember> member = selectedMember(list))
         window->addMember(member->cardNumber, member->name);
 }
 
 void connectBatchDeleteFeed(MainWindow* mainWindow)
 {
-    QObject::connect(mainWindow->memberList(), &QTreeWidget::itemClicked, mainWindow, [] { addToBatchDelete(); });
+    QObject::connect(mainWindow->memberList(), &QTreeWidget::itemClicked, mainWindow, [mainWindow] { addToBatchDelete(mainWindow); });
 }
 
-void openBatchDeleteWindow()
+void openBatchDeleteWindow(MainWindow* mainWindow)
 {
     if (QWidget* open = ui::findLoadedWindow(windowName)) {
         open->raise();
         open->activateWindow();
         return;
     }
-    ui::loadIndependent(new BatchDeleteWindow, MainWindow::instance());
+    ui::loadIndependent(new BatchDeleteWindow, mainWindow);
 }

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class MainWindow;
+class MemberListCursor;
 class QListWidget;
 class QPushButton;
 
@@ -33,9 +34,9 @@ private:
     QPushButton* m_exit; // 按钮2
 };
 
-// The member list's row click: while the batch window is open, the selected member joins its lists.
-void addToBatchDelete();
+// The member list's row click: while the batch window is open, the member `list` selects joins its lists.
+void addToBatchDelete(const MemberListCursor* list);
 // Connects the main window's member list clicks to addToBatchDelete().
 void connectBatchDeleteFeed(MainWindow* mainWindow);
 // The menu item 批量删除记录: the window, independent and owned by the main window (an open one is raised).
-void openBatchDeleteWindow();
+void openBatchDeleteWindow(MainWindow* mainWindow);

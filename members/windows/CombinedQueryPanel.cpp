@@ -109,8 +109,9 @@ QPixmap panelPicture()
 
 } // namespace
 
-CombinedQueryPanel::CombinedQueryPanel(QWidget* parent)
-    : QFrame(parent)
+CombinedQueryPanel::CombinedQueryPanel(MainWindow* mainWindow)
+    : QFrame(mainWindow)
+    , m_mainWindow(mainWindow)
 {
     setObjectName(panelName);
     setWindowTitle(QStringLiteral("查询条件"));
@@ -233,8 +234,8 @@ CombinedQueryPanel::CombinedQueryPanel(QWidget* parent)
     scaleDesignGeometry(body, { general, dates, logic }, scale);
     body->resize(qRound(designWidth * scale), qRound(designHeight * scale));
     placeOverTree();
-    if (const MainWindow* main = MainWindow::instance()) {
-        if (QTreeWidget* tree = main->categoryTree())
+    if (m_mainWindow) {
+        if (QTreeWidget* tree = m_mainWindow->categoryTree())
             tree->installEventFilter(this);
     }
 }
@@ -247,7 +248,7 @@ void CombinedQueryPanel::placeOverTree()
     int width = qRound(designWidth * scale);
     int height = qRound(designHeight * scale);
     QPoint place(designLeft, 0);
-    if (const MainWindow* main = MainWindow::instance()) {
+    if (const MainWindow* main = m_mainWindow) {
         if (const QTreeWidget* tree = main->categoryTree()) {
             if (tree->width() >= width)
                 width = tree->width();
@@ -375,7 +376,7 @@ bool CombinedQueryPanel::runCombinedQuery()
     const ui::BusyCursor busy;
     repaint();
     const QueryLogic logic = m_and->isChecked() ? QueryLogic::And : QueryLogic::Or;
-    return runMemberQuery([&](QString* damage) { return combinedQueryCondition(logic, rows, range, damage); },
+    return runMemberQuery(m_mainWindow, [&](QString* damage) { return combinedQueryCondition(logic, rows, range, damage); },
         QStringLiteral("组合查询"), false);
 }
 
@@ -385,13 +386,13 @@ void CombinedQueryPanel::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void openCombinedQueryPanel()
+void openCombinedQueryPanel(MainWindow* mainWindow)
 {
     if (QWidget* open = ui::findLoadedWindow(panelName)) {
         open->raise();
         open->activateWindow();
         return;
     }
-    if (MainWindow* main = MainWindow::instance())
-        ui::loadPanel(new CombinedQueryPanel(main), main);
+    if (mainWindow)
+        ui::loadPanel(new CombinedQueryPanel(mainWindow), mainWindow);
 }

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 
+class MainWindow;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -20,7 +21,7 @@ class CombinedQueryPanel : public QFrame
 public:
     static constexpr int rowCount = 4;
 
-    explicit CombinedQueryPanel(QWidget* parent = nullptr);
+    explicit CombinedQueryPanel(MainWindow* mainWindow = nullptr);
 
     // 查 询: checks that every chosen row has a value and a chosen date field both bounds, then shows the
     // members the conditions take. False when the conditions were incomplete (the message was shown) or
@@ -50,6 +51,7 @@ private:
     void chooseDateField();
     void placeOverTree();
 
+    MainWindow* m_mainWindow;
     Row m_rows[rowCount];
     QComboBox* m_dateField; // z16
     QLineEdit* m_from; // s1
@@ -66,4 +68,4 @@ private:
 
 // The menu item 组合查询 and the toolbar's 查询: the panel, independent and owned by the main window (an
 // open one is raised).
-void openCombinedQueryPanel();
+void openCombinedQueryPanel(MainWindow* mainWindow);

@@ -10,9 +10,10 @@
 
 #include <QPushButton>
 
-DisplayFieldsWindow::DisplayFieldsWindow(QWidget* parent)
-    : FieldChoiceWindow(
-        QStringLiteral("DisplayFieldsWindow"), QStringLiteral("显示项目设置"), QStringLiteral("选择导出项目"), parent)
+DisplayFieldsWindow::DisplayFieldsWindow(MainWindow* mainWindow)
+    : FieldChoiceWindow(QStringLiteral("DisplayFieldsWindow"), QStringLiteral("显示项目设置"),
+        QStringLiteral("选择导出项目"), mainWindow)
+    , m_mainWindow(mainWindow)
 {
     connect(confirmButton(), &QPushButton::clicked, this, &DisplayFieldsWindow::saveDisplayFields);
 }
@@ -30,16 +31,16 @@ void DisplayFieldsWindow::saveDisplayFields()
         return;
     }
     programState().displayFieldNames = *names;
-    if (MainWindow* main = MainWindow::instance()) {
-        main->removeListColumns();
-        main->buildListColumns();
-        main->refreshMemberList();
+    if (m_mainWindow) {
+        m_mainWindow->removeListColumns();
+        m_mainWindow->buildListColumns();
+        m_mainWindow->refreshMemberList();
     }
     ui::messageBox(QStringLiteral("保存成功！"), ui::messageflags::Information);
 }
 
-void openDisplayFieldsWindow()
+void openDisplayFieldsWindow(MainWindow* mainWindow)
 {
-    DisplayFieldsWindow window(MainWindow::instance());
+    DisplayFieldsWindow window(mainWindow);
     ui::loadDialog(window);
 }

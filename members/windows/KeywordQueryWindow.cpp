@@ -11,10 +11,9 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-bool runMemberQuery(
-    const std::function<records::RecordFilter(QString* damage)>& makeFilter, const QString& caption, bool expandRoot)
+bool runMemberQuery(MainWindow* main, const std::function<records::RecordFilter(QString* damage)>& makeFilter,
+    const QString& caption, bool expandRoot)
 {
-    MainWindow* main = MainWindow::instance();
     if (!main)
         return false;
     QString damage;
@@ -37,10 +36,10 @@ bool runMemberQuery(
     return shown;
 }
 
-bool runKeywordQuery(const QString& keyword)
+bool runKeywordQuery(MainWindow* mainWindow, const QString& keyword)
 {
     const ui::BusyCursor busy;
-    return runMemberQuery(
+    return runMemberQuery(mainWindow,
         [&keyword](QString* damage) { return memberqueries::keywordCondition(keyword, damage); }, keyword, true);
 }
 
@@ -48,22 +47,23 @@ void connectKeywordPanel(MainWindow* mainWindow)
 {
     QLineEdit* box = mainWindow->keywordBox();
     QPushButton* button = mainWindow->keywordButton();
-    const auto run = [box] {
-        runKeywordQuery(box->text());
+    const auto run = [mainWindow, box] {
+        runKeywordQuery(mainWindow, box->text());
         box->clear();
     };
     QObject::connect(box, &QLineEdit::returnPressed, box, run);
     QObject::connect(button, &QPushButton::clicked, box, run);
 }
 
-KeywordQueryWindow::KeywordQueryWindow(QWidget* parent)
+KeywordQueryWindow::KeywordQueryWindow(MainWindow* mainWindow)
     : TextQueryWindow(QStringLiteral("KeywordQueryWindow"), QStringLiteral("按关键字超级查询"),
-        QStringLiteral("输入要查询的关键字："), runKeywordQuery, parent)
+        QStringLiteral("输入要查询的关键字："),
+        [mainWindow](const QString& keyword) { return runKeywordQuery(mainWindow, keyword); }, mainWindow)
 {
 }
 
-void openKeywordQueryWindow()
+void openKeywordQueryWindow(MainWindow* mainWindow)
 {
-    KeywordQueryWindow window(MainWindow::instance());
+    KeywordQueryWindow window(mainWindow);
     ui::loadDialog(window);
 }

@@ -8,15 +8,15 @@
 
 class MainWindow;
 
-// Shows the members a query filter takes in the main window's list (打印预备库, 查询库, the labels, the
+// Shows the members a query filter takes in the list of `main` (打印预备库, 查询库, the labels, the
 // list, listShowsQueryResult), with "<caption>" as the filter label. `makeFilter` is given the place where
 // the filter puts a damage description; a damaged member table is reported and ends the program. With
 // `expandRoot` the tree's root item is expanded. False when there is no main window or the copy failed.
-bool runMemberQuery(
-    const std::function<records::RecordFilter(QString* damage)>& makeFilter, const QString& caption, bool expandRoot);
+bool runMemberQuery(MainWindow* main, const std::function<records::RecordFilter(QString* damage)>& makeFilter,
+    const QString& caption, bool expandRoot);
 
 // The keyword query: the members who hold `keyword` in one of their text fields, under the busy cursor.
-bool runKeywordQuery(const QString& keyword);
+bool runKeywordQuery(MainWindow* mainWindow, const QString& keyword);
 
 // The main window's keyword panel: its button and Enter in its box run the keyword query on the box's
 // text, then empty the box.
@@ -28,8 +28,8 @@ class KeywordQueryWindow : public TextQueryWindow
 {
     Q_OBJECT
 public:
-    explicit KeywordQueryWindow(QWidget* parent = nullptr);
+    explicit KeywordQueryWindow(MainWindow* mainWindow = nullptr);
 };
 
 // The menu item 按关键字超级查询: the window as a dialog.
-void openKeywordQueryWindow();
+void openKeywordQueryWindow(MainWindow* mainWindow);

@@ -13,6 +13,7 @@
 #include "foundation/logic/DataStore.h"
 #include "foundation/logic/ProgramState.h"
 #include "members/windows/CategoryTree.h"
+#include "members/windows/MainWindow.h"
 #include "members/windows/PrintFieldsWindow.h"
 
 #include <QFontMetricsF>
@@ -168,15 +169,15 @@ void printMemberList(QWidget* parent)
     previewTable(datastore::queryResultTable, parent);
 }
 
-void printChosenFields(QWidget* parent)
+void printChosenFields(MainWindow* mainWindow)
 {
     ProgramState& state = programState();
     {
-        PrintFieldsWindow window(parent);
+        PrintFieldsWindow window(mainWindow, mainWindow ? mainWindow->categoryTree() : nullptr);
         ui::loadDialog(window);
     }
     if (state.printFieldsChosen != 1)
         return;
-    previewTable(listprinting::printTable, parent);
+    previewTable(listprinting::printTable, mainWindow);
     state.printFieldsChosen = 0;
 }

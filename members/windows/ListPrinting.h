@@ -8,6 +8,7 @@
 #include <optional>
 
 class GridSheet;
+class MainWindow;
 class QTreeWidget;
 class QWidget;
 
@@ -39,4 +40,4 @@ PrintSource currentPrintSource(const QTreeWidget* tree);
 void printMemberList(QWidget* parent = nullptr);
 // 打印 of the toolbar: PrintFieldsWindow as a dialog; when it built 打印库, that table in the print
 // preview, and printFieldsChosen back to 0.
-void printChosenFields(QWidget* parent = nullptr);
+void printChosenFields(MainWindow* mainWindow);

@@ -52,8 +52,6 @@ namespace {
 using mainwindow::Command;
 using namespace settingskeys;
 
-MainWindow* theMainWindow = nullptr;
-
 std::function<void(MainWindow*)>& commandWiring()
 {
     static std::function<void(MainWindow*)> wire;
@@ -125,7 +123,6 @@ MainWindow::MainWindow(QWidget* parent)
     , d(new Private(this))
 {
     setObjectName(QStringLiteral("MainWindow"));
-    theMainWindow = this;
     MainWindowHost::setInstance(this);
     // The login window stays until the main window exists; the main window's creation ends it.
     if (QWidget* login = ui::findLoadedWindow(QStringLiteral("LoginWindow")))
@@ -173,16 +170,9 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow()
 {
-    if (theMainWindow == this)
-        theMainWindow = nullptr;
     if (MainWindowHost::instance() == this)
         MainWindowHost::setInstance(nullptr);
     delete d;
-}
-
-MainWindow* MainWindow::instance()
-{
-    return theMainWindow;
 }
 
 void MainWindow::Private::buildControls()
@@ -682,8 +672,3 @@ void MainWindow::setCommandWiring(std::function<void(MainWindow*)> wire)
     commandWiring() = std::move(wire);
 }
 
-void editCategoryList(const QString& category)
-{
-    if (MainWindow* w = MainWindow::instance())
-        w->editCategoryList(category);
-}

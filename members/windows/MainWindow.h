@@ -3,6 +3,7 @@
 #include "common/records/RecordTable.h"
 #include "foundation/logic/MainWindowHost.h"
 #include "members/logic/MainWindowCommands.h"
+#include "members/logic/MemberListCursor.h"
 
 #include <QMainWindow>
 
@@ -17,17 +18,14 @@ class QTreeWidget;
 
 // The application's working window, opened by a successful login: the category tree with the keyword
 // panel, the member list that shows the result table 查询库, the menus, the toolbar and the status bar.
-// The member windows reach it through instance(), the windows of lower subsystems through MainWindowHost;
-// the operations below are what they call.
-class MainWindow : public QMainWindow, public MainWindowHost
+// The windows it opens are handed it (the member windows) or its host interface MainWindowHost (the
+// windows of lower subsystems); the operations below are what they call.
+class MainWindow : public QMainWindow, public MainWindowHost, public MemberListCursor
 {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
-
-    // The main window of the program, or null before the login and after the end.
-    static MainWindow* instance();
 
     // The member list: the list's current row (0-based, -1 when none), its cell texts with columns in
     // the order of displayFieldNames, the column of 卡号, and moving the current row (the member card's
@@ -37,6 +35,12 @@ public:
     int memberListRowCount() const;
     QString memberListCellText(int row, int column) const;
     int cardNumberColumn() const;
+    // The same as the cursor the member windows are handed.
+    int currentRow() const override { return selectedMemberRow(); }
+    void setCurrentRow(int row) override { setSelectedMemberRow(row); }
+    int rowCount() const override { return memberListRowCount(); }
+    QString cardNumberAt(int row) const override { return memberListCellText(row, cardNumberColumn()); }
+    QString nameAt(int row) const override { return memberListCellText(row, cardNumberColumn() + 1); }
 
     // Refills the list from 查询库 (also the scroll bar's handler).
     void fillMemberList();
@@ -91,7 +95,7 @@ public:
     void connectInterfaceStyle(std::function<void()> apply);
 
     // presetCategoryName := category, then the category list editor as a dialog.
-    void editCategoryList(const QString& category);
+    void editCategoryList(const QString& category) override;
     // The diary: behind its password window when 记事本密码 of 基本设置 is "真".
     void openDiary();
 
@@ -106,5 +110,3 @@ private:
 };
 
 // refreshMemberList() of the main window, when there is one, is declared in MainWindowHost.h.
-// editCategoryList of the main window, when there is one (the category buttons of entry and card).
-void editCategoryList(const QString& category);

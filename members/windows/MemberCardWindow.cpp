@@ -50,8 +50,9 @@ const QString& halfRightsCode = operators::allButMemberChanges;
 
 } // namespace
 
-MemberCardWindow::MemberCardWindow(QWidget* parent)
+MemberCardWindow::MemberCardWindow(MemberListCursor* list, QWidget* parent)
     : QDialog(parent)
+    , m_list(list)
 {
     setObjectName(QStringLiteral("MemberCardWindow"));
     setWindowTitle(QStringLiteral("档案卡片"));
@@ -174,13 +175,12 @@ void MemberCardWindow::toolbarClicked(QAction* action)
 
 void MemberCardWindow::loadSelectedMember()
 {
-    MainWindow* list = MainWindow::instance();
-    const int row = list ? list->selectedMemberRow() : -1;
-    if (row < 0 || row >= list->memberListRowCount()) {
+    const int row = m_list ? m_list->currentRow() : -1;
+    if (row < 0 || row >= m_list->rowCount()) {
         showNoMember(QStringLiteral("请先在会员列表中选择一个会员！"));
         return;
     }
-    const QString cardNumber = list->memberListCellText(row, list->cardNumberColumn());
+    const QString cardNumber = m_list->cardNumberAt(row);
     programState().currentCardNumber = cardNumber;
     const memberrecords::LoadResult result = memberrecords::loadMember(cardNumber);
     if (result.outcome == memberrecords::LoadOutcome::NotFound) {
@@ -208,8 +208,7 @@ void MemberCardWindow::showNoMember(const QString& message)
 
 void MemberCardWindow::moveTo(int row, const QString& refusal)
 {
-    MainWindow* list = MainWindow::instance();
-    if (!list || row < 0 || row >= list->memberListRowCount()) {
+    if (!m_list || row < 0 || row >= m_list->rowCount()) {
         ui::messageBox(refusal, ui::messageflags::Information);
         return;
     }
@@ -219,7 +218,7 @@ void MemberCardWindow::moveTo(int row, const QString& refusal)
     if (m_photoWindow)
         m_photoWindow->close();
     m_unsavedPortrait = false;
-    list->setSelectedMemberRow(row);
+    m_list->setCurrentRow(row);
     loadSelectedMember();
 }
 
@@ -267,20 +266,17 @@ void MemberCardWindow::firstMember()
 
 void MemberCardWindow::previousMember()
 {
-    MainWindow* list = MainWindow::instance();
-    moveTo(list ? list->selectedMemberRow() - 1 : -1, QStringLiteral("已经是第一条记录！"));
+    moveTo(m_list ? m_list->currentRow() - 1 : -1, QStringLiteral("已经是第一条记录！"));
 }
 
 void MemberCardWindow::nextMember()
 {
-    MainWindow* list = MainWindow::instance();
-    moveTo(list ? list->selectedMemberRow() + 1 : -1, QStringLiteral("已经是最后一条记录！"));
+    moveTo(m_list ? m_list->currentRow() + 1 : -1, QStringLiteral("已经是最后一条记录！"));
 }
 
 void MemberCardWindow::lastMember()
 {
-    MainWindow* list = MainWindow::instance();
-    moveTo(list ? list->memberListRowCount() - 1 : -1, QStringLiteral("列表中没有会员！"));
+    moveTo(m_list ? m_list->rowCount() - 1 : -1, QStringLiteral("列表中没有会员！"));
 }
 
 void MemberCardWindow::saveChanges()
@@ -319,10 +315,10 @@ void MemberCardWindow::saveChanges()
     current = cardNumber;
     // The refilled list has no current row; the saved member's row becomes current again, so that the
     // browsing goes on from it rather than from the top.
-    if (MainWindow* list = MainWindow::instance()) {
-        for (int row = 0; row < list->memberListRowCount(); ++row) {
-            if (list->memberListCellText(row, list->cardNumberColumn()) == cardNumber) {
-                list->setSelectedMemberRow(row);
+    if (m_list) {
+        for (int row = 0; row < m_list->rowCount(); ++row) {
+            if (m_list->cardNumberAt(row) == cardNumber) {
+                m_list->setCurrentRow(row);
                 break;
             }
         }
@@ -346,9 +342,9 @@ void MemberCardWindow::openDocumentFolder()
             QStringLiteral("不能打开文件夹 %1。").arg(QDir::toNativeSeparators(folder)), ui::messageflags::Warning);
 }
 
-void openMemberCardWindow()
+void openMemberCardWindow(MainWindow* mainWindow)
 {
-    MemberCardWindow window(MainWindow::instance());
+    MemberCardWindow window(mainWindow, mainWindow);
     if (window.hasMember())
         ui::loadDialog(window);
 }

@@ -8,7 +8,9 @@
 
 #include <functional>
 
+class MainWindow;
 class MemberFormFields;
+class MemberListCursor;
 class QAction;
 class QLabel;
 class QPushButton;
@@ -21,8 +23,8 @@ class MemberCardWindow : public QDialog
 {
     Q_OBJECT
 public:
-    // Loads the member of the main list's current row.
-    explicit MemberCardWindow(QWidget* parent = nullptr);
+    // Loads the member of the current row of `list`, which the record buttons walk (none: no member).
+    explicit MemberCardWindow(MemberListCursor* list, QWidget* parent = nullptr);
 
     MemberFormFields* form() const { return m_form; }
     // Whether the card shows a stored member (the last load found one).
@@ -63,6 +65,7 @@ private:
     // Asks before a portrait not yet saved is dropped; true when the card may go on.
     bool mayDropPortrait(const QString& question);
 
+    MemberListCursor* m_list;
     MemberFormFields* m_form;
     QToolBar* m_toolbar; // 工具条1
     QList<QAction*> m_entries;
@@ -78,5 +81,6 @@ private:
 };
 
 // 修改记录, 档案卡, 修改, the double click and the right button on the member list: the card of the selected
-// member as a dialog over the main window. Without a listed, stored member only the message shows.
-void openMemberCardWindow();
+// member as a dialog over the main window, walking its list. Without a listed, stored member only the
+// message shows.
+void openMemberCardWindow(MainWindow* mainWindow);

@@ -2,26 +2,24 @@
 
 #include "common/ui/BusyCursor.h"
 #include "common/ui/MessageBox.h"
-#include "members/windows/MainWindow.h"
+#include "foundation/logic/MainWindowHost.h"
 
-std::optional<SelectedMember> selectedMember()
+std::optional<SelectedMember> selectedMember(const MemberListCursor* list)
 {
-    const MainWindow* main = MainWindow::instance();
-    if (!main)
+    if (!list)
         return std::nullopt;
-    const int row = main->selectedMemberRow();
+    const int row = list->currentRow();
     if (row < 0)
         return std::nullopt;
-    const int column = main->cardNumberColumn();
-    return SelectedMember { main->memberListCellText(row, column), main->memberListCellText(row, column + 1) };
+    return SelectedMember { list->cardNumberAt(row), list->nameAt(row) };
 }
 
-void deleteSelectedMember()
+void deleteSelectedMember(MemberListCursor* list)
 {
-    const std::optional<SelectedMember> member = selectedMember();
+    const std::optional<SelectedMember> member = selectedMember(list);
     if (!member) {
         // Only a member the operator chose is deleted, as only a chosen one opens on the card.
-        if (MainWindow::instance())
+        if (list)
             ui::messageBox(QStringLiteral("请先在会员列表中选择一个会员！"), ui::messageflags::Information);
         return;
     }

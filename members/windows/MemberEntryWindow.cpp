@@ -106,8 +106,8 @@ void MemberEntryWindow::reject()
     QDialog::reject();
 }
 
-void openMemberEntryWindow()
+void openMemberEntryWindow(MainWindow* mainWindow)
 {
-    MemberEntryWindow window(MainWindow::instance());
+    MemberEntryWindow window(mainWindow);
     ui::loadDialog(window);
 }

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class MainWindow;
 class MemberFormFields;
 class QAction;
 class QPushButton;
@@ -37,4 +38,4 @@ private:
 };
 
 // 添加记录 and 添加: the entry window as a dialog over the main window.
-void openMemberEntryWindow();
+void openMemberEntryWindow(MainWindow* mainWindow);

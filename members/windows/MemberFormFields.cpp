@@ -5,7 +5,7 @@
 #include "common/ui/FileDialogs.h"
 #include "common/ui/MessageBox.h"
 #include "foundation/logic/DataStore.h"
-#include "members/windows/MainWindow.h"
+#include "foundation/logic/MainWindowHost.h"
 
 #include <QAbstractItemView>
 #include <QBuffer>

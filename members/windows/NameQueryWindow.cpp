@@ -5,20 +5,21 @@
 #include "members/windows/KeywordQueryWindow.h"
 #include "members/windows/MainWindow.h"
 
-bool runNameQuery(const QString& typed)
+bool runNameQuery(MainWindow* mainWindow, const QString& typed)
 {
-    return runMemberQuery(
+    return runMemberQuery(mainWindow,
         [&typed](QString* damage) { return memberqueries::nameCondition(typed, damage); }, typed, true);
 }
 
-NameQueryWindow::NameQueryWindow(QWidget* parent)
+NameQueryWindow::NameQueryWindow(MainWindow* mainWindow)
     : TextQueryWindow(QStringLiteral("NameQueryWindow"), QStringLiteral("按姓名模糊查询"),
-        QStringLiteral("输入姓氏、姓名或首拼码："), runNameQuery, parent)
+        QStringLiteral("输入姓氏、姓名或首拼码："),
+        [mainWindow](const QString& typed) { return runNameQuery(mainWindow, typed); }, mainWindow)
 {
 }
 
-void openNameQueryWindow()
+void openNameQueryWindow(MainWindow* mainWindow)
 {
-    NameQueryWindow window(MainWindow::instance());
+    NameQueryWindow window(mainWindow);
     ui::loadDialog(window);
 }

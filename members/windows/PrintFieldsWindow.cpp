@@ -5,7 +5,6 @@
 #include "common/ui/MessageBox.h"
 #include "foundation/logic/ProgramState.h"
 #include "members/windows/ListPrinting.h"
-#include "members/windows/MainWindow.h"
 
 #include <QPushButton>
 
@@ -14,8 +13,6 @@ PrintFieldsWindow::PrintFieldsWindow(QWidget* parent, QTreeWidget* tree)
         QStringLiteral("PrintFieldsWindow"), QStringLiteral("选择打印字段"), QStringLiteral("选择打印字段"), parent)
     , m_tree(tree)
 {
-    if (!m_tree && MainWindow::instance())
-        m_tree = MainWindow::instance()->categoryTree();
     connect(confirmButton(), &QPushButton::clicked, this, &PrintFieldsWindow::buildPrintTable);
 }
 

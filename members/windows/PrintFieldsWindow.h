@@ -12,7 +12,7 @@ class PrintFieldsWindow : public FieldChoiceWindow
     Q_OBJECT
 public:
     // `tree` is the main window's category tree, whose item says which members print when the list
-    // shows no query result; null takes the main window's.
+    // shows no query result (none: the field names only).
     explicit PrintFieldsWindow(QWidget* parent = nullptr, QTreeWidget* tree = nullptr);
 
     void done(int result) override;

@@ -52,8 +52,8 @@ void SortFieldWindow::sortBy(int row)
     accept();
 }
 
-void openSortFieldWindow()
+void openSortFieldWindow(MainWindow* mainWindow)
 {
-    SortFieldWindow window(MainWindow::instance());
+    SortFieldWindow window(mainWindow);
     ui::loadDialog(window);
 }

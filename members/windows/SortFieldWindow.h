@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class MainWindow;
 class QListWidget;
 
 // "排序字段选择": the 25 member fields that can be chosen; picking one sorts the member table by it,
@@ -24,4 +25,4 @@ private:
 };
 
 // The menu item 记录排序: the window as a dialog.
-void openSortFieldWindow();
+void openSortFieldWindow(MainWindow* mainWindow);

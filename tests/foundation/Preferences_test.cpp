@@ -764,7 +764,7 @@ TEST_F(MainWindowStyle, CreationAndStyleWindowApplyTheStyleToTheMainWindow)
     store(colours, QStringLiteral("超级查询背景"), QStringLiteral("255"));
     store(toolbarSection, QStringLiteral("添加"), QStringLiteral("是"));
     auto window = std::make_unique<MainWindow>();
-    ASSERT_EQ(MainWindow::instance(), window.get());
+    ASSERT_EQ(MainWindowHost::instance(), window.get());
     const interfacestyle::StyleTargets targets = interfacestyle::mainWindowTargets();
     ASSERT_NE(targets.categoryTree, nullptr);
     ASSERT_NE(targets.memberList, nullptr);

@@ -114,7 +114,7 @@ TEST_F(MainWindowPlacementTest, BatchDeleteWindowIsAToolWindowOfTheMainWindow)
     addNumberedMembers(3);
     MainWindow* w = openWindow();
     w->refreshMemberList();
-    openBatchDeleteWindow();
+    openBatchDeleteWindow(w);
     QWidget* batch = ui::findLoadedWindow(QStringLiteral("BatchDeleteWindow"));
     ASSERT_TRUE(batch);
     // The window manager keeps a tool window above the window it belongs to.
@@ -135,7 +135,7 @@ TEST_F(MainWindowPlacementTest, CombinedQueryPanelLiesInTheTreesPlaceBelowTheToo
 {
     MainWindow* w = openWindow();
     showAllButtons(w);
-    openCombinedQueryPanel();
+    openCombinedQueryPanel(w);
     auto* panel = qobject_cast<CombinedQueryPanel*>(ui::findLoadedWindow(QStringLiteral("CombinedQueryPanel")));
     ASSERT_TRUE(panel);
     // A part of the main window: it has no title bar to drag it by and cannot fall behind the window.
@@ -239,7 +239,7 @@ TEST_F(MainWindowPlacementTest, DeleteActsOnlyOnARowTheListShowsSelected)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(2)).center());
     EXPECT_EQ(w->selectedMemberRow(), 2);
     ui::testing::setNextMessageAnswer(ui::answers::Cancel);
-    deleteSelectedMember();
+    deleteSelectedMember(w);
     ASSERT_EQ(ui::testing::shownMessages().size(), 2);
     EXPECT_EQ(ui::testing::shownMessages()[1].text, QStringLiteral("您确定要删除卡号为<K00003>的会员<会员3>吗？"));
 }

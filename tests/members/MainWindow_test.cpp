@@ -262,7 +262,7 @@ TEST_F(MainWindowTest, CreationShowsAgencyOperatorClockAndKeywordPanel)
     EXPECT_EQ(w->keywordButton()->text(), QStringLiteral("查  询"));
     EXPECT_EQ(w->keywordBox()->objectName(), QStringLiteral("编辑框1"));
     EXPECT_EQ(programState().listShowsQueryResult, 0);
-    EXPECT_EQ(MainWindow::instance(), w);
+    EXPECT_EQ(MainWindowHost::instance(), w);
 }
 
 TEST_F(MainWindowTest, TreeHoldsTheDesignItemsAndTheCategoryValuesEmptyLinesIncluded)

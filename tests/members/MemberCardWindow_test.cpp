@@ -90,7 +90,7 @@ protected:
         main->setSelectedMemberRow(row);
         for (int i = 0; i < messages; ++i)
             testing_ui::setNextMessageAnswer(ui::answers::Ok);
-        card = std::make_unique<MemberCardWindow>(main.get());
+        card = std::make_unique<MemberCardWindow>(main.get(), main.get());
         card->show();
     }
     QAction* entry(const QString& caption) const
@@ -119,7 +119,7 @@ TEST_F(MemberCardWindowTest, OpenerShowsTheCardOnlyForAStoredMember)
     openMain();
     main->setSelectedMemberRow(1);
     testing_ui::expectDialog([](QWidget& dialog) { dialog.close(); });
-    openMemberCardWindow();
+    openMemberCardWindow(main.get());
     ASSERT_EQ(testing_ui::loadedWindows().size(), 1);
     EXPECT_EQ(testing_ui::loadedWindows()[0].objectName, QStringLiteral("MemberCardWindow"));
     EXPECT_EQ(programState().currentCardNumber, QStringLiteral("C2"));
@@ -127,7 +127,7 @@ TEST_F(MemberCardWindowTest, OpenerShowsTheCardOnlyForAStoredMember)
     main->memberList()->setCurrentItem(nullptr);
     ASSERT_EQ(main->selectedMemberRow(), -1);
     testing_ui::setNextMessageAnswer(ui::answers::Ok);
-    openMemberCardWindow();
+    openMemberCardWindow(main.get());
     EXPECT_EQ(lastMessage(), QStringLiteral("请先在会员列表中选择一个会员！"));
     EXPECT_EQ(testing_ui::loadedWindows().size(), 1) << "no empty card";
 }
@@ -217,7 +217,7 @@ TEST_F(MemberCardWindowTest, AnEmptyListRefusesFirstAndLast)
     main = std::make_unique<MainWindow>();
     main->refreshMemberList();
     testing_ui::setNextMessageAnswer(ui::answers::Ok);
-    card = std::make_unique<MemberCardWindow>(main.get());
+    card = std::make_unique<MemberCardWindow>(main.get(), main.get());
     EXPECT_EQ(lastMessage(), QStringLiteral("请先在会员列表中选择一个会员！"));
     EXPECT_FALSE(card->hasMember());
     for (const QString& caption : { QStringLiteral("首记录"), QStringLiteral("尾记录") }) {

@@ -78,11 +78,11 @@ TEST_F(MemberTableWindowTest, SingleDeleteAsksThenDeletesEveryMemberOfTheCardNum
     MainWindow* w = openMainWindow();
     w->setSelectedMemberRow(1);
     ui::testing::setNextMessageAnswer(ui::answers::Cancel);
-    deleteSelectedMember();
+    deleteSelectedMember(w);
     EXPECT_EQ(columnOf(memberPath(), card).size(), 5);
 
     ui::testing::setNextMessageAnswer(ui::answers::Ok);
-    deleteSelectedMember();
+    deleteSelectedMember(w);
     ASSERT_EQ(ui::testing::shownMessages().size(), 2);
     EXPECT_EQ(ui::testing::shownMessages()[1].text, QStringLiteral("您确定要删除卡号为<A2>的会员<李四>吗？"));
     EXPECT_EQ(ui::testing::shownMessages()[1].flags, 33);
@@ -98,7 +98,7 @@ TEST_F(MemberTableWindowTest, SingleDeleteWithoutASelectedRowDeletesNothing)
     ASSERT_EQ(w->selectedMemberRow(), -1);
     // No question of deleting anyone: the operator is told to choose a member first, as the card does.
     ui::testing::setNextMessageAnswer(ui::answers::Ok);
-    deleteSelectedMember();
+    deleteSelectedMember(w);
     EXPECT_EQ(shownTexts(), QStringList { QStringLiteral("请先在会员列表中选择一个会员！") });
     EXPECT_EQ(columnOf(memberPath(), name).size(), 5) << "the member without a card number is still there";
 }
@@ -109,7 +109,7 @@ TEST_F(MemberTableWindowTest, CardNumberAndNameFollowTheRegistrationDateColumn)
     MainWindow* w = openMainWindow();
     w->setSelectedMemberRow(0);
     ui::testing::setNextMessageAnswer(ui::answers::Ok);
-    deleteSelectedMember();
+    deleteSelectedMember(w);
     EXPECT_EQ(shownTexts(), QStringList { QStringLiteral("您确定要删除卡号为<A1>的会员<张三>吗？") });
     EXPECT_FALSE(columnOf(memberPath(), card).contains(QStringLiteral("A1")));
 }
@@ -118,7 +118,7 @@ TEST_F(MemberTableWindowTest, BatchDeleteCollectsClickedRowsAndDeletesThemTogeth
 {
     MainWindow* w = openMainWindow();
     clickRow(w, 0); // no batch window yet: nothing happens
-    openBatchDeleteWindow();
+    openBatchDeleteWindow(w);
     auto* batch = qobject_cast<BatchDeleteWindow*>(ui::findLoadedWindow(QStringLiteral("BatchDeleteWindow")));
     ASSERT_TRUE(batch);
     EXPECT_EQ(batch->parentWidget(), w);
@@ -180,7 +180,7 @@ TEST_F(MemberTableWindowTest, SortWindowOffersTwentyFiveFieldsAndSortsTheTable)
         const QRect rect = list->visualItemRect(list->item(4)); // 出生年月日
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     });
-    openSortFieldWindow();
+    openSortFieldWindow(w);
     ASSERT_EQ(offered.size(), 25);
     EXPECT_EQ(offered[0], registered);
     EXPECT_EQ(offered[4], born);
@@ -235,7 +235,7 @@ TEST_F(MemberTableWindowTest, DisplayFieldsTickTheShownFieldsAndSaveRebuildsTheC
         stayedOpen = dialog.isVisible();
         dialog.findChild<QPushButton*>(QStringLiteral("按钮2"))->click();
     });
-    openDisplayFieldsWindow();
+    openDisplayFieldsWindow(w);
     EXPECT_EQ(tickedAtStart, (QStringList { card, name, born }));
     EXPECT_EQ(afterSelectAll.size(), 29);
     EXPECT_TRUE(stayedOpen);

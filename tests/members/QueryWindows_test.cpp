@@ -128,10 +128,10 @@ TEST_F(QueryWindowTest, KeywordAndNameWindowsRunOnTheirButtonOnlyAndClose)
         QString typed;
         QStringList cards;
     } cases[] = {
-        { openKeywordQueryWindow, QStringLiteral("回族"), { QStringLiteral("A2") } },
-        { openNameQueryWindow, QStringLiteral("zs"), { QStringLiteral("A1"), QStringLiteral("A2") } },
-        { openNameQueryWindow, QStringLiteral("张三"), { QStringLiteral("A1"), QStringLiteral("A2") } },
-        { openNameQueryWindow, QStringLiteral("wang"), {} },
+        { [w] { openKeywordQueryWindow(w); }, QStringLiteral("回族"), { QStringLiteral("A2") } },
+        { [w] { openNameQueryWindow(w); }, QStringLiteral("zs"), { QStringLiteral("A1"), QStringLiteral("A2") } },
+        { [w] { openNameQueryWindow(w); }, QStringLiteral("张三"), { QStringLiteral("A1"), QStringLiteral("A2") } },
+        { [w] { openNameQueryWindow(w); }, QStringLiteral("wang"), {} },
     };
     for (const Case& c : cases) {
         programState().listShowsQueryResult = 0;
@@ -156,15 +156,15 @@ TEST_F(QueryWindowTest, KeywordAndNameWindowsRunOnTheirButtonOnlyAndClose)
         dialog.findChild<QLineEdit*>(QStringLiteral("编辑框1"))->insert(QStringLiteral("李四"));
         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("按钮2")), Qt::LeftButton);
     });
-    openNameQueryWindow();
+    openNameQueryWindow(w);
     EXPECT_EQ(listedCards(w), before);
 }
 
 namespace {
 
-CombinedQueryPanel* openPanel()
+CombinedQueryPanel* openPanel(MainWindow* w)
 {
-    openCombinedQueryPanel();
+    openCombinedQueryPanel(w);
     return qobject_cast<CombinedQueryPanel*>(ui::findLoadedWindow(QStringLiteral("CombinedQueryPanel")));
 }
 
@@ -185,7 +185,7 @@ template <typename T> T* control(QWidget* w, const char* name)
 TEST_F(QueryWindowTest, CombinedPanelPlaceAndInitialState)
 {
     MainWindow* w = openMainWindow();
-    CombinedQueryPanel* panel = openPanel();
+    CombinedQueryPanel* panel = openPanel(w);
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->parentWidget(), w);
     EXPECT_EQ(panel->windowTitle(), QStringLiteral("查询条件"));
@@ -217,7 +217,7 @@ TEST_F(QueryWindowTest, CombinedPanelPlaceAndInitialState)
 TEST_F(QueryWindowTest, CombinedPanelRowsOpenOneAfterAnotherAndQuery)
 {
     MainWindow* w = openMainWindow();
-    CombinedQueryPanel* panel = openPanel();
+    CombinedQueryPanel* panel = openPanel(w);
     ASSERT_TRUE(panel);
 
     choose(panel->fieldBox(0), 2); // 性别: picked from 男 / 女 only
@@ -282,7 +282,7 @@ TEST_F(QueryWindowTest, CombinedPanelRowsOpenOneAfterAnotherAndQuery)
 TEST_F(QueryWindowTest, CombinedPanelDateRangeAndClosing)
 {
     MainWindow* w = openMainWindow();
-    CombinedQueryPanel* panel = openPanel();
+    CombinedQueryPanel* panel = openPanel(w);
     ASSERT_TRUE(panel);
     auto* dateField = control<QComboBox>(panel, "z16");
     auto* from = control<QLineEdit>(panel, "s1");
@@ -358,7 +358,7 @@ TEST_F(QueryWindowTest, CombinedPanelDateRangeAndClosing)
     EXPECT_FALSE(ui::isWindowLoaded(QStringLiteral("CombinedQueryPanel")));
 
     // A new panel starts from the initial state.
-    CombinedQueryPanel* again = openPanel();
+    CombinedQueryPanel* again = openPanel(w);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->fieldBox(0)->currentIndex(), -1);
     EXPECT_TRUE(control<QRadioButton>(again, "单选框1")->isChecked());

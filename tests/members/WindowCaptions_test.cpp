@@ -220,7 +220,7 @@ std::pair<QStringList, QStringList> sweepWindows(int pointSize)
     }
     const auto closeSoon = [](QWidget& dialog) { QTimer::singleShot(50, &dialog, [&dialog] { dialog.close(); }); };
     {
-        MemberCardWindow card(main);
+        MemberCardWindow card(main, main);
         ui::testing::expectDialog(closeSoon);
         ui::loadDialog(card);
     }

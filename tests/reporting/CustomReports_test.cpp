@@ -37,6 +37,7 @@ public:
     void refreshMemberList() override { }
     void rebuildCategoryTree() override { }
     void applyInterfaceStyle() override { }
+    void editCategoryList(const QString&) override { }
 };
 
 void writeBindings(const QList<ReportBindingRecord>& records)

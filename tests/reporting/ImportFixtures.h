@@ -28,6 +28,7 @@ public:
     void refreshMemberList() override { ++refreshes; }
     void rebuildCategoryTree() override { }
     void applyInterfaceStyle() override { }
+    void editCategoryList(const QString&) override { }
     int refreshes = 0;
 };
 

@@ -43,6 +43,7 @@ public:
     void refreshMemberList() override { }
     void rebuildCategoryTree() override { }
     void applyInterfaceStyle() override { }
+    void editCategoryList(const QString&) override { }
 };
 
 QString yearsAgo(int years)
