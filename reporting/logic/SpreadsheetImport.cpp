@@ -89,6 +89,17 @@ std::optional<ImportSheets> openSheets(const QString& path, QString* error)
     return open;
 }
 
+// Whether a text is longer than `size` GB18030 bytes; a character takes one to four bytes, so only texts
+// between a quarter of the size and the size need counting.
+bool longerThan(const QString& text, int size)
+{
+    if (text.size() * 4 <= size)
+        return false;
+    if (text.size() > size)
+        return true;
+    return gb18030::byteLength(text) > size;
+}
+
 // The data rows of all the sheets (each below its header row).
 int dataRowCount(const ImportSheets& open)
 {
@@ -203,7 +214,7 @@ ImportResult importMembers(
                     const Target& target = targets[t];
                     anyValue = true;
                     touched.append(target.position);
-                    if (target.size > 0 && gb18030::byteLength(text) > target.size) {
+                    if (target.size > 0 && longerThan(text, target.size)) {
                         values[target.position - 1] = Value(text::leftText(text, target.size));
                         ++cuts;
                     } else {
