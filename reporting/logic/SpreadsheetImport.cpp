@@ -183,6 +183,7 @@ ImportResult importMembers(
             targetsOfColumn[targets[t].column].append(t);
     const int cardPosition = table.fieldPosition(member::fieldName(member::cardNumberPosition));
     QSet<QString> cards = storedCardNumbers(table);
+    cards.reserve(cards.size() + dataRows);
 
     if (!table.beginTransaction()) {
         result.error = table.errorString();
