@@ -56,3 +56,10 @@ head = bof(0x0005)
 sheet_at = len(head) + len(boundsheet(0)) + 4
 with open(os.path.join(here, 'nested-charts-never-closed.stream'), 'wb') as f:
     f.write(head + boundsheet(sheet_at) + rec(0x000A) + bof(0x0010) + bof(0x0020) * 2000)
+# A compound file whose directory entry is its own sibling: libgsf refuses the loop (and the reader with it).
+fixture = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'reporting', 'data', 'empty_texts.xls')
+ole = bytearray(open(fixture, 'rb').read())
+directory = (struct.unpack_from('<I', ole, 0x30)[0] + 1) * 512
+struct.pack_into('<I', ole, directory + 128 + 0x44, 1)
+with open(os.path.join(here, 'directory-entry-its-own-sibling.xls'), 'wb') as f:
+    f.write(ole)
