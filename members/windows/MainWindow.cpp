@@ -634,15 +634,12 @@ QPushButton* MainWindow::keywordButton() const
 
 MainWindowHost::TreeSelection MainWindow::selectedTreeCategory() const
 {
+    // A value names its category by its parent; a category name (性别 or a category node, with or without
+    // values) is named by the root, 全部会员, which is no member field, so it selects no member.
     const QTreeWidgetItem* selected = d->tree->currentItem();
-    if (!selected || !selected->parent() || selected->childCount() > 0)
+    if (!selected || !selected->parent())
         return {};
-    if (programState().treeCategoryNames.mid(1, 7).contains(selected->text(0)))
-        return {};
-    const QTreeWidgetItem* parent = selected->parent();
-    if (!parent->parent())
-        return {};
-    return { parent->text(0), selected->text(0) };
+    return { selected->parent()->text(0), selected->text(0) };
 }
 
 QString MainWindow::selectedCardNumber() const

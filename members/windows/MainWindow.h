@@ -49,8 +49,9 @@ public:
     void removeListColumns();
     // Re-runs the tree's current selection into 查询库 and refills the list.
     void refreshMemberList() override;
-    // The host's other operations. The tree selection names a field only for a value under 性别 or under a
-    // category node; for the root and for the nodes themselves it is empty.
+    // The host's other operations. The tree selection is empty for the root; for any other item it is the
+    // parent's text and the item's text: a value under 性别 or under a category node names its field, and
+    // a category name is named under 全部会员, which names no member field and so selects no member.
     TreeSelection selectedTreeCategory() const override;
     QString selectedCardNumber() const override;
     void rebuildCategoryTree() override;

@@ -24,19 +24,20 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
-using Selection = MainWindowHost::TreeSelection;
 
 namespace {
 
-class ExportWindowTest : public WindowTest
+class ExportWindowTest : public MemberWindowTest
 {
 protected:
     void SetUp() override
     {
-        WindowTest::SetUp();
+        MemberWindowTest::SetUp();
         ASSERT_TRUE(QDir().mkpath(driveC()) && QDir().mkpath(driveD()));
         qputenv("MATCHDESK_DRIVES", QStringLiteral("c=%1;d=%2").arg(driveC(), driveD()).toUtf8());
         writeMemberTable(datastore::dataPath(datastore::memberTable),
@@ -45,22 +46,44 @@ protected:
                 { { "卡号", "K2" }, { "姓名", "李四" }, { "民族", "回族" }, { "年薪", "说\"8万\"" } },
                 { { "卡号", "K3" }, { "姓名", "王五" }, { "民族", "汉族" } },
             });
+        ASSERT_TRUE(datastore::writeCategoryList(QStringLiteral("国籍"), {}));
     }
 
     void TearDown() override
     {
         ExportFile::setWriteLimitForTesting(-1);
         qunsetenv("MATCHDESK_DRIVES");
-        WindowTest::TearDown();
+        MemberWindowTest::TearDown();
     }
 
     QString driveC() const { return data.file(QStringLiteral("drive-c")); }
     QString driveD() const { return data.file(QStringLiteral("drive-d")); }
 
-    // The window as the main window opens it, after its first activation.
-    std::unique_ptr<ExportWindow> openWindow(const Selection& selection = {})
+    // Selects the tree item `text` under the item `parent` of the main window, opened when it is not yet,
+    // as a click would; an empty `text` leaves the tree as the main window opens it, on 全部会员.
+    void selectInTree(const QString& parent, const QString& text)
     {
-        auto window = std::make_unique<ExportWindow>(selection);
+        if (!mainWindow)
+            mainWindow = openMainWindow();
+        if (text.isEmpty())
+            return;
+        QTreeWidget* tree = mainWindow->categoryTree();
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            const QTreeWidgetItem* up = (*it)->parent();
+            if ((*it)->text(0) == text && (up ? up->text(0) : QString()) == parent) {
+                tree->setCurrentItem(*it);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no tree item " << text.toStdString() << " under " << parent.toStdString();
+    }
+
+    // The window as the main window's 数据导出 opens it for the tree item `text` under `parent`, after its
+    // first activation.
+    std::unique_ptr<ExportWindow> openWindow(const QString& parent = {}, const QString& text = {})
+    {
+        selectInTree(parent, text);
+        auto window = std::make_unique<ExportWindow>(mainWindow->selectedTreeCategory(), mainWindow);
         window->show();
         window->activateWindow();
         QApplication::setActiveWindow(window.get());
@@ -97,6 +120,8 @@ protected:
     }
 
     QString xlsPath() const { return driveC() + QStringLiteral("/会员档案.xls"); }
+
+    MainWindow* mainWindow = nullptr;
 };
 
 TEST_F(ExportWindowTest, OpensWithTheListFieldsTickedAndAnyFieldFree)
@@ -154,20 +179,23 @@ TEST_F(ExportWindowTest, ExportsTheSelectedMembersToAWorkbookInFieldOrder)
 {
     struct Case
     {
-        Selection selection;
+        QString parent;
+        QString item;
         QList<QStringList> rows;
     };
     const QList<Case> cases {
-        { {},
+        { {}, "全部会员",
             { { "卡号", "姓名", "年薪" }, { "K1", "张三", "5万,税后" }, { "K2", "李四", "说\"8万\"" },
                 { "K3", "王五", "" } } },
-        { { "民族", "汉族" }, { { "卡号", "姓名", "年薪" }, { "K1", "张三", "5万,税后" }, { "K3", "王五", "" } } },
-        // A category name selects no member: the header row only.
-        { { "全部会员", "民族" }, { { "卡号", "姓名", "年薪" } } },
+        { "民族", "汉族", { { "卡号", "姓名", "年薪" }, { "K1", "张三", "5万,税后" }, { "K3", "王五", "" } } },
+        // A category name selects no member, with values or without: the header row only.
+        { "全部会员", "民族", { { "卡号", "姓名", "年薪" } } },
+        { "全部会员", "性别", { { "卡号", "姓名", "年薪" } } },
+        { "全部会员", "国籍", { { "卡号", "姓名", "年薪" } } },
     };
     for (const Case& c : cases) {
         QFile::remove(xlsPath());
-        const auto window = openWindow(c.selection);
+        const auto window = openWindow(c.parent, c.item);
         // Ticked in another order than the fields'.
         tickOnly(window.get(), { "年薪", "姓名", "卡号" });
         ui::testing::setNextMessageAnswer(ui::answers::Ok);
@@ -178,7 +206,7 @@ TEST_F(ExportWindowTest, ExportsTheSelectedMembersToAWorkbookInFieldOrder)
         const ReadWorkbook book = readWorkbook(xlsPath());
         ASSERT_TRUE(book.ok);
         EXPECT_EQ(book.sheetNames, QStringList { "Sheet1" });
-        EXPECT_EQ(book.sheets.value(0), c.rows) << c.selection.value.toStdString();
+        EXPECT_EQ(book.sheets.value(0), c.rows) << c.item.toStdString();
         ui::testing::reset();
         ui::testing::setTestMode(true);
     }
