@@ -3,17 +3,49 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygonF>
+#include <QToolTip>
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 const QColor barColour(0x2f, 0x6f, 0xc4);
+const QColor textColour(0x30, 0x30, 0x30);
+
+constexpr double barWidth = 0.55;
+constexpr double valueAxisRoom = 64; // the value axis' numbers and its title
+constexpr double rightRoom = 12;
+constexpr double largestDepth = 14;
+constexpr double gap = 4;
+// Upright names take at most this share of the chart's height; longer ones are shortened.
+constexpr double uprightShare = 0.3;
+
+double depthFor(double categoryWidth)
+{
+    return std::clamp(categoryWidth * barWidth * 0.35, 3.0, largestDepth);
+}
+
+// Writes `text` in `rect`, upright (reading upwards) when `upright`; `alignment` is along the text.
+void drawText(QPainter* painter, const QRectF& rect, bool upright, Qt::Alignment alignment, const QString& text)
+{
+    if (!upright) {
+        painter->drawText(rect, alignment | Qt::AlignVCenter, text);
+        return;
+    }
+    painter->save();
+    painter->translate(rect.left(), rect.bottom());
+    painter->rotate(-90);
+    painter->drawText(QRectF(0, 0, rect.height(), rect.width()), alignment | Qt::AlignVCenter, text);
+    painter->restore();
+}
 
 } // namespace
 
@@ -25,31 +57,32 @@ BarChartView::BarChartView(QWidget* parent)
     , m_valueAxis(new QValueAxis)
 {
     m_series->append(m_bars);
-    m_series->setBarWidth(0.55);
+    m_series->setBarWidth(barWidth);
     chart()->addSeries(m_series);
     chart()->addAxis(m_categoryAxis, Qt::AlignBottom);
     chart()->addAxis(m_valueAxis, Qt::AlignLeft);
     m_series->attachAxis(m_categoryAxis);
     m_series->attachAxis(m_valueAxis);
+    // The names and the caption under the bars are written by the chart itself, where they fit.
+    m_categoryAxis->setLabelsVisible(false);
+    m_categoryAxis->setTitleVisible(false);
     m_valueAxis->setLabelFormat(QStringLiteral("%d"));
     m_valueAxis->setTickCount(6);
     m_valueAxis->setTitleText(QStringLiteral("人数"));
     m_valueAxis->setRange(0, 10);
-    chart()->legend()->hide();
-    // Room above and right of the plot for the bars' 3-D faces.
-    chart()->setMargins(QMargins(8, 24, 24, 16));
     applyLook();
 }
 
 void BarChartView::setChartAxisCaption(const QString& caption)
 {
     m_caption = caption;
-    m_categoryAxis->setTitleText(caption.toHtmlEscaped());
+    viewport()->update();
 }
 
 void BarChartView::setChartAxisMaximum(int maximum)
 {
     m_valueAxis->setRange(0, maximum);
+    layOut();
 }
 
 int BarChartView::axisMaximum() const
@@ -73,6 +106,7 @@ void BarChartView::setChartItems(const QStringList& labels, const QVector<double
     m_categoryAxis->append(shown);
     for (double value : values)
         m_bars->append(std::max(0.0, value));
+    layOut();
     viewport()->update();
 }
 
@@ -84,13 +118,131 @@ QVector<double> BarChartView::values() const
     return values;
 }
 
+double BarChartView::categoryWidth() const
+{
+    return m_plot.width() / std::max<qsizetype>(1, m_labels.size());
+}
+
+void BarChartView::layOut()
+{
+    const QFontMetricsF metrics(textFont());
+    const double line = metrics.height();
+    const double width = viewport()->width();
+    const double height = viewport()->height();
+    const double left = valueAxisRoom;
+    const double right = std::max(left + 10, width - rightRoom - largestDepth);
+    const double category = (right - left) / std::max<qsizetype>(1, m_labels.size());
+
+    double widestLabel = 0;
+    for (const QString& label : m_labels)
+        widestLabel = std::max(widestLabel, metrics.horizontalAdvance(label));
+    double widestCount = 0;
+    for (int i = 0; i < m_bars->count(); ++i)
+        widestCount = std::max(widestCount, metrics.horizontalAdvance(QString::number(m_bars->at(i))));
+    // Side by side while they fit; upright when they do not; every so many when even upright ones would
+    // touch (a line's height each).
+    m_upright = widestLabel > category - gap;
+    m_countsUpright = widestCount > category - 2;
+    m_stride = std::max(1, int(std::ceil((line + 2) / category)));
+    if (!m_upright && !m_countsUpright)
+        m_stride = 1;
+
+    m_labelBand = (m_upright ? std::min(widestLabel, height * uprightShare) : line) + gap;
+    const double captionBand = line + gap;
+    const double bottom = height - noteHeight() - captionBand - m_labelBand - gap;
+    const double countBand = (m_countsUpright ? widestCount : line) + gap;
+    const double depth = isThreeD() ? depthFor(category) : 0.0;
+    // The count of a bar as high as the axis stays below the title.
+    const double top = titleRect().bottom() + gap + countBand + depth;
+    m_plot = QRectF(left, top, right - left, std::max(10.0, bottom - top));
+    chart()->setPlotArea(m_plot);
+}
+
+QRectF BarChartView::plotRect() const
+{
+    return m_plot;
+}
+
+QList<BarChartView::BarTexts> BarChartView::barTexts() const
+{
+    const QFontMetricsF metrics(textFont());
+    const double line = metrics.height();
+    const double category = categoryWidth();
+    const double depth = isThreeD() ? depthFor(category) : 0.0;
+    const double maximum = std::max(1.0, m_valueAxis->max());
+    QList<BarTexts> texts;
+    for (int i = 0; i < m_bars->count(); ++i) {
+        BarTexts bar;
+        const double centre = m_plot.left() + (i + 0.5) * category;
+        const bool written = m_stride == 1 || i % m_stride == 0;
+        if (written && i < m_labels.size()) {
+            const double room = m_upright ? m_labelBand - gap : category - 2;
+            bar.label = metrics.elidedText(m_labels[i], Qt::ElideRight, room);
+            const double length = metrics.horizontalAdvance(bar.label);
+            const double top = m_plot.bottom() + gap;
+            bar.labelRect = m_upright ? QRectF(centre - line / 2, top, line, length)
+                                      : QRectF(centre - length / 2, top, length, line);
+        }
+        if (written) {
+            bar.count = QString::number(m_bars->at(i));
+            const double length = metrics.horizontalAdvance(bar.count);
+            const double barTop
+                = m_plot.bottom() - std::clamp(m_bars->at(i) / maximum, 0.0, 1.0) * m_plot.height() - depth;
+            const double x = centre + depth / 2;
+            bar.countRect = m_countsUpright ? QRectF(x - line / 2, barTop - gap - length, line, length)
+                                            : QRectF(x - length / 2, barTop - gap - line, length, line);
+        }
+        texts << bar;
+    }
+    return texts;
+}
+
+int BarChartView::barAt(const QPointF& position) const
+{
+    if (m_labels.isEmpty() || position.x() < m_plot.left() || position.x() >= m_plot.right()
+        || position.y() < titleRect().bottom() || position.y() > m_plot.bottom() + m_labelBand)
+        return -1;
+    const int i = int((position.x() - m_plot.left()) / categoryWidth());
+    return i < m_bars->count() ? i : -1;
+}
+
+QString BarChartView::toolTipAt(const QPoint& position) const
+{
+    const int i = barAt(mapToScene(position));
+    if (i < 0)
+        return toolTip();
+    return QStringLiteral("%1：%2人").arg(m_labels.value(i)).arg(m_bars->at(i));
+}
+
+bool BarChartView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        QToolTip::showText(help->globalPos(), toolTipAt(help->pos()), viewport());
+        return true;
+    }
+    return StatisticsChartView::viewportEvent(event);
+}
+
+void BarChartView::requestFromButton(Qt::MouseButton button)
+{
+    if (button == Qt::LeftButton)
+        emit widenRequested();
+    else if (button == Qt::RightButton)
+        emit narrowRequested();
+}
+
 void BarChartView::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        emit widenRequested();
-    else if (event->button() == Qt::RightButton)
-        emit narrowRequested();
+    requestFromButton(event->button());
     QChartView::mousePressEvent(event);
+}
+
+void BarChartView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second press of a quick pair arrives as a double click; it widens or narrows as well.
+    requestFromButton(event->button());
+    QChartView::mouseDoubleClickEvent(event);
 }
 
 void BarChartView::applyLook()
@@ -113,9 +265,7 @@ void BarChartView::applyLook()
 
 double BarChartView::depth() const
 {
-    const int count = std::max<qsizetype>(1, m_bars->count());
-    const double categoryWidth = chart()->plotArea().width() / count;
-    return std::clamp(categoryWidth * m_series->barWidth() * 0.35, 3.0, 14.0);
+    return depthFor(categoryWidth());
 }
 
 void BarChartView::drawBackground(QPainter* painter, const QRectF& rect)
@@ -150,23 +300,34 @@ void BarChartView::drawForeground(QPainter* painter, const QRectF& rect)
     const double d = isThreeD() ? depth() : 0.0;
     const double halfWidth = m_series->barWidth() / 2;
     painter->save();
-    for (int i = 0; i < m_bars->count(); ++i) {
-        const double value = m_bars->at(i);
-        const QPointF topLeft = chart()->mapToScene(chart()->mapToPosition(QPointF(i - halfWidth, value), m_series));
-        const QPointF bottomRight = chart()->mapToScene(chart()->mapToPosition(QPointF(i + halfWidth, 0), m_series));
-        const QPointF topRight(bottomRight.x(), topLeft.y());
-        const QPointF back(d, -d);
-        if (isThreeD() && value > 0) {
+    if (isThreeD()) {
+        for (int i = 0; i < m_bars->count(); ++i) {
+            const double value = m_bars->at(i);
+            if (value <= 0)
+                continue;
+            const QPointF topLeft
+                = chart()->mapToScene(chart()->mapToPosition(QPointF(i - halfWidth, value), m_series));
+            const QPointF bottomRight
+                = chart()->mapToScene(chart()->mapToPosition(QPointF(i + halfWidth, 0), m_series));
+            const QPointF topRight(bottomRight.x(), topLeft.y());
+            const QPointF back(d, -d);
             painter->setPen(QPen(barColour.darker(160), 0.8));
             painter->setBrush(barColour.lighter(150));
             painter->drawPolygon(QPolygonF({ topLeft, topRight, topRight + back, topLeft + back }));
             painter->setBrush(barColour.darker(150));
             painter->drawPolygon(QPolygonF({ topRight, bottomRight, bottomRight + back, topRight + back }));
         }
-        // The count above the bar (above its top face in 3-D).
-        painter->setPen(QColor(0x30, 0x30, 0x30));
-        const QRectF label(topLeft.x() + back.x() / 2 - 30, topLeft.y() - d - 20, topRight.x() - topLeft.x() + 60, 18);
-        painter->drawText(label, Qt::AlignHCenter | Qt::AlignBottom, QString::number(value));
     }
+    painter->setFont(textFont());
+    painter->setPen(textColour);
+    for (const BarTexts& bar : barTexts()) {
+        // Names read upwards ending at the axis; counts upwards from the bar's top.
+        drawText(painter, bar.labelRect, m_upright, m_upright ? Qt::AlignRight : Qt::AlignHCenter, bar.label);
+        drawText(painter, bar.countRect, m_countsUpright, m_countsUpright ? Qt::AlignLeft : Qt::AlignHCenter,
+            bar.count);
+    }
+    const double line = QFontMetricsF(textFont()).height();
+    painter->drawText(QRectF(m_plot.left(), m_plot.bottom() + m_labelBand, m_plot.width(), line + gap),
+        Qt::AlignHCenter | Qt::AlignVCenter, m_caption);
     painter->restore();
 }

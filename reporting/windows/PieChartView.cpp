@@ -3,17 +3,25 @@
 #include "common/grid/GridTypes.h"
 
 #include <QChart>
-#include <QLegend>
+#include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
-constexpr double pieSize = 0.78;
+constexpr double pieSize = 0.9;
+constexpr double gap = 4;
+constexpr double swatch = 12;
+constexpr double sideMargin = 8;
+// The legend leaves the pie at least this share of the chart's width; longer entries are shortened.
+constexpr double largestLegendShare = 0.6;
 
 } // namespace
 
@@ -23,9 +31,14 @@ PieChartView::PieChartView(QWidget* parent)
 {
     m_series->setPieSize(pieSize);
     chart()->addSeries(m_series);
-    chart()->legend()->setAlignment(Qt::AlignRight);
-    chart()->legend()->setShowToolTips(true);
     applyLook();
+}
+
+QString PieChartView::entryText(int slice) const
+{
+    const double total = m_series->sum();
+    const double share = total > 0 ? 100.0 * m_values[slice] / total : 0.0;
+    return QStringLiteral("%1  %2人（%3%）").arg(m_labels[slice]).arg(m_values[slice]).arg(share, 0, 'f', 1);
 }
 
 void PieChartView::setChartItems(const QStringList& labels, const QVector<int>& colours, const QVector<double>& values)
@@ -39,15 +52,9 @@ void PieChartView::setChartItems(const QStringList& labels, const QVector<int>& 
     }
     m_series->clear();
     for (int i = 0; i < m_labels.size(); ++i)
-        m_series->append(m_labels[i], m_values[i]);
-    const double total = m_series->sum();
-    const QList<QPieSlice*> slices = m_series->slices();
-    for (int i = 0; i < slices.size(); ++i) {
-        const double share = total > 0 ? 100.0 * m_values[i] / total : 0.0;
-        slices[i]->setLabel(
-            QStringLiteral("%1  %2人（%3%）").arg(m_labels[i].toHtmlEscaped()).arg(m_values[i]).arg(share, 0, 'f', 1));
-    }
+        m_series->append(m_labels[i].toHtmlEscaped(), m_values[i]);
     applyLook();
+    layOut();
 }
 
 QStringList PieChartView::labels() const
@@ -60,10 +67,46 @@ QVector<double> PieChartView::values() const
     return m_values;
 }
 
+QList<PieChartView::LegendEntry> PieChartView::legendEntries() const
+{
+    return m_legend;
+}
+
+void PieChartView::layOut()
+{
+    const QFontMetricsF metrics(textFont());
+    const double line = std::max(metrics.height(), swatch) + 4;
+    const double width = viewport()->width();
+    const double top = titleRect().bottom() + 2 * gap;
+    const double bottom = viewport()->height() - noteHeight() - gap;
+    const int count = int(m_labels.size());
+
+    // As many rows as the height holds, as many columns as the entries then need.
+    const int rows = std::max(1, int((bottom - top) / line));
+    const int columns = count == 0 ? 0 : (count + rows - 1) / rows;
+    double widest = 0;
+    for (int i = 0; i < count; ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(entryText(i)));
+    const double columnWidth
+        = std::min(swatch + gap + widest + 2 * gap, columns ? width * largestLegendShare / columns : 0.0);
+    const double legendWidth = columns * columnWidth;
+    const int shownRows = std::min(rows, count);
+    const double legendTop = top + std::max(0.0, (bottom - top - shownRows * line) / 2);
+    const double legendLeft = width - sideMargin - legendWidth;
+
+    m_legend.clear();
+    for (int i = 0; i < count; ++i) {
+        const QRectF rect(legendLeft + (i / rows) * columnWidth, legendTop + (i % rows) * line, columnWidth, line);
+        m_legend << LegendEntry { metrics.elidedText(entryText(i), Qt::ElideRight, columnWidth - swatch - 3 * gap),
+            rect };
+    }
+    chart()->setPlotArea(QRectF(sideMargin, top, std::max(10.0, legendLeft - 2 * sideMargin), std::max(10.0, bottom - top)));
+}
+
 void PieChartView::applyLook()
 {
     // A disc seen from above sits a little higher, so that its edge shows below.
-    m_series->setVerticalPosition(isThreeD() ? 0.46 : 0.5);
+    m_series->setVerticalPosition(isThreeD() ? 0.47 : 0.5);
     const QList<QPieSlice*> slices = m_series->slices();
     for (int i = 0; i < slices.size(); ++i) {
         const QColor colour = m_colours.value(i);
@@ -93,7 +136,25 @@ QRectF PieChartView::pieRect() const
 
 double PieChartView::thickness() const
 {
-    return std::clamp(pieRect().height() * 0.08, 4.0, 18.0);
+    return std::clamp(pieRect().height() * 0.06, 4.0, 18.0);
+}
+
+bool PieChartView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        // A shortened entry shows whole in its tooltip.
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QPointF at = mapToScene(help->pos());
+        for (int i = 0; i < m_legend.size(); ++i) {
+            if (m_legend[i].rect.contains(at)) {
+                QToolTip::showText(help->globalPos(), entryText(i), viewport());
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        return true;
+    }
+    return StatisticsChartView::viewportEvent(event);
 }
 
 void PieChartView::drawBackground(QPainter* painter, const QRectF& rect)
@@ -120,6 +181,23 @@ void PieChartView::drawBackground(QPainter* painter, const QRectF& rect)
             const double start = 90.0 - slice->startAngle() - slice->angleSpan();
             painter->drawPie(face, int(std::lround(start * 16)), int(std::lround(slice->angleSpan() * 16)));
         }
+    }
+    painter->restore();
+}
+
+void PieChartView::drawForeground(QPainter* painter, const QRectF& rect)
+{
+    StatisticsChartView::drawForeground(painter, rect);
+    painter->save();
+    painter->setFont(textFont());
+    for (int i = 0; i < m_legend.size(); ++i) {
+        const QRectF entry = m_legend[i].rect;
+        const QRectF box(entry.left() + gap, entry.center().y() - swatch / 2, swatch, swatch);
+        painter->setPen(QPen(m_colours.value(i).darker(150), 1));
+        painter->setBrush(m_colours.value(i));
+        painter->drawRect(box);
+        painter->setPen(QColor(0x30, 0x30, 0x30));
+        painter->drawText(entry.adjusted(swatch + 2 * gap, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, m_legend[i].text);
     }
     painter->restore();
 }

@@ -1,18 +1,19 @@
 #pragma once
 
 #include <QChartView>
+#include <QFont>
 #include <QString>
 
-// What the bar and the pie chart of the statistics window share: the title, a note under the chart (how
-// many members were left out), and the 3-D look, which each chart draws around what Qt Charts draws flat.
+// What the bar and the pie chart of the statistics window share: the title across the top, a note at the
+// foot (how many members were left out), and the 3-D look, which each chart draws around what Qt Charts
+// draws flat. The charts lay their plot out themselves, below the title and clear of the note, anew at
+// every size, so that nothing they draw runs into the title or off the chart.
 class StatisticsChartView : public QChartView
 {
     Q_OBJECT
 public:
     explicit StatisticsChartView(QWidget* parent = nullptr);
 
-    // Qt Charts shows its texts as HTML; the charts hand them over escaped, so that names and category
-    // values show as they are written.
     void setChartTitle(const QString& title);
     QString chartTitle() const { return m_title; }
     // A line of small text at the foot of the chart; empty shows none.
@@ -21,13 +22,24 @@ public:
     void setChartThreeD(bool on);
     bool isThreeD() const { return m_threeD; }
 
+    // Where the title is drawn, in the chart's coordinates (those of the picture).
+    QRectF titleRect() const;
+
     // The chart as a picture, as it shows on screen.
     QImage picture();
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void drawForeground(QPainter* painter, const QRectF& rect) override;
     // Called when the look changes; the chart applies its colours and shading.
     virtual void applyLook() = 0;
+    // Places the plot and everything around it for the chart's current size and content.
+    virtual void layOut() = 0;
+
+    QFont textFont() const;
+    QFont titleFont() const;
+    // The height the note takes at the foot, 0 without one.
+    double noteHeight() const;
 
 private:
     QString m_title;

@@ -1,6 +1,7 @@
 #include "reporting/windows/StatisticsWindow.h"
 
 #include "common/grid/GridDataSource.h"
+#include "common/grid/GridPrinter.h"
 #include "common/grid/GridPrintSettings.h"
 #include "common/grid/GridSheet.h"
 #include "common/grid/GridTypes.h"
@@ -22,6 +23,7 @@
 #include "reporting/windows/PieChartView.h"
 
 #include <QBuffer>
+#include <QEvent>
 #include <QDate>
 #include <QFrame>
 #include <QGroupBox>
@@ -34,6 +36,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const QString noStatisticsData = QStringLiteral("没有统计数据！");
@@ -41,7 +46,8 @@ const QString tooManySlices = QStringLiteral("饼型图目前最多支持20个�
 
 constexpr int barTab = 0;
 constexpr int pieTab = 1;
-constexpr int chartHeight = 420;
+// The charts' least size; they grow with the window.
+constexpr int designChartHeight = 420;
 
 // The print record of the chart: landscape A4, 23 mm margins, natural size, centred on the page.
 const QVariantList chartPrintSettings { 2, 1, 230, 230, 230, 230, 0, 1, 1, 0, QString(), 0, 0, 0, 0, 1, 0, 0, -1 };
@@ -80,20 +86,23 @@ StatisticsWindow::StatisticsWindow(QWidget* parent)
     auto* barPage = new QWidget;
     m_barFrame = new QFrame(barPage);
     m_barFrame->setObjectName(QStringLiteral("外形框2"));
-    m_barFrame->setFixedSize(visibleBarChartWidth, chartHeight);
+    m_barFrame->setMinimumSize(visibleBarChartWidth, designChartHeight);
+    m_barFrame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_barFrame->installEventFilter(this);
     auto* barPageLayout = new QVBoxLayout(barPage);
     barPageLayout->setContentsMargins(0, 0, 0, 0);
     barPageLayout->addWidget(m_barFrame);
     // Placed by hand inside its frame: it grows wider than the frame and the scroll bar moves it.
     m_barChart = new BarChartView(m_barFrame);
     m_barChart->setObjectName(QStringLiteral("柱状图控件1"));
-    m_barChart->setGeometry(0, 0, designBarChartWidth, chartHeight);
+    m_barChart->setGeometry(0, 0, designBarChartWidth, designChartHeight);
     m_barChart->setToolTip(QStringLiteral("单击鼠标左右键可以伸缩柱型图")); // 汽球提示框1
     m_barChart->hide();
     m_tabs->addTab(barPage, QStringLiteral("柱形图"));
 
     m_pieChart = new PieChartView;
     m_pieChart->setObjectName(QStringLiteral("饼形图控件1"));
+    m_pieChart->setMinimumSize(visibleBarChartWidth, designChartHeight);
     auto* piePage = new QWidget;
     auto* piePageLayout = new QVBoxLayout(piePage);
     piePageLayout->setContentsMargins(0, 0, 0, 0);
@@ -140,9 +149,8 @@ StatisticsWindow::StatisticsWindow(QWidget* parent)
     side->addWidget(m_kinds, 1);
     side->addWidget(m_look);
     auto* charts = new QVBoxLayout;
-    charts->addWidget(m_tabs);
+    charts->addWidget(m_tabs, 1);
     charts->addWidget(m_scrollBar);
-    charts->addStretch();
     auto* body = new QHBoxLayout;
     body->addLayout(side);
     body->addLayout(charts, 1);
@@ -155,10 +163,7 @@ StatisticsWindow::StatisticsWindow(QWidget* parent)
     connect(m_flat, &QRadioButton::clicked, this, [this] { setThreeD(false); });
     connect(m_barChart, &BarChartView::widenRequested, this, &StatisticsWindow::widenBarChart);
     connect(m_barChart, &BarChartView::narrowRequested, this, &StatisticsWindow::narrowBarChart);
-    connect(m_scrollBar, &QScrollBar::valueChanged, this, [this](int position) {
-        m_barChart->move(-position, 0);
-        m_barChart->update();
-    });
+    connect(m_scrollBar, &QScrollBar::valueChanged, this, [this] { placeBarChart(); });
     connect(m_tabs, &QTabWidget::currentChanged, this, &StatisticsWindow::updateScrollBarVisibility);
 
     takeSnapshot();
@@ -373,8 +378,9 @@ void StatisticsWindow::toolbarClicked(QAction* action)
 
 void StatisticsWindow::showBarChart()
 {
-    if (m_barChart->width() > visibleBarChartWidth)
+    if (m_barWidth > visibleBarChartWidth)
         m_scrollBar->show();
+    placeBarChart();
     buildBarChart();
 }
 
@@ -386,7 +392,8 @@ void StatisticsWindow::showPieChart()
 
 void StatisticsWindow::updateScrollBarVisibility()
 {
-    m_scrollBar->setVisible(m_tabs->currentIndex() == barTab && m_barChart->width() > visibleBarChartWidth);
+    m_scrollBar->setVisible(m_tabs->currentIndex() == barTab && m_barWidth > visibleBarChartWidth);
+    placeBarChart();
 }
 
 StatisticsChartView* StatisticsWindow::selectedChart()
@@ -430,39 +437,60 @@ void StatisticsWindow::printChart()
 
     GridSheet& sheet = m_printSource->sheet();
     sheet.resetSheet(1, 1);
-    sheet.setRowHeight(1, 1, tenthsOfMillimetre(picture.height(), chart->logicalDpiY()));
-    sheet.setColumnWidth(1, 1, tenthsOfMillimetre(picture.width(), chart->logicalDpiX()));
+    m_printSource->setPrintSettings(chartPrintSettings);
+    // The picture at its size on screen, made smaller where it is larger than the page, so that the
+    // whole chart prints on its one page.
+    const QSizeF natural(tenthsOfMillimetre(picture.width(), chart->logicalDpiX()),
+        tenthsOfMillimetre(picture.height(), chart->logicalDpiY()));
+    const QSizeF page = GridPrinter::printableSize(sheet);
+    const double scale = std::min({ 1.0, page.width() / natural.width(), page.height() / natural.height() });
+    sheet.setRowHeight(1, 1, int(std::floor(natural.height() * scale)));
+    sheet.setColumnWidth(1, 1, int(std::floor(natural.width() * scale)));
     const GridRange cell { 1, 1, 1, 1 };
     sheet.setCellType(cell, grid::PictureDataCell);
     sheet.setCellAlignment(cell, grid::PictureFitCentred);
     sheet.setCellPicture(1, 1, bytes);
-    m_printSource->setPrintSettings(chartPrintSettings);
     m_printGrid->previewGrid();
     sheet.resetSheet(1, 1);
 }
 
+void StatisticsWindow::placeBarChart()
+{
+    // The frame's room beyond its design width widens the chart alike; the scroll bar moves it.
+    const int extra = std::max(0, m_barFrame->width() - visibleBarChartWidth);
+    const int left = m_scrollBar->isHidden() ? 0 : -m_scrollBar->value();
+    m_barChart->setGeometry(left, 0, m_barWidth + extra, std::max(designChartHeight, m_barFrame->height()));
+}
+
+bool StatisticsWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_barFrame && event->type() == QEvent::Resize)
+        placeBarChart();
+    return QDialog::eventFilter(watched, event);
+}
+
 void StatisticsWindow::widenBarChart()
 {
-    m_barChart->resize(m_barChart->width() + widthStep, m_barChart->height());
-    m_scrollBar->setMaximum(m_barChart->width() - designBarChartWidth);
-    if (m_barChart->width() > visibleBarChartWidth) {
+    m_barWidth += widthStep;
+    m_scrollBar->setMaximum(m_barWidth - designBarChartWidth);
+    if (m_barWidth > visibleBarChartWidth) {
         m_scrollBar->show();
         m_scrollBar->setValue(1);
     }
+    placeBarChart();
     m_barChart->update();
 }
 
 void StatisticsWindow::narrowBarChart()
 {
     // Never narrower than at design.
-    if (m_barChart->width() - widthStep < designBarChartWidth)
+    if (m_barWidth - widthStep < designBarChartWidth)
         return;
-    m_barChart->resize(m_barChart->width() - widthStep, m_barChart->height());
-    m_scrollBar->setMaximum(std::max(m_scrollBar->minimum(), m_barChart->width() - designBarChartWidth));
-    if (m_barChart->width() <= visibleBarChartWidth) {
+    m_barWidth -= widthStep;
+    m_scrollBar->setMaximum(std::max(m_scrollBar->minimum(), m_barWidth - designBarChartWidth));
+    if (m_barWidth <= visibleBarChartWidth)
         m_scrollBar->hide();
-        m_barChart->move(0, 0);
-    }
+    placeBarChart();
     m_barChart->update();
 }
 

@@ -45,6 +45,9 @@ public:
 
     QAction* toolbarEntry(int index) const { return m_entries.value(index); }
     BarChartView* barChart() const { return m_barChart; }
+    // The bar chart's width as widened and narrowed, from 540 at design; on screen it is wider by the
+    // room the window gives its frame beyond 550 pixels.
+    int barChartWidth() const { return m_barWidth; }
     PieChartView* pieChart() const { return m_pieChart; }
     QScrollBar* scrollBar() const { return m_scrollBar; }
     QListWidget* kindList() const { return m_kinds; }
@@ -68,6 +71,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The categories of the selected kind (the items of 列表框0), in order.
@@ -83,6 +87,7 @@ private:
     // The chart of the selected tab, when it shows one; else "没有统计数据！".
     StatisticsChartView* selectedChart();
     void updateScrollBarVisibility();
+    void placeBarChart();
     void reportDamage(const QString& text);
 
     QToolBar* m_toolbar; // 工具条1
@@ -100,5 +105,6 @@ private:
     GridDataSource* m_printSource; // 打印数据源
     GridWidget* m_printGrid; // 打印表格
     bool m_pieChartShown = false;
+    int m_barWidth = designBarChartWidth;
     bool m_activated = false;
 };

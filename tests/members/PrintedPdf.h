@@ -83,4 +83,21 @@ inline int imageCount(const QString& pdfPath)
     return std::max(0, int(lines.size()) - 2);
 }
 
+// The size in points at which each picture is drawn on its page, from its pixels and resolution there.
+inline QList<QSizeF> imageSizesInPoints(const QString& pdfPath)
+{
+    QList<QSizeF> sizes;
+    const QStringList lines = runTool(QStringLiteral("pdfimages"), { QStringLiteral("-list"), pdfPath })
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (int i = 2; i < lines.size(); ++i) {
+        // page num type width height color comp bpc enc interp object ID x-ppi y-ppi size ratio
+        const QStringList columns = lines[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (columns.size() < 14)
+            continue;
+        sizes << QSizeF(columns[3].toDouble() / columns[12].toDouble() * 72,
+            columns[4].toDouble() / columns[13].toDouble() * 72);
+    }
+    return sizes;
+}
+
 } // namespace printedpdf

@@ -17,12 +17,15 @@
 
 #include <QDate>
 #include <QDir>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -32,19 +35,6 @@ const QString sex = QStringLiteral("性别");
 const QString nation = QStringLiteral("民族");
 const QString post = QStringLiteral("职务");
 const QString born = QStringLiteral("出生年月日");
-
-// The main window as the statistics window sees it: only the tree's selection.
-class TreeHost : public MainWindowHost
-{
-public:
-    TreeSelection selection;
-    TreeSelection selectedTreeCategory() const override { return selection; }
-    QString selectedCardNumber() const override { return {}; }
-    void refreshMemberList() override { }
-    void rebuildCategoryTree() override { }
-    void applyInterfaceStyle() override { }
-    void editCategoryList(const QString&) override { }
-};
 
 QString yearsAgo(int years)
 {
@@ -77,14 +67,14 @@ double pictureDifference(const QImage& a, const QImage& b)
 }
 
 // Six stored members (four men, two women) of the ethnic groups 汉族 and 回族 under the agency
-// 禾岫鸿雁婚姻介绍服务中心, the administrator logged in and every member selected in the tree.
-class StatisticsWindowTest : public WindowTest
+// 禾岫鸿雁婚姻介绍服务中心, the administrator logged in to the main window and every member selected in
+// its tree.
+class StatisticsWindowTest : public MemberWindowTest
 {
 protected:
     void SetUp() override
     {
-        WindowTest::SetUp();
-        programState().currentOperatorName = QStringLiteral("管理员");
+        MemberWindowTest::SetUp();
         writeMemberTable(datastore::dataPath(datastore::memberTable),
             {
                 { { sex, QStringLiteral("男") }, { nation, QStringLiteral("汉族") }, { born, yearsAgo(29) },
@@ -105,13 +95,27 @@ protected:
             QStringLiteral("禾岫鸿雁婚姻介绍服务中心"), InstallationSettings::get().dataPassPhrase));
         writeList(nation, { QStringLiteral("汉族"), QStringLiteral("回族"), QStringLiteral("满族") });
         writeList(post, { QStringLiteral("经理"), QStringLiteral("职员"), QStringLiteral("经理") });
-        MainWindowHost::setInstance(&host);
+        writeList(QStringLiteral("国籍"), {});
+        mainWindow = openMainWindow();
     }
     void TearDown() override
     {
-        MainWindowHost::setInstance(nullptr);
         GridPrinter::setTestOutput(QString());
-        WindowTest::TearDown();
+        MemberWindowTest::TearDown();
+    }
+
+    // Selects the tree item `text` under the item `parent` (the root when `parent` is empty) as a click would.
+    void selectInTree(const QString& parent, const QString& text)
+    {
+        QTreeWidget* tree = mainWindow->categoryTree();
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            const QTreeWidgetItem* up = (*it)->parent();
+            if ((*it)->text(0) == text && (up ? up->text(0) : QString()) == parent) {
+                tree->setCurrentItem(*it);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no tree item " << text.toStdString() << " under " << parent.toStdString();
     }
 
     static void writeList(const QString& category, const QStringList& values)
@@ -122,21 +126,13 @@ protected:
     // The window as the main window opens it, shown, after its first activation.
     std::unique_ptr<StatisticsWindow> openWindow()
     {
-        auto window = std::make_unique<StatisticsWindow>();
+        auto window = std::make_unique<StatisticsWindow>(mainWindow);
         window->show();
         QCoreApplication::processEvents();
         return window;
     }
 
     static void click(StatisticsWindow& window, int entry) { window.toolbarEntry(entry)->trigger(); }
-
-    static QStringList shownTexts()
-    {
-        QStringList texts;
-        for (const auto& m : ui::testing::shownMessages())
-            texts << m.text;
-        return texts;
-    }
 
     // The `count`th message shown, the last one, says that there is nothing to count.
     static void expectNoDataMessage(int count)
@@ -148,7 +144,7 @@ protected:
         EXPECT_TRUE(shown.last().title.isEmpty());
     }
 
-    TreeHost host;
+    MainWindow* mainWindow = nullptr;
 };
 
 } // namespace
@@ -171,14 +167,14 @@ TEST_F(StatisticsWindowTest, OpensWithTheBarChartBySexOfTheSelectedMembers)
     EXPECT_EQ(bars->axisCaption(), QStringLiteral("性别"));
     EXPECT_EQ(bars->chartTitle(), QStringLiteral("禾岫鸿雁会员按性别统计图"));
     EXPECT_EQ(bars->toolTip(), QStringLiteral("单击鼠标左右键可以伸缩柱型图"));
-    EXPECT_EQ(bars->width(), 540);
+    EXPECT_EQ(window->barChartWidth(), 540);
     EXPECT_TRUE(window->scrollBar()->isHidden());
     EXPECT_TRUE(bars->isThreeD());
 }
 
 TEST_F(StatisticsWindowTest, ACategoryValueSelectedCountsOnlyItsMembers)
 {
-    host.selection = { nation, QStringLiteral("回族") };
+    selectInTree(nation, QStringLiteral("回族"));
     auto window = openWindow();
     EXPECT_EQ(window->barChart()->values(), QVector<double>({ 1, 1 }));
     window->kindList()->setCurrentRow(2);
@@ -190,28 +186,44 @@ TEST_F(StatisticsWindowTest, ACategoryValueSelectedCountsOnlyItsMembers)
 
 TEST_F(StatisticsWindowTest, ACategoryNameSelectedGivesAnEmptySnapshotAndNoChart)
 {
-    host.selection = { QStringLiteral("会员分类"), nation };
-    ui::testing::setNextMessageAnswer(ui::answers::Ok);
-    auto window = openWindow();
-    expectNoDataMessage(1);
-    EXPECT_TRUE(window->barChart()->isHidden());
+    // 民族 with values, 性别 and a category without values alike.
+    for (const QString& name : { nation, sex, QStringLiteral("国籍") }) {
+        SCOPED_TRACE(name.toStdString());
+        const int before = int(ui::testing::shownMessages().size());
+        selectInTree(QStringLiteral("全部会员"), name);
+        ui::testing::setNextMessageAnswer(ui::answers::Ok);
+        auto window = openWindow();
+        expectNoDataMessage(before + 1);
+        EXPECT_TRUE(window->barChart()->isHidden());
 
-    ui::testing::setNextMessageAnswer(ui::answers::Ok);
-    click(*window, StatisticsWindow::PieChartEntry);
-    expectNoDataMessage(2);
-    EXPECT_TRUE(window->pieChart()->isHidden());
-    EXPECT_FALSE(window->pieChartShown());
+        ui::testing::setNextMessageAnswer(ui::answers::Ok);
+        click(*window, StatisticsWindow::PieChartEntry);
+        expectNoDataMessage(before + 2);
+        EXPECT_TRUE(window->pieChart()->isHidden());
+        EXPECT_FALSE(window->pieChartShown());
 
-    // No chart, nothing to save or print.
-    ui::testing::setNextMessageAnswer(ui::answers::Ok);
-    click(*window, StatisticsWindow::SaveEntry);
-    expectNoDataMessage(3);
-    ui::testing::setNextMessageAnswer(ui::answers::Ok);
-    const int previews = GridPrinter::previewCount();
-    click(*window, StatisticsWindow::PrintEntry);
-    expectNoDataMessage(4);
-    EXPECT_TRUE(ui::testing::shownFileDialogs().isEmpty());
-    EXPECT_EQ(GridPrinter::previewCount(), previews);
+        // No chart, nothing to save or print.
+        ui::testing::setNextMessageAnswer(ui::answers::Ok);
+        click(*window, StatisticsWindow::SaveEntry);
+        expectNoDataMessage(before + 3);
+        ui::testing::setNextMessageAnswer(ui::answers::Ok);
+        const int previews = GridPrinter::previewCount();
+        click(*window, StatisticsWindow::PrintEntry);
+        expectNoDataMessage(before + 4);
+        EXPECT_TRUE(ui::testing::shownFileDialogs().isEmpty());
+        EXPECT_EQ(GridPrinter::previewCount(), previews);
+    }
+}
+
+TEST_F(StatisticsWindowTest, TheRootAndAValueUnderSexCountTheirMembers)
+{
+    selectInTree(QStringLiteral("全部会员"), sex);
+    selectInTree(sex, QStringLiteral("女"));
+    auto women = openWindow();
+    EXPECT_EQ(women->barChart()->values(), QVector<double>({ 0, 2 }));
+    women.reset();
+    selectInTree(QString(), QStringLiteral("全部会员"));
+    EXPECT_EQ(openWindow()->barChart()->values(), QVector<double>({ 4, 2 }));
 }
 
 TEST_F(StatisticsWindowTest, AgeGroupsByYearAndMembersWithoutABirthDateLeftOutAndSaidSo)
@@ -303,9 +315,11 @@ TEST_F(StatisticsWindowTest, LeftPressesWidenTheBarChartAndRightPressesNarrowItN
     auto window = openWindow();
     BarChartView* bars = window->barChart();
     QScrollBar* scroll = window->scrollBar();
+    const int extra = bars->width() - window->barChartWidth(); // the window's room beyond the design
     QTest::mouseClick(bars->viewport(), Qt::LeftButton);
     QTest::mouseClick(bars->viewport(), Qt::LeftButton);
-    EXPECT_EQ(bars->width(), 640);
+    EXPECT_EQ(window->barChartWidth(), 640);
+    EXPECT_EQ(bars->width(), 640 + extra);
     EXPECT_FALSE(scroll->isHidden());
     EXPECT_EQ(scroll->maximum(), 100);
     EXPECT_EQ(scroll->value(), 1);
@@ -317,15 +331,162 @@ TEST_F(StatisticsWindowTest, LeftPressesWidenTheBarChartAndRightPressesNarrowItN
     EXPECT_TRUE(scroll->isHidden());
     click(*window, StatisticsWindow::BarChartEntry);
     EXPECT_FALSE(scroll->isHidden());
-    EXPECT_EQ(bars->width(), 640);
+    EXPECT_EQ(window->barChartWidth(), 640);
 
     QTest::mouseClick(bars->viewport(), Qt::RightButton);
     QTest::mouseClick(bars->viewport(), Qt::RightButton);
-    EXPECT_EQ(bars->width(), 540);
+    EXPECT_EQ(window->barChartWidth(), 540);
     EXPECT_TRUE(scroll->isHidden());
     EXPECT_EQ(bars->x(), 0);
     QTest::mouseClick(bars->viewport(), Qt::RightButton);
-    EXPECT_EQ(bars->width(), 540);
+    EXPECT_EQ(window->barChartWidth(), 540);
+}
+
+TEST_F(StatisticsWindowTest, EveryPressOfAQuickPairWidensOrNarrows)
+{
+    auto window = openWindow();
+    QWidget* viewport = window->barChart()->viewport();
+    const QPointF at(100, 100);
+    // What the window system sends for two quick presses: the second press comes as a double click.
+    const auto quickPair = [&](Qt::MouseButton button) {
+        for (QEvent::Type type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                 QEvent::MouseButtonRelease }) {
+            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+            QMouseEvent event(type, at, viewport->mapToGlobal(at), button, held, Qt::NoModifier);
+            QCoreApplication::sendEvent(viewport, &event);
+        }
+    };
+    quickPair(Qt::LeftButton);
+    EXPECT_EQ(window->barChartWidth(), 640);
+    quickPair(Qt::LeftButton);
+    EXPECT_EQ(window->barChartWidth(), 740);
+    quickPair(Qt::RightButton);
+    EXPECT_EQ(window->barChartWidth(), 640);
+    EXPECT_EQ(window->scrollBar()->maximum(), 100);
+}
+
+TEST_F(StatisticsWindowTest, BothChartsGrowWithTheWindow)
+{
+    auto window = openWindow();
+    const QSize bar = window->barChart()->size();
+    window->resize(1400, 900);
+    QCoreApplication::processEvents();
+    EXPECT_GT(window->barChart()->height(), bar.height() + 300);
+    EXPECT_GT(window->barChart()->width(), bar.width() + 600);
+    // Still no scroll bar: the chart fills the frame as wide as the window makes it.
+    EXPECT_TRUE(window->scrollBar()->isHidden());
+    EXPECT_EQ(window->barChart()->width(), window->barChart()->parentWidget()->width() - 10);
+    click(*window, StatisticsWindow::PieChartEntry);
+    QCoreApplication::processEvents();
+    EXPECT_GT(window->pieChart()->height(), bar.height() + 300);
+}
+
+// Eighteen slices of 职称 (seventeen titles and 其他): the legend lists every slice, whole, each entry
+// inside the chart, clear of the others and of the pie, at the window's first size and maximised.
+TEST_F(StatisticsWindowTest, ThePieLegendShowsEverySlice)
+{
+    const QString title = QStringLiteral("职称");
+    QStringList titles = { QStringLiteral("会计师"), QStringLiteral("高级会计师"), QStringLiteral("助理会计师"),
+        QStringLiteral("高级工程师"), QStringLiteral("教授级高级工程师") };
+    for (int i = int(titles.size()) + 1; i <= 17; ++i)
+        titles << QStringLiteral("职称类别%1").arg(i);
+    writeList(title, titles);
+    QList<MemberFields> members;
+    for (int i = 0; i < 40; ++i)
+        members << MemberFields { { sex, QStringLiteral("男") }, { title, titles.value(i % 19) } };
+    writeMemberTable(datastore::dataPath(datastore::memberTable), members);
+
+    auto window = openWindow();
+    click(*window, StatisticsWindow::PieChartEntry);
+    window->kindList()->setCurrentRow(8);
+    ASSERT_TRUE(shownTexts().isEmpty()) << shownTexts().join('|').toStdString();
+    PieChartView* pie = window->pieChart();
+    ASSERT_EQ(pie->labels().size(), 18);
+    for (const QSize size : { QSize(), QSize(1400, 900) }) {
+        if (size.isValid()) {
+            window->resize(size);
+            QCoreApplication::processEvents();
+        }
+        SCOPED_TRACE(pie->width());
+        const auto entries = pie->legendEntries();
+        ASSERT_EQ(entries.size(), 18);
+        const QRectF chart(QPointF(0, 0), QSizeF(pie->viewport()->size()));
+        for (int i = 0; i < entries.size(); ++i) {
+            EXPECT_TRUE(chart.contains(entries[i].rect)) << i;
+            EXPECT_FALSE(entries[i].rect.intersects(pie->pieRect())) << i;
+            EXPECT_FALSE(entries[i].rect.intersects(pie->titleRect())) << i;
+            EXPECT_TRUE(entries[i].text.startsWith(pie->labels()[i] + QStringLiteral("  "))) << i;
+            EXPECT_TRUE(entries[i].text.endsWith(QStringLiteral("%）"))) << entries[i].text.toStdString();
+            for (int j = i + 1; j < entries.size(); ++j)
+                EXPECT_FALSE(entries[i].rect.intersects(entries[j].rect)) << i << " " << j;
+        }
+        EXPECT_TRUE(entries.last().text.startsWith(QStringLiteral("其他  4人")));
+    }
+}
+
+// 56 ethnic groups, one of them counted near the axis maximum: the names stand upright, none runs into
+// another, the counts stay under the title, and every bar's tooltip names it in full with its count.
+TEST_F(StatisticsWindowTest, BarTextsFitAtAnyCountAndNeverRunIntoTheTitle)
+{
+    QStringList groups;
+    for (int i = 1; i <= 56; ++i)
+        groups << (i == 7 ? QStringLiteral("柯尔克孜族") : QStringLiteral("民族第%1").arg(i));
+    writeList(nation, groups);
+    QList<MemberFields> members;
+    for (int i = 0; i < 23; ++i)
+        members << MemberFields { { sex, QStringLiteral("男") }, { nation, groups[6] } };
+    for (int i = 0; i < 56; ++i)
+        members << MemberFields { { sex, QStringLiteral("女") }, { nation, groups[i] } };
+    writeMemberTable(datastore::dataPath(datastore::memberTable), members);
+
+    auto window = openWindow();
+    BarChartView* bars = window->barChart();
+    // Two names side by side, written whole.
+    EXPECT_FALSE(bars->labelsUpright());
+    for (const auto& bar : bars->barTexts())
+        EXPECT_TRUE(bar.label == QStringLiteral("男") || bar.label == QStringLiteral("女"));
+
+    window->kindList()->setCurrentRow(2);
+    EXPECT_EQ(bars->axisMaximum(), 25);
+    const auto check = [&]() -> int {
+        const auto texts = bars->barTexts();
+        EXPECT_EQ(texts.size(), 56);
+        if (texts.size() != 56)
+            return 0;
+        const QRectF chart(QPointF(0, 0), QSizeF(bars->viewport()->size()));
+        QList<QRectF> drawn;
+        int written = 0;
+        for (int i = 0; i < texts.size(); ++i) {
+            for (const QRectF& rect : { texts[i].labelRect, texts[i].countRect }) {
+                if (rect.isEmpty())
+                    continue;
+                EXPECT_TRUE(chart.contains(rect)) << i;
+                EXPECT_FALSE(rect.intersects(bars->titleRect())) << i;
+                for (const QRectF& other : drawn)
+                    EXPECT_FALSE(rect.intersects(other)) << i;
+                drawn << rect;
+            }
+            if (!texts[i].label.isEmpty()) {
+                ++written;
+                EXPECT_FALSE(texts[i].label.contains(QStringLiteral("…"))) << i;
+                EXPECT_FALSE(texts[i].count.isEmpty()) << i;
+            }
+            const QPoint middle(int(bars->plotRect().left() + (i + 0.5) * bars->plotRect().width() / 56),
+                int(bars->plotRect().bottom() - 2));
+            EXPECT_EQ(bars->toolTipAt(bars->mapFromScene(middle)),
+                QStringLiteral("%1：%2人").arg(groups[i]).arg(i == 6 ? 24 : 1));
+        }
+        EXPECT_GE(written, 15);
+        return written;
+    };
+    EXPECT_TRUE(bars->labelsUpright());
+    const int narrow = check();
+    // Widened, more names find room.
+    for (int i = 0; i < 20; ++i)
+        QTest::mouseClick(bars->viewport(), Qt::LeftButton);
+    EXPECT_EQ(check(), 56);
+    EXPECT_LT(narrow, 56);
+    EXPECT_EQ(bars->toolTipAt(bars->mapFromScene(QPointF(2, 2))), QStringLiteral("单击鼠标左右键可以伸缩柱型图"));
 }
 
 TEST_F(StatisticsWindowTest, FlatAndThreeDApplyToBothCharts)
@@ -406,6 +567,36 @@ TEST_F(StatisticsWindowTest, PrintPutsThePictureOfTheSelectedChartOnOneLandscape
     const QImage printed(prefix + QStringLiteral("-000.png"));
     EXPECT_LT(pictureDifference(printed, window->pieChart()->picture()), 3);
     EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join('|').toStdString();
+}
+
+// A bar chart widened past the page and a pie in a large window print whole on their one page, made
+// smaller to fit within its margins.
+TEST_F(StatisticsWindowTest, PrintFitsTheWholeChartOnThePage)
+{
+    auto window = openWindow();
+    for (int i = 0; i < 40; ++i)
+        window->widenBarChart();
+    ASSERT_EQ(window->barChartWidth(), 2540);
+    window->resize(1400, 800);
+    QCoreApplication::processEvents();
+    for (const int entry : { StatisticsWindow::BarChartEntry, StatisticsWindow::PieChartEntry }) {
+        click(*window, entry);
+        SCOPED_TRACE(entry);
+        const QString pdf = data.file(QStringLiteral("图%1.pdf").arg(entry));
+        GridPrinter::setTestOutput(pdf);
+        click(*window, StatisticsWindow::PrintEntry);
+        EXPECT_EQ(printedpdf::pageTexts(pdf).size(), 1);
+        const QList<QSizeF> pictures = printedpdf::imageSizesInPoints(pdf);
+        ASSERT_EQ(pictures.size(), 1);
+        // Landscape A4 less 23 mm margins: 253 × 147 points are left of 842 × 595.
+        const double margin = 23 / 25.4 * 72;
+        EXPECT_LE(pictures[0].width(), 842 - 2 * margin + 1);
+        EXPECT_LE(pictures[0].height(), 595 - 2 * margin + 1);
+        const QImage shown = entry == StatisticsWindow::BarChartEntry ? window->barChart()->picture()
+                                                                       : window->pieChart()->picture();
+        // The proportions of the chart kept: nothing cut off.
+        EXPECT_NEAR(pictures[0].width() / pictures[0].height(), double(shown.width()) / shown.height(), 0.02);
+    }
 }
 
 TEST_F(StatisticsWindowTest, AnOperatorWhoMayOnlyBrowseCanNeitherSaveNorPrint)
