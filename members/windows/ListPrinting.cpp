@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace listprinting {
@@ -79,6 +80,40 @@ void widenColumnsToTheirTexts(GridSheet& sheet)
     }
 }
 
+// The columns from the first up to 卡号 and 姓名 when both lead the list (登记时间 may stand before them);
+// none otherwise.
+int identifyingColumnCount(const QStringList& fieldNames)
+{
+    const int card = int(fieldNames.indexOf(member::fieldName(member::cardNumberPosition)));
+    const int name = int(fieldNames.indexOf(member::fieldName(member::namePosition)));
+    const int last = std::max(card, name);
+    return card >= 0 && name >= 0 && last <= 2 ? last + 1 : 0;
+}
+
+// A list whose columns go on over pages across begins each of them with the columns up to 卡号 and 姓名,
+// so that every row there can be told to its member. The title is then merged over the other columns
+// only, so that it heads each page once, over the columns that page goes on with.
+void repeatIdentifyingColumns(GridSheet& sheet, const QStringList& fieldNames, const QString& title)
+{
+    const int columns = sheet.sheetColumnCount();
+    const int identifying = identifyingColumnCount(fieldNames);
+    if (identifying == 0 || identifying >= columns)
+        return;
+    sheet.setHeaderColumnCount(identifying);
+    const QList<GridPrinter::Page> pages = GridPrinter::paginate(sheet);
+    const auto across = std::count_if(pages.begin(), pages.end(),
+        [&pages](const GridPrinter::Page& page) { return page.firstRow == pages.first().firstRow; });
+    if (across <= 1) {
+        sheet.setHeaderColumnCount(0);
+        return;
+    }
+    sheet.splitCell(1, 1);
+    sheet.setCellText(1, 1, QString());
+    sheet.mergeCells({ 1, identifying + 1, 1, columns - identifying });
+    sheet.setCellText(1, identifying + 1, title);
+    sheet.setCellAlignment({ 1, identifying + 1, 1, 1 }, grid::TopCentre);
+}
+
 } // namespace
 
 void layOutListSheet(GridSheet& sheet, const QStringList& fieldNames, const QString& title)
@@ -98,6 +133,7 @@ void layOutListSheet(GridSheet& sheet, const QStringList& fieldNames, const QStr
     // than a portrait page prints landscape, fitted to the page's width as far as it stays readable.
     sheet.setHeaderRowCount(titleRows);
     GridPrinter::fitToPaperWidth(sheet);
+    repeatIdentifyingColumns(sheet, fieldNames, title);
 }
 
 std::optional<QString> listTitle(QString* error)

@@ -372,23 +372,34 @@ TEST_P(WideListPrintingTest, WideListPrintsLandscapeFittedAndTitledOnEveryPage)
     const QSizeF page = printedpdf::pageSizeInPoints(pdf);
     EXPECT_EQ(page.width() > page.height(), c.landscape);
 
+    // Every page across begins with the columns up to 卡号 and 姓名 (登记时间 stands before them), so that
+    // each row on it names its member; every other column prints on one page.
+    const int leading = int(std::max(fields.indexOf(card), fields.indexOf(name))) + 1;
+    QStringList cards;
+    for (const MemberFields& m : members)
+        cards << m.value(card);
     QMap<QString, int> fieldNamesPrinted;
-    QStringList cardsPrinted;
     for (const QString& text : pages) {
         const QStringList lines = printedpdf::textLines(text);
         ASSERT_GE(lines.size(), 2 + members.size());
         EXPECT_EQ(lines[0], title);
-        for (const QString& fieldName : lines[1].split(QLatin1Char(' ')))
+        const QStringList names = lines[1].split(QLatin1Char(' '));
+        EXPECT_EQ(names.mid(0, leading), fields.mid(0, leading)) << lines[1].toStdString();
+        for (const QString& fieldName : names.mid(leading))
             ++fieldNamesPrinted[fieldName];
-        if (lines[1].startsWith(fields[0]))
-            for (int i = 2; i < lines.size(); ++i)
-                cardsPrinted << lines[i].section(QLatin1Char(' '), 1, 1);
+        QStringList cardsPrinted;
+        QStringList namesPrinted;
+        for (int i = 2; i < lines.size(); ++i) {
+            cardsPrinted << lines[i].section(QLatin1Char(' '), 1, 1);
+            namesPrinted << lines[i].section(QLatin1Char(' '), 2, 2);
+        }
+        EXPECT_EQ(cardsPrinted, cards);
+        EXPECT_EQ(namesPrinted.value(0), QStringLiteral("会员1"));
+        EXPECT_EQ(namesPrinted.value(members.size() - 1), QStringLiteral("会员20"));
     }
-    // Every column on one page across; every member below the field names.
-    EXPECT_EQ(fieldNamesPrinted.size(), fields.size());
-    for (const QString& fieldName : fields)
+    EXPECT_EQ(fieldNamesPrinted.size(), fields.size() - leading);
+    for (const QString& fieldName : fields.mid(leading))
         EXPECT_EQ(fieldNamesPrinted.value(fieldName), 1) << fieldName.toStdString();
-    EXPECT_EQ(cardsPrinted.size(), members.size());
     const QList<double> heights = printedpdf::smallestWordHeights(pdf);
     EXPECT_EQ(heights.size(), pages.size());
     // A word of a 6 pt font boxes some 7 pt high.
