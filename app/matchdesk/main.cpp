@@ -3,6 +3,7 @@
 #include "common/ui/MessageBox.h"
 #include "common/ui/WindowLoader.h"
 #include "foundation/logic/Installer.h"
+#include "foundation/logic/ProgramName.h"
 #include "foundation/logic/ProgramState.h"
 #include "foundation/windows/LoginWindow.h"
 #include "foundation/windows/RestoreWindow.h"
@@ -50,7 +51,7 @@ int main(int argc, char** argv)
         return installData(argc, argv);
 
     QApplication application(argc, argv);
-    ui::setUpChineseProgram(application, QStringLiteral("鸿雁佳期名录簿册"));
+    ui::setUpChineseProgram(application, programname::full);
 
     installProgramWiring();
     programState().createArrays();

@@ -8,6 +8,7 @@
 #include "common/ui/WindowLoader.h"
 #include "foundation/logic/BasicSettings.h"
 #include "foundation/logic/DataStore.h"
+#include "foundation/logic/ProgramName.h"
 #include "foundation/logic/ProgramState.h"
 #include "foundation/windows/OperatorWindowSupport.h"
 #include "foundation/windows/SplashWindow.h"
@@ -33,7 +34,6 @@ std::function<QWidget*()>& mainWindowFactory()
     return make;
 }
 
-const QString bannerText = QStringLiteral("禾岫鸿雁佳期名录簿册");
 const QString miscSection = QStringLiteral("杂项");
 const QString lastOperatorKey = QStringLiteral("上次登陆用户");
 
@@ -63,7 +63,7 @@ QWidget* banner(QWidget* parent)
     const QString colours[] = { QStringLiteral("#9a9a9a"), QStringLiteral("#8b1a2b") };
     const QString names[] = { QStringLiteral("透明标签2"), QStringLiteral("透明标签1") };
     for (int i = 0; i < 2; ++i) {
-        auto* label = new QLabel(bannerText, area);
+        auto* label = new QLabel(programname::full, area);
         label->setObjectName(names[i]);
         label->setFont(font);
         label->setAttribute(Qt::WA_TranslucentBackground);

@@ -2,6 +2,7 @@
 
 #include "foundation/logic/BasicSettings.h"
 #include "foundation/logic/DataStore.h"
+#include "foundation/logic/ProgramName.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -66,7 +67,7 @@ bool SplashWindow::create(QString* error)
     if (!unitName)
         return false;
     m_unitTitle->setText(basicsettings::unitTitle(*unitName));
-    m_banner->setText(QStringLiteral("鸿雁佳期名录簿册"));
+    m_banner->setText(programname::shortForm);
 
     const QString defaultPicture = datastore::dataPath(QStringLiteral("背景.jpg"));
     std::optional<QPixmap> picture

@@ -1,5 +1,7 @@
 #include "members/windows/AboutWindow.h"
 
+#include "foundation/logic/ProgramName.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -11,7 +13,7 @@ AboutWindow::AboutWindow(QWidget* parent)
     setObjectName(QStringLiteral("AboutWindow"));
     setWindowTitle(QStringLiteral("关于"));
 
-    auto* name = new QLabel(QStringLiteral("禾岫卷宗簿记台"), this);
+    auto* name = new QLabel(programname::full, this);
     name->setObjectName(QStringLiteral("标签1"));
     QFont nameFont = name->font();
     nameFont.setPointSizeF(nameFont.pointSizeF() * 1.6);

@@ -309,7 +309,7 @@ TEST_F(MainWindowPlacementTest, AboutShowsTheProgramAndItsVersion)
     about->trigger();
     EXPECT_EQ(title, QStringLiteral("关于"));
     ASSERT_EQ(texts.size(), 3);
-    EXPECT_EQ(texts[0], QStringLiteral("禾岫卷宗簿记台"));
+    EXPECT_EQ(texts[0], QStringLiteral("禾岫鸿雁佳期名录簿册"));
     EXPECT_EQ(texts[1], QStringLiteral("会员档案管理"));
     EXPECT_TRUE(texts[2].startsWith(QStringLiteral("版本 ")) && texts[2].size() > 3) << texts[2].toStdString();
     const auto loaded = ui::testing::loadedWindows();
