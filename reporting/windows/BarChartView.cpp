@@ -155,7 +155,7 @@ void BarChartView::layOut()
     // The count of a bar as high as the axis stays below the title.
     const double top = titleRect().bottom() + gap + countBand + depth;
     m_plot = QRectF(left, top, right - left, std::max(10.0, bottom - top));
-    chart()->setPlotArea(m_plot);
+    placePlot(m_plot);
 }
 
 QRectF BarChartView::plotRect() const

@@ -100,7 +100,7 @@ void PieChartView::layOut()
         m_legend << LegendEntry { metrics.elidedText(entryText(i), Qt::ElideRight, columnWidth - swatch - 3 * gap),
             rect };
     }
-    chart()->setPlotArea(QRectF(sideMargin, top, std::max(10.0, legendLeft - 2 * sideMargin), std::max(10.0, bottom - top)));
+    placePlot(QRectF(sideMargin, top, std::max(10.0, legendLeft - 2 * sideMargin), std::max(10.0, bottom - top)));
 }
 
 void PieChartView::applyLook()

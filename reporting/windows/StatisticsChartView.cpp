@@ -2,6 +2,7 @@
 
 #include <QChart>
 #include <QFontMetricsF>
+#include <QGraphicsLayout>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -44,6 +45,15 @@ void StatisticsChartView::setChartThreeD(bool on)
     applyLook();
     layOut();
     viewport()->update();
+}
+
+void StatisticsChartView::placePlot(const QRectF& plot)
+{
+    chart()->setPlotArea(plot);
+    if (QGraphicsLayout* layout = chart()->layout()) {
+        layout->invalidate();
+        layout->activate();
+    }
 }
 
 QFont StatisticsChartView::textFont() const

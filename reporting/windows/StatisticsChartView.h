@@ -36,6 +36,10 @@ protected:
     // Places the plot and everything around it for the chart's current size and content.
     virtual void layOut() = 0;
 
+    // Fixes the plot to `plot` and lays the axes out around it at once, not only at the next layout pass
+    // (which a resize of the chart alone does not bring).
+    void placePlot(const QRectF& plot);
+
     QFont textFont() const;
     QFont titleFont() const;
     // The height the note takes at the foot, 0 without one.
