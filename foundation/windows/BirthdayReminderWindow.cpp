@@ -8,7 +8,9 @@
 #include "common/grid/GridWidget.h"
 #include "foundation/logic/DataStore.h"
 
+#include <QAbstractScrollArea>
 #include <QFontMetrics>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -40,13 +42,23 @@ BirthdayReminderWindow::BirthdayReminderWindow(QWidget* parent)
 void BirthdayReminderWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // At the lower right inside the owner, clear of its menus, toolbar and tree on the left, and of its
-    // status bar at the bottom.
-    if (const QWidget* owner = parentWidget()) {
-        const QRect area = owner->geometry();
-        const QSize frame = frameGeometry().size();
-        move(area.right() - frame.width() - 8, area.bottom() - frame.height() - 40);
+    // At the lower right inside the owner, clear of its menus, toolbar and tree on the left, of its status
+    // bar at the bottom, and of the member list's scroll bars, so that the list can still be paged to
+    // its end while the reminder shows.
+    const QWidget* owner = parentWidget();
+    if (!owner)
+        return;
+    const QRect area = owner->geometry();
+    const QSize frame = frameGeometry().size();
+    int right = area.right() - 8;
+    int bottom = area.bottom() - 40;
+    if (const auto* pager = owner->findChild<const QScrollBar*>(QStringLiteral("纵向滚动条1")))
+        right = std::min(right, pager->mapToGlobal(QPoint(0, 0)).x() - 8);
+    if (const auto* list = owner->findChild<const QAbstractScrollArea*>(QStringLiteral("超级列表框1"))) {
+        const int listBottom = list->mapToGlobal(QPoint(0, list->height())).y();
+        bottom = std::min(bottom, listBottom - list->horizontalScrollBar()->sizeHint().height() - 8);
     }
+    move(right - frame.width(), bottom - frame.height());
 }
 
 void BirthdayReminderWindow::fitColumns()
