@@ -55,6 +55,16 @@ void dragSplitter(Columns& c, int before, int after, int screenWidth)
     save(screenWidthKey, screenWidth);
 }
 
+QRect restoredGeometry(const QRect& available, const QMargins& frame)
+{
+    return available.adjusted(8 + frame.left(), 8 + frame.top(), -8 - frame.right(), -56 - frame.bottom());
+}
+
+QMargins assumedFrame()
+{
+    return QMargins(4, 30, 4, 4);
+}
+
 std::array<int, 4> statusPartWidths(int screenWidth)
 {
     const double factors[4] = { 0.4, 0.1625, 0.21875, 0.21875 };

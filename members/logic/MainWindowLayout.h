@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QMargins>
+#include <QRect>
+
 #include <array>
 
 // The main window's horizontal layout in pixels (tree, splitter bar, member list, its scroll bar), saved in
@@ -23,6 +26,13 @@ struct Columns
 Columns loadColumns(int screenWidth);
 // Moves the splitter bar from `before` to `after` (tree and list each keep 16 pixels) and saves the layout.
 void dragSplitter(Columns& columns, int before, int after, int screenWidth);
+
+// Where the main window goes when it leaves the maximised state: its client area inside the available
+// screen, so that its whole frame (`frame`: the window manager's title bar and borders around the client
+// area) lies on that screen, 8 pixels clear of each edge and 56 above the bottom.
+QRect restoredGeometry(const QRect& available, const QMargins& frame);
+// The frame assumed before the window has one to measure: a title bar and thin borders.
+QMargins assumedFrame();
 
 // The widths of the four status bar parts: 0.4, 0.1625, 0.21875 and 0.21875 of the screen, less 8 each.
 std::array<int, 4> statusPartWidths(int screenWidth);

@@ -106,6 +106,9 @@ public:
     void layOutFromScreen();
     void relayout();
     void onSplitterDragged(int before, int after);
+    // A window restored from maximised whose frame reaches off the screen is moved inside it, with the
+    // frame as the window manager draws it.
+    void keepFrameOnScreen();
     void onTreeSelectionChanged();
     void firstActivation();
     void applyPermissionCode();
@@ -285,10 +288,11 @@ void MainWindow::Private::layOutFromScreen()
     for (int i = 0; i < 4; ++i)
         statusParts[i]->setFixedWidth(partWidths[i]);
 
-    // Opens maximised. The size it is restored to leaves room for the window's frame, so that the status
-    // bar stays on the screen; it is nearly the whole screen where no window manager maximises it.
+    // Opens maximised. The size it is restored to leaves room for the window's frame, so that its title
+    // bar and status bar stay on the screen; it is nearly the whole screen where no window manager
+    // maximises it.
     if (screen)
-        q->setGeometry(screen->availableGeometry().adjusted(8, 0, -8, -64));
+        q->setGeometry(mainwindowlayout::restoredGeometry(screen->availableGeometry(), mainwindowlayout::assumedFrame()));
     q->setWindowState(Qt::WindowMaximized);
     relayout();
 }
@@ -303,7 +307,8 @@ void MainWindow::Private::relayout()
     tree->setGeometry(c.treeLeft, top, std::max(1, c.treeWidth), treeHeight);
     keywordPanel->setGeometry(c.treeLeft, top + treeHeight + 5, std::max(1, c.treeWidth), height - treeHeight - 5);
     splitter->setGeometry(c.splitterLeft, top, c.splitterWidth, height);
-    const int listAreaWidth = std::max(1, c.scrollLeft + c.scrollWidth - c.listLeft);
+    // Laid out for the screen's width; a window restored narrower ends the list and its labels at its edge.
+    const int listAreaWidth = std::max(1, std::min(c.scrollLeft + c.scrollWidth, canvas->width() - 3) - c.listLeft);
     labelStrip->setGeometry(c.listLeft, 2, listAreaWidth, stripHeight);
     listView->place(QRect(c.listLeft, top, listAreaWidth, height), c.scrollWidth);
 }
@@ -408,6 +413,21 @@ void MainWindow::Private::showResultLabels(const QString& caption)
     }
 }
 
+void MainWindow::Private::keepFrameOnScreen()
+{
+    QScreen* screen = q->screen();
+    if (!screen || q->isMaximized() || q->isMinimized())
+        return;
+    const QRect available = screen->availableGeometry();
+    const QRect frame = q->frameGeometry();
+    if (available.contains(frame))
+        return;
+    const QRect client = q->geometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+        frame.bottom() - client.bottom());
+    q->setGeometry(mainwindowlayout::restoredGeometry(available, margins));
+}
+
 void MainWindow::Private::onSplitterDragged(int before, int after)
 {
     mainwindowlayout::dragSplitter(columns, before, after, screenWidth);
@@ -417,6 +437,10 @@ void MainWindow::Private::onSplitterDragged(int before, int after)
 bool MainWindow::event(QEvent* event)
 {
     const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::WindowStateChange
+        && static_cast<QWindowStateChangeEvent*>(event)->oldState().testFlag(Qt::WindowMaximized)
+        && !isMaximized())
+        QTimer::singleShot(0, this, [this] { d->keepFrameOnScreen(); });
     if (event->type() == QEvent::WindowActivate && !d->firstActivationDone) {
         d->firstActivationDone = true;
         d->firstActivation();

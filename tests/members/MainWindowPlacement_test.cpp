@@ -6,6 +6,7 @@
 #include "common/ui/WindowLoader.h"
 #include "foundation/logic/DataStore.h"
 #include "foundation/logic/ProgramState.h"
+#include "members/logic/MainWindowLayout.h"
 #include "members/windows/BatchDeleteWindow.h"
 #include "members/windows/CombinedQueryPanel.h"
 #include "members/windows/MainWindow.h"
@@ -171,9 +172,11 @@ TEST_F(MainWindowPlacementTest, BirthdayReminderCoversNeitherMenusToolbarNorTree
     const QDate birth = today.addYears(-30);
     addMembers({ { QStringLiteral("B1"), QStringLiteral("今天"), QStringLiteral("男"),
         datetime::dateTimeToText(datetime::fromDate(birth.year(), birth.month(), birth.day())) } });
+    addNumberedMembers(600); // the list pages: its scroll bar shows
     ASSERT_TRUE(datastore::writeSetting(QStringLiteral("杂项"), QStringLiteral("生日提醒"), QStringLiteral("是")));
     MainWindow* w = openWindow();
     showAllButtons(w);
+    w->refreshMemberList();
     QWidget* reminder = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return (reminder = ui::findLoadedWindow(QStringLiteral("BirthdayReminderWindow"))) != nullptr; }));
@@ -184,9 +187,14 @@ TEST_F(MainWindowPlacementTest, BirthdayReminderCoversNeitherMenusToolbarNorTree
 
     const QRect shown = reminder->frameGeometry();
     EXPECT_TRUE(w->geometry().contains(shown));
-    for (const QWidget* covered :
-        std::initializer_list<const QWidget*> { w->menuBar(), w->mainToolBar(), w->categoryTree() })
+    // The list's scroll bars stay free: the list can be paged to its end.
+    const auto* pager = w->findChild<QScrollBar*>(QStringLiteral("纵向滚动条1"));
+    ASSERT_TRUE(pager);
+    ASSERT_TRUE(pager->isVisible());
+    for (const QWidget* covered : std::initializer_list<const QWidget*> { w->menuBar(), w->mainToolBar(),
+             w->categoryTree(), pager })
         EXPECT_FALSE(shown.intersects(globalRect(covered))) << covered->objectName().toStdString();
+    EXPECT_LT(shown.bottom(), globalRect(w->memberList()).bottom() - w->memberList()->horizontalScrollBar()->sizeHint().height());
     // The operator goes on in the tree.
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->categoryTree(); }));
 }
@@ -270,6 +278,34 @@ TEST_F(MainWindowPlacementTest, LongTreeValuesCanBeReadAndTheRestoredWindowFitsT
     EXPECT_LT(normal.width(), available.width());
     EXPECT_LE(normal.height(), available.height() - 40);
     EXPECT_TRUE(available.contains(normal));
+}
+
+// Restored from maximised, the window's whole frame, its title bar above all, lies on the screen however
+// thick the window manager draws it, and the count label shows whole inside the narrower window.
+TEST_F(MainWindowPlacementTest, TheRestoredWindowKeepsItsFrameOnTheScreenAndTheCountLabelWhole)
+{
+    addNumberedMembers(30);
+    MainWindow* w = openWindow();
+    w->refreshMemberList();
+    const QRect available = w->screen()->availableGeometry();
+    for (const QMargins& frame : { QMargins(), QMargins(4, 30, 4, 4), QMargins(1, 22, 1, 1), QMargins(8, 40, 8, 8) }) {
+        const QRect client = mainwindowlayout::restoredGeometry(available, frame);
+        EXPECT_TRUE(available.contains(client.marginsAdded(frame))) << frame.top();
+    }
+    // Before the window manager has drawn a frame, the restored window leaves room for a title bar.
+    EXPECT_GE(w->normalGeometry().top() - available.top(), 24);
+
+    w->showNormal();
+    QTRY_VERIFY(!w->isMaximized());
+    QCoreApplication::processEvents();
+    ASSERT_LT(w->width(), available.width());
+    QLabel* count = w->countLabel();
+    EXPECT_EQ(count->text(), QStringLiteral("人数：30人"));
+    const QRect label(count->mapTo(w, QPoint(0, 0)), count->size());
+    EXPECT_TRUE(w->rect().contains(label)) << label.right() << " " << w->width();
+    EXPECT_GE(count->width(), count->sizeHint().width());
+    const QRect list(w->memberList()->mapTo(w, QPoint(0, 0)), w->memberList()->size());
+    EXPECT_LE(list.right(), w->rect().right());
 }
 
 TEST_F(MainWindowPlacementTest, SilverThemeKeepsTheSelectedTreeItemReadableWithoutFocus)
