@@ -1,7 +1,8 @@
 #pragma once
 
-// The programs and files the main window starts. None of them reports a failure: a missing program or
-// file simply does not open.
+// The programs and files the main window starts. The report editor reports nothing when it does not
+// start; the calculator and the help document say so in a message when nothing could be started or
+// opened for them.
 namespace launchers {
 
 // The report editor 版式台, from the folder of the running program, with the data directory as its

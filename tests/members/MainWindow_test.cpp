@@ -572,7 +572,10 @@ TEST_F(MainWindowTest, MemberCardOpensFromDoubleClickAndRightButton)
 TEST_F(MainWindowTest, LaunchersStartTheReportEditorCalculatorAndHelp)
 {
     MainWindow* w = openWindow();
-    ui::testing::setDesktopActionResult(false); // nothing is reported when a program does not start
+    // Nothing is reported when the report editor does not start; the calculator and the help say so.
+    ui::testing::setDesktopActionResult(false);
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
     w->menuAction(QStringLiteral("版式台"))->trigger();
     w->toolbarAction(QStringLiteral("报表"))->trigger();
     w->toolbarAction(QStringLiteral("计算器"))->trigger();
@@ -589,8 +592,50 @@ TEST_F(MainWindowTest, LaunchersStartTheReportEditorCalculatorAndHelp)
     EXPECT_EQ(QDir::cleanPath(actions[2].target), QDir::cleanPath(data.file(QStringLiteral("计算器"))));
     EXPECT_FALSE(actions[3].program);
     EXPECT_EQ(QDir::cleanPath(actions[3].target), QDir::cleanPath(data.file(QStringLiteral("帮助.html"))));
-    EXPECT_TRUE(ui::testing::shownMessages().isEmpty());
+    const auto shown = ui::testing::shownMessages();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("无法打开计算器。"))) << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[1].text.startsWith(QStringLiteral("无法打开帮助主题。"))) << shown[1].text.toStdString();
+    EXPECT_EQ(shown[1].flags, ui::messageflags::Warning);
     EXPECT_EQ(QDir::current().canonicalPath(), QDir(data.path()).canonicalPath());
+}
+
+// On a desktop without a calculator or a program for web pages, the real launchers fail and the operator
+// is told so; a help file gone from the data directory is told as well.
+TEST_F(MainWindowTest, CalculatorAndHelpSayWhenNothingCouldBeOpened)
+{
+    MainWindow* w = openWindow();
+    ScopedDataDirectory programs;
+    // xdg-open as it answers where no program opens the file.
+    writeBytes(programs.file(QStringLiteral("xdg-open")),
+        "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+    QFile::setPermissions(programs.file(QStringLiteral("xdg-open")), QFile::ReadOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", programs.path().toLocal8Bit());
+    QDir::setCurrent(data.path());
+    ui::testing::setDesktopActionsPerformed(true);
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    w->toolbarAction(QStringLiteral("计算器"))->trigger();
+    QTRY_COMPARE(ui::testing::shownMessages().size(), 1);
+    w->menuAction(QStringLiteral("帮助主题"))->trigger();
+    QTRY_COMPARE(ui::testing::shownMessages().size(), 2);
+    ASSERT_TRUE(QFile::remove(data.file(QStringLiteral("帮助.html"))));
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    w->menuAction(QStringLiteral("帮助主题"))->trigger();
+    qputenv("PATH", path);
+    ui::testing::setDesktopActionsPerformed(false);
+
+    const auto shown = ui::testing::shownMessages();
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[0].text, QStringLiteral("无法打开计算器。\n本机没有找到计算器程序（gnome-calculator、kcalc、galculator 等）。"));
+    EXPECT_EQ(shown[1].text,
+        QStringLiteral("无法打开帮助主题。\n本机没有可以打开帮助文件（网页）的程序，请安装一个网页浏览器。"));
+    EXPECT_EQ(shown[2].text, QStringLiteral("无法打开帮助主题。\n数据目录中没有帮助文件 帮助.html。"));
+    for (const auto& m : shown) {
+        EXPECT_EQ(m.flags, ui::messageflags::Warning);
+        EXPECT_TRUE(m.title.isEmpty());
+    }
 }
 
 TEST_F(MainWindowTest, InitialisationAsksFirst)
