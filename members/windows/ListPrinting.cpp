@@ -1,6 +1,7 @@
 #include "members/windows/ListPrinting.h"
 
 #include "common/ErrorText.h"
+#include "common/MemberRecord.h"
 #include "common/grid/GridPainter.h"
 #include "common/grid/GridPrinter.h"
 #include "common/grid/GridSheet.h"
