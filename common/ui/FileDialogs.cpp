@@ -5,12 +5,56 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTreeView>
 
 namespace ui {
 
 namespace {
+
+// The dialog's sizes and dates in Chinese whatever the system's locale: Qt's file model writes them in the
+// system's formats ("16 Dec 2026", "15.5 KiB" under LANG=C).
+class ChineseFileColumns : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || (index.column() != 1 && index.column() != 3))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        const QLocale chinese(QLocale::Chinese, QLocale::China);
+        if (index.column() == 3)
+            return chinese.toString(files->lastModified(source), QStringLiteral("yyyy/M/d HH:mm"));
+        if (files->isDir(source))
+            return QString();
+        return chinese.formattedDataSize(files->size(source), 1, QLocale::DataSizeTraditionalFormat);
+    }
+};
+
+// Every column as wide as its texts once the folder is read, and each one widened or narrowed by its
+// header's edge.
+void fitColumnsToTexts(QFileDialog& dialog)
+{
+    auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* files = dialog.findChild<QFileSystemModel*>();
+    if (!details || !files)
+        return;
+    QHeaderView* header = details->header();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(false);
+    header->setMinimumSectionSize(40);
+    QObject::connect(files, &QFileSystemModel::directoryLoaded, details, [details] {
+        for (int column = 1; column < details->model()->columnCount(); ++column)
+            details->resizeColumnToContents(column);
+    });
+}
 
 std::optional<QString> askFileName(
     bool save, const QString& title, const QString& filter, const QString& defaultExtension, const QString& directory)
@@ -28,6 +72,10 @@ std::optional<QString> askFileName(
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        dialog.setViewMode(QFileDialog::Detail);
+        dialog.setProxyModel(new ChineseFileColumns(&dialog));
+        fitColumnsToTexts(dialog);
+        dialog.resize(dialog.sizeHint().expandedTo(QSize(820, 500)));
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             chosen = dialog.selectedFiles().constFirst();
     }

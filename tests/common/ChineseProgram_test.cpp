@@ -12,11 +12,16 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileIconProvider>
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -106,6 +111,63 @@ TEST_F(ChineseProgram, FileDialogIsQtsOwnAndReadsChinese)
         EXPECT_FALSE(hasLatinLetters(column)) << column.toStdString();
     // The kind of a folder, which Qt's translation leaves in English.
     EXPECT_EQ(QFileIconProvider().type(QFileInfo(QDir::tempPath())), QStringLiteral("文件夹"));
+}
+
+// Whatever the system's locale (LANG=C included), the file dialog writes sizes and dates the Chinese way,
+// its columns are as wide as their texts once the folder is read, and each can be widened.
+TEST_F(ChineseProgram, FileDialogDatesAndSizesAreChineseAndItsColumnsFitAndWiden)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("会员照片.jpg"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(15872, 'x'));
+        file.close();
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2026, 1, 15), QTime(9, 5)), QFileDevice::FileModificationTime));
+    }
+    ui::testing::setTestMode(false);
+    QStringList texts;
+    QList<int> widths;
+    QList<int> needed;
+    QList<QHeaderView::ResizeMode> modes;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(details, nullptr);
+        QAbstractItemModel* model = details->model();
+        QModelIndex row;
+        QTest::qWaitFor([&] {
+            const QModelIndex root = details->rootIndex();
+            for (int r = 0; r < model->rowCount(root); ++r)
+                if (model->index(r, 0, root).data().toString() == QStringLiteral("会员照片.jpg"))
+                    row = model->index(r, 0, root);
+            return row.isValid();
+        });
+        // The columns are fitted once the folder has been read.
+        QTest::qWaitFor([&] {
+            const QString date = row.siblingAtColumn(3).data().toString();
+            return details->header()->sectionSize(3) > details->fontMetrics().horizontalAdvance(date);
+        });
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QString text = row.siblingAtColumn(column).data().toString();
+            texts << text;
+            widths << details->header()->sectionSize(column);
+            needed << details->fontMetrics().horizontalAdvance(text);
+            modes << details->header()->sectionResizeMode(column);
+        }
+        dialog->reject();
+    });
+    EXPECT_FALSE(ui::openFileName(QStringLiteral("选择照片"), QStringLiteral("图片(*.jpg)|*.jpg"), folder.path()));
+    ASSERT_EQ(texts.size(), 4);
+    EXPECT_EQ(texts[1], QStringLiteral("15.5 kB"));
+    EXPECT_EQ(texts[3], QStringLiteral("2026/1/15 09:05"));
+    for (int column = 1; column < 4; ++column) {
+        EXPECT_GT(widths[column], needed[column]) << texts[column].toStdString();
+        EXPECT_EQ(modes[column], QHeaderView::Interactive) << column;
+    }
 }
 
 TEST_F(ChineseProgram, BoxesWithoutATitleShowTheProgramNameAndEveryTitleFits)
