@@ -90,12 +90,13 @@ QPalette themePalette(const ThemeColours& c)
 }
 
 // Rounded push buttons with a light gradient and a coloured rim when the mouse is over them, and
-// coloured group captions: what tells these themes apart from the plain look.
+// coloured group captions: what tells these themes apart from the plain look. The buttons keep the
+// plain look's room for their captions: windows that place their buttons at fixed sizes show them whole.
 QString themeStyleSheet(const ThemeColours& c)
 {
-    return QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 3px; padding: 3px 12px; min-height: 16px;"
+    return QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 3px; padding: 3px 4px; min-height: 16px;"
                           " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %2, stop:1 %3); }"
-                          "QPushButton:hover { border: 2px solid %4; padding: 2px 11px; }"
+                          "QPushButton:hover { border: 2px solid %4; padding: 2px 3px; }"
                           "QPushButton:pressed { background: %3; }"
                           "QPushButton:disabled { border-color: #c9c7ba; color: #aca899; }"
                           "QGroupBox { color: %5; }")

@@ -25,7 +25,7 @@ void save(const QString& key, int value)
 
 } // namespace
 
-Columns loadColumns(int screenWidth)
+Columns loadColumns(int screenWidth, int leastTreeWidth)
 {
     Columns c;
     c.listWidth = screenWidth - c.listLeft - 25;
@@ -35,6 +35,14 @@ Columns loadColumns(int screenWidth)
         c.listLeft = savedNumber(listLeftKey, c.listLeft);
         c.treeWidth = savedNumber(treeWidthKey, c.treeWidth);
         c.listWidth = savedNumber(listWidthKey, c.listWidth);
+    }
+    // A tree width the operator set by the splitter stays as it is.
+    if (leastTreeWidth > c.treeWidth && datastore::readSetting(layoutSection, treeWidthKey, QString()).isEmpty()) {
+        const int delta = std::min(leastTreeWidth - c.treeWidth, std::max(0, c.listWidth - 16));
+        c.treeWidth += delta;
+        c.splitterLeft += delta;
+        c.listLeft += delta;
+        c.listWidth -= delta;
     }
     c.scrollLeft = c.listLeft + c.listWidth;
     return c;

@@ -22,8 +22,9 @@ struct Columns
 };
 
 // The layout for a screen of this width: the saved one when it was saved on a screen as wide, otherwise
-// the default with the list reaching to 25 pixels before the screen's edge.
-Columns loadColumns(int screenWidth);
+// the default with the list reaching to 25 pixels before the screen's edge, its tree widened to
+// `leastTreeWidth` where the keyword panel under it needs that much for its caption in a larger font.
+Columns loadColumns(int screenWidth, int leastTreeWidth = 0);
 // Moves the splitter bar from `before` to `after` (tree and list each keep 16 pixels) and saves the layout.
 void dragSplitter(Columns& columns, int before, int after, int screenWidth);
 

@@ -283,7 +283,11 @@ void MainWindow::Private::layOutFromScreen()
 {
     QScreen* screen = q->screen() ? q->screen() : QGuiApplication::primaryScreen();
     screenWidth = screen ? screen->geometry().width() : 1024;
-    columns = mainwindowlayout::loadColumns(screenWidth);
+    // The keyword panel is as wide as the tree; a larger font widens the default tree for its caption.
+    const QMargins panelMargins = keywordPanel->layout()->contentsMargins();
+    const int panelWidth = keywordLabel->sizeHint().width() + panelMargins.left() + panelMargins.right()
+        + 2 * keywordPanel->frameWidth();
+    columns = mainwindowlayout::loadColumns(screenWidth, panelWidth);
     const std::array<int, 4> partWidths = mainwindowlayout::statusPartWidths(screenWidth);
     for (int i = 0; i < 4; ++i)
         statusParts[i]->setFixedWidth(partWidths[i]);

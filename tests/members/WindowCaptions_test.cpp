@@ -5,7 +5,10 @@
 #include "common/ui/Application.h"
 #include "common/ui/UiTesting.h"
 #include "common/ui/WindowLoader.h"
+#include "foundation/logic/DataStore.h"
 #include "foundation/logic/ProgramState.h"
+#include "foundation/logic/SettingsKeys.h"
+#include "foundation/windows/InterfaceStyle.h"
 #include "foundation/windows/LoginWindow.h"
 #include "members/windows/CardPrintOptionsWindow.h"
 #include "members/windows/MainWindow.h"
@@ -29,6 +32,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolBar>
 
 using namespace memberfixtures;
 
@@ -180,13 +184,15 @@ protected:
     }
 };
 
-// The main menu's windows, the card and its print options, the login and the splash, each shown once with
-// the application font at `pointSize`; the captions they cut, and the windows checked.
-std::pair<QStringList, QStringList> sweepWindows(int pointSize)
+// The main window with its own controls, the main menu's windows, the card and its print options, the
+// login and the splash, each shown once with the application font at `pointSize` in the interface style
+// `theme` (XP风格 0 to 3); the captions they cut, and the windows checked.
+std::pair<QStringList, QStringList> sweepWindows(int pointSize, int theme)
 {
     QFont font = QApplication::font();
     font.setPointSize(pointSize);
     QApplication::setFont(font);
+    EXPECT_TRUE(datastore::writeSetting(settingskeys::miscSection, settingskeys::visualThemeKey, QString::number(theme)));
     CaptionWatch watch;
     auto* main = new MainWindow;
     ui::loadIndependent(main);
@@ -195,6 +201,12 @@ std::pair<QStringList, QStringList> sweepWindows(int pointSize)
     QCoreApplication::processEvents();
     main->refreshMemberList();
     main->setSelectedMemberRow(0);
+    // Every optional toolbar button shown, as an operator may choose them.
+    for (QAction* action : main->mainToolBar()->actions())
+        action->setVisible(true);
+    QCoreApplication::processEvents();
+    watch.checked << main->objectName();
+    watch.cut << cutCaptions(main);
 
     QList<QAction*> items;
     for (QAction* menu : main->menuBar()->actions()) {
@@ -233,16 +245,13 @@ std::pair<QStringList, QStringList> sweepWindows(int pointSize)
     EXPECT_TRUE(login->create(10));
     ui::loadIndependent(login);
     QCoreApplication::processEvents();
-    // The main window's own keyword panel is not one of the windows looked at here.
-    watch.cut.erase(std::remove_if(watch.cut.begin(), watch.cut.end(),
-                        [](const QString& line) { return line.startsWith(QStringLiteral("MainWindow/")); }),
-        watch.cut.end());
+    interfacestyle::applyVisualTheme(0);
     return { watch.cut, watch.checked };
 }
 
-void expectEveryCaptionWhole(int pointSize)
+void expectEveryCaptionWhole(int pointSize, int theme)
 {
-    const auto [cut, checked] = sweepWindows(pointSize);
+    const auto [cut, checked] = sweepWindows(pointSize, theme);
     EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
     for (const char* window : { "MainWindow", "MemberEntryWindow", "MemberCardWindow", "CardPrintOptionsWindow",
              "CombinedQueryPanel", "CategoryListEditorWindow", "InterfaceStyleWindow", "SpreadsheetImportWindow",
@@ -250,15 +259,26 @@ void expectEveryCaptionWhole(int pointSize)
         EXPECT_TRUE(checked.contains(QString::fromUtf8(window))) << window;
 }
 
-TEST_F(WindowCaptionsTest, EveryWindowShowsItsCaptionsWholeInTheUsualFont)
+// 无风格 and the blue, green and silver styles, each in the usual font and in the larger font desktops
+// often use: the windows grow with it.
+class EveryInterfaceStyle : public WindowCaptionsTest, public ::testing::WithParamInterface<std::pair<int, int>>
 {
-    expectEveryCaptionWhole(9);
+};
+
+TEST_P(EveryInterfaceStyle, EveryWindowShowsItsCaptionsWhole)
+{
+    expectEveryCaptionWhole(GetParam().second, GetParam().first);
 }
 
-// Desktops often use a larger font than Qt's default; the windows grow with it.
-TEST_F(WindowCaptionsTest, EveryWindowShowsItsCaptionsWholeInALargerDesktopFont)
+std::string styleAndFontName(const ::testing::TestParamInfo<std::pair<int, int>>& info)
 {
-    expectEveryCaptionWhole(11);
+    const char* const names[] = { "Plain", "Blue", "Green", "Silver" };
+    return std::string(names[info.param.first]) + std::to_string(info.param.second) + "pt";
 }
+
+INSTANTIATE_TEST_SUITE_P(StylesAndFonts, EveryInterfaceStyle,
+    ::testing::Values(std::pair { 0, 9 }, std::pair { 0, 11 }, std::pair { 1, 9 }, std::pair { 1, 11 },
+        std::pair { 2, 9 }, std::pair { 2, 11 }, std::pair { 3, 9 }, std::pair { 3, 11 }),
+    styleAndFontName);
 
 } // namespace
