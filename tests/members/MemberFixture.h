@@ -14,6 +14,8 @@
 #include <QMap>
 #include <QString>
 #include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +99,21 @@ protected:
         // The installed 查询库 is empty; show every member as a click on 全部会员 would.
         window->refreshMemberList();
         return window;
+    }
+
+    // Selects the tree item `text` under the item `parent` (the root when `parent` is empty) of the main
+    // window's tree, as a click would.
+    static void selectInTree(MainWindow* window, const QString& parent, const QString& text)
+    {
+        QTreeWidget* tree = window->categoryTree();
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            const QTreeWidgetItem* up = (*it)->parent();
+            if ((*it)->text(0) == text && (up ? up->text(0) : QString()) == parent) {
+                tree->setCurrentItem(*it);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no tree item " << text.toStdString() << " under " << parent.toStdString();
     }
 
     // The texts of the messages shown so far, in order.

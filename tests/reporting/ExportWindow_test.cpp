@@ -65,17 +65,8 @@ protected:
     {
         if (!mainWindow)
             mainWindow = openMainWindow();
-        if (text.isEmpty())
-            return;
-        QTreeWidget* tree = mainWindow->categoryTree();
-        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-            const QTreeWidgetItem* up = (*it)->parent();
-            if ((*it)->text(0) == text && (up ? up->text(0) : QString()) == parent) {
-                tree->setCurrentItem(*it);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no tree item " << text.toStdString() << " under " << parent.toStdString();
+        if (!text.isEmpty())
+            MemberWindowTest::selectInTree(mainWindow, parent, text);
     }
 
     // The window as the main window's 数据导出 opens it for the tree item `text` under `parent`, after its

@@ -104,18 +104,9 @@ protected:
         MemberWindowTest::TearDown();
     }
 
-    // Selects the tree item `text` under the item `parent` (the root when `parent` is empty) as a click would.
     void selectInTree(const QString& parent, const QString& text)
     {
-        QTreeWidget* tree = mainWindow->categoryTree();
-        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-            const QTreeWidgetItem* up = (*it)->parent();
-            if ((*it)->text(0) == text && (up ? up->text(0) : QString()) == parent) {
-                tree->setCurrentItem(*it);
-                return;
-            }
-        }
-        ADD_FAILURE() << "no tree item " << text.toStdString() << " under " << parent.toStdString();
+        MemberWindowTest::selectInTree(mainWindow, parent, text);
     }
 
     static void writeList(const QString& category, const QStringList& values)
