@@ -2,6 +2,7 @@
 
 #include "common/ui/Application.h"
 #include "common/ui/WindowLoader.h"
+#include "foundation/logic/ProgramName.h"
 #include "foundation/windows/BackupWindow.h"
 #include "foundation/windows/BirthdayReminderWindow.h"
 #include "foundation/windows/CategoryListEditorWindow.h"
@@ -133,6 +134,11 @@ void wireMainWindowCommands(MainWindow* w)
     w->connectCommand(Command::PostalCodes, [w] { runToolDialog<AreaCodeLookupWindow>(w); });
     w->connectCommand(Command::Camera, [w] { runToolDialog<CameraWindow>(w); });
     w->connectCommand(Command::About, [w] { runDialog<AboutWindow>(w); });
+}
+
+void setUpMatchdeskProgram(QCoreApplication& application)
+{
+    ui::setUpChineseProgram(application, programname::full);
 }
 
 void installProgramWiring()

@@ -3,7 +3,6 @@
 #include "common/ui/MessageBox.h"
 #include "common/ui/WindowLoader.h"
 #include "foundation/logic/Installer.h"
-#include "foundation/logic/ProgramName.h"
 #include "foundation/logic/ProgramState.h"
 #include "foundation/windows/LoginWindow.h"
 #include "foundation/windows/RestoreWindow.h"
@@ -51,7 +50,7 @@ int main(int argc, char** argv)
         return installData(argc, argv);
 
     QApplication application(argc, argv);
-    ui::setUpChineseProgram(application, programname::full);
+    setUpMatchdeskProgram(application);
 
     installProgramWiring();
     programState().createArrays();

@@ -1,3 +1,4 @@
+#include "app/CommandWiring.h"
 #include "common/DateTime.h"
 #include "common/MemberRecord.h"
 #include "common/records/RecordTable.h"
@@ -7,6 +8,7 @@
 #include "foundation/logic/DataStore.h"
 #include "foundation/logic/ProgramState.h"
 #include "members/logic/MainWindowLayout.h"
+#include "foundation/windows/LoginWindow.h"
 #include "members/windows/BatchDeleteWindow.h"
 #include "members/windows/CombinedQueryPanel.h"
 #include "members/windows/MainWindow.h"
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -326,6 +329,20 @@ TEST_F(MainWindowPlacementTest, SilverThemeKeepsTheSelectedTreeItemReadableWitho
     EXPECT_GE((lighter + 0.05) / (darker + 0.05), 4.5);
     ASSERT_TRUE(datastore::writeSetting(QStringLiteral("杂项"), QStringLiteral("XP风格"), QStringLiteral("0")));
     w->applyInterfaceStyle();
+}
+
+// One name: the login's banner, the boxes without a title of their own, and 关于 (below).
+TEST_F(MainWindowPlacementTest, BoxesWithoutATitleNameTheProgramAsTheLoginBannerDoes)
+{
+    setUpMatchdeskProgram(*QCoreApplication::instance());
+    LoginWindow login;
+    ASSERT_TRUE(login.create(10));
+    QStringList labels;
+    for (const QLabel* label : login.findChildren<QLabel*>())
+        labels << label->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("禾岫鸿雁佳期名录簿册"))) << labels.join('|').toStdString();
+    const auto box = ui::createMessageBox(QStringLiteral("没有统计数据！"), ui::messageflags::Information, QString(), nullptr);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("禾岫鸿雁佳期名录簿册"));
 }
 
 TEST_F(MainWindowPlacementTest, AboutShowsTheProgramAndItsVersion)
