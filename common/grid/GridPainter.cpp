@@ -192,7 +192,12 @@ void GridPainter::paintBlock(QPainter& p, const GridSheet& sheet, const GridLayo
     const QRectF blockRect = cellRect(block);
 
     p.save();
-    p.setClipRect(blockRect, Qt::IntersectClip);
+    // The lines on the block's edges run along its border, half outside it (a line of one device pixel on
+    // the right and bottom edges lies wholly outside): the clip leaves room for them.
+    const double devicePixel = 1.0 / std::max(1e-9, std::sqrt(std::abs(p.transform().determinant())));
+    const double halfLine = options.lineWidth / 2;
+    p.setClipRect(
+        blockRect.adjusted(-halfLine, -halfLine, halfLine + devicePixel, halfLine + devicePixel), Qt::IntersectClip);
     p.fillRect(blockRect, options.background);
 
     // Merges touching the block, and for each cell of the block the merge covering it (-1 none).

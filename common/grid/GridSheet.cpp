@@ -541,8 +541,10 @@ void GridSheet::setRowHeight(int firstRow, int count, int height)
 {
     if (height <= 0)
         return;
-    const GridRange r = clipped(GridRange { firstRow, 1, count, 1 });
-    for (int row = r.row; row <= r.lastRow(); ++row)
+    // Only the rows are clipped: a sheet without columns keeps its row heights too.
+    const int first = std::max(1, firstRow);
+    const int last = std::min(m_rows, firstRow + count - 1);
+    for (int row = first; row <= last; ++row)
         m_rowHeights[row - 1] = height;
     emit sheetChanged();
 }
@@ -551,8 +553,10 @@ void GridSheet::setColumnWidth(int firstColumn, int count, int width)
 {
     if (width <= 0)
         return;
-    const GridRange r = clipped(GridRange { 1, firstColumn, 1, count });
-    for (int column = r.column; column <= r.lastColumn(); ++column)
+    // Only the columns are clipped: a sheet without rows (a table without records) keeps its widths too.
+    const int first = std::max(1, firstColumn);
+    const int last = std::min(m_columns, firstColumn + count - 1);
+    for (int column = first; column <= last; ++column)
         m_columnWidths[column - 1] = width;
     emit sheetChanged();
 }

@@ -134,11 +134,22 @@ void GridTableProvider::refresh()
 
 bool GridTableProvider::beginTransaction()
 {
-    return m_table.isOpen() && m_table.beginTransaction();
+    if (!m_table.isOpen() || !m_table.beginTransaction()) {
+        m_error = m_table.isOpen() ? m_table.errorString() : QStringLiteral("表没有打开");
+        return false;
+    }
+    m_inTransaction = true;
+    m_transactionError.clear();
+    return true;
 }
 
 bool GridTableProvider::commitTransaction()
 {
+    m_inTransaction = false;
+    if (!m_transactionError.isEmpty()) {
+        m_error = m_transactionError;
+        return false;
+    }
     if (m_table.commitTransaction())
         return true;
     m_error = m_table.errorString();
@@ -147,8 +158,16 @@ bool GridTableProvider::commitTransaction()
 
 void GridTableProvider::rollbackTransaction()
 {
+    m_inTransaction = false;
     m_table.rollbackTransaction();
     refresh();
+}
+
+void GridTableProvider::noteFailure(const QString& reason)
+{
+    m_error = reason;
+    if (m_inTransaction && m_transactionError.isEmpty())
+        m_transactionError = reason;
 }
 
 void GridTableProvider::load()
@@ -156,6 +175,11 @@ void GridTableProvider::load()
     const LoadingGuard guard(m_loading);
     {
         const QSignalBlocker blocker(&m_sheet);
+        // The same table read again keeps the widths its columns were given (by a window or by dragging).
+        const QStringList previousNames = m_fieldNames;
+        std::vector<int> previousWidths;
+        for (int c = 1; c <= m_sheet.sheetColumnCount(); ++c)
+            previousWidths.push_back(m_sheet.columnWidth(c));
         m_fieldNames.clear();
         m_columnFormats.clear();
         if (!m_table.isOpen()) {
@@ -175,6 +199,9 @@ void GridTableProvider::load()
             }
             // The records themselves are read by the sheet, a page at a time, as they are asked for.
             m_sheet.resetSheet(m_table.recordCount(), columns);
+            if (m_fieldNames == previousNames && int(previousWidths.size()) == columns)
+                for (int c = 1; c <= columns; ++c)
+                    m_sheet.setColumnWidth(c, 1, previousWidths[size_t(c) - 1]);
         }
     }
     emit m_sheet.sheetReplaced();
@@ -208,21 +235,34 @@ void GridTableProvider::readRows(int firstRow, int count, int columns, std::vect
 
 bool GridTableProvider::storeCell(int record, int column, const GridCell& cell)
 {
-    if (!m_table.gotoRecord(record))
+    if (!m_table.gotoRecord(record)) {
+        noteFailure(m_table.errorString());
         return false;
+    }
     const FieldType type = m_table.fieldType(column);
-    if (type == FieldType::Bytes)
-        return m_table.writeField(column, Value(cell.picture));
-    const auto value = valueFor(type, m_table.fieldSize(m_table.fieldName(column)), cell.text);
-    return value && m_table.writeField(column, *value);
+    bool written = false;
+    if (type == FieldType::Bytes) {
+        written = m_table.writeField(column, Value(cell.picture));
+    } else {
+        const auto value = valueFor(type, m_table.fieldSize(m_table.fieldName(column)), cell.text);
+        if (!value) {
+            noteFailure(QStringLiteral("第 %1 条记录的字段“%2”不能存入“%3”")
+                            .arg(record)
+                            .arg(m_table.fieldName(column), cell.text));
+            return false;
+        }
+        written = m_table.writeField(column, *value);
+    }
+    if (!written)
+        noteFailure(m_table.errorString());
+    return written;
 }
 
 void GridTableProvider::writeCell(int row, int column, GridCell& cell)
 {
     if (!m_table.isOpen() || column > m_table.fieldCount())
         return;
-    if (!storeCell(row, column, cell))
-        m_error = m_table.errorString();
+    storeCell(row, column, cell);
     // The cell shows what the record now holds (a cut text, a normalised date, the old value of a refusal).
     if (!m_table.gotoRecord(row))
         return;
@@ -240,13 +280,13 @@ void GridTableProvider::onRowsInserted(int firstRow, int count)
     const bool atEnd = firstRow == m_table.recordCount() + 1;
     for (int i = 0; i < count; ++i) {
         if (!m_table.addRecord()) {
-            m_error = m_table.errorString();
+            noteFailure(m_table.errorString());
             break;
         }
         const int record = m_table.recordNumber();
         for (int c = 1; c <= std::min(m_table.fieldCount(), m_sheet.sheetColumnCount()); ++c)
-            if (m_sheet.cell(firstRow + i, c).hasContent() && !storeCell(record, c, m_sheet.cell(firstRow + i, c)))
-                m_error = m_table.errorString();
+            if (m_sheet.cell(firstRow + i, c).hasContent())
+                storeCell(record, c, m_sheet.cell(firstRow + i, c));
     }
     if (!atEnd)
         load();
@@ -257,10 +297,10 @@ void GridTableProvider::onRowsRemoved(int firstRow, int count)
     if (m_loading || !m_table.isOpen())
         return;
     for (int r = firstRow; r < firstRow + count; ++r)
-        if (m_table.gotoRecord(r))
-            m_table.deleteRecords();
+        if (m_table.gotoRecord(r) && !m_table.deleteRecords())
+            noteFailure(m_table.errorString());
     if (!m_table.purgeDeletedRecords())
-        m_error = m_table.errorString();
+        noteFailure(m_table.errorString());
 }
 
 void GridTableProvider::onStructureChanged()

@@ -38,7 +38,9 @@ public:
     void refresh();
 
     // Groups the writes of the edits that follow into one transaction of the bound table: all of them
-    // land at commitTransaction(), none after rollbackTransaction() (which reads the table back).
+    // land at commitTransaction(), none after rollbackTransaction() (which reads the table back). A write
+    // that failed or was refused meanwhile makes commitTransaction() fail with its reason, so that the
+    // change lands whole or not at all.
     bool beginTransaction();
     bool commitTransaction();
     void rollbackTransaction();
@@ -56,6 +58,8 @@ private:
     void onRowsInserted(int firstRow, int count);
     void onRowsRemoved(int firstRow, int count);
     void onStructureChanged();
+    // Keeps the reason of a failed write; inside a transaction the first one also fails the commit.
+    void noteFailure(const QString& reason);
 
     GridSheet m_sheet;
     records::RecordTable m_table;
@@ -65,4 +69,6 @@ private:
     QStringList m_fieldNames;
     std::vector<GridCellFormat> m_columnFormats;
     bool m_loading = false;
+    bool m_inTransaction = false;
+    QString m_transactionError;
 };

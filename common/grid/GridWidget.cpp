@@ -105,7 +105,11 @@ double GridWidget::scale() const
 
 int GridWidget::rulerWidth() const
 {
-    return m_options.rulers ? rowRulerWidth : 0;
+    if (!m_options.rulers)
+        return 0;
+    // Wide enough for the largest row number.
+    const int digits = int(QString::number(std::max(1, sheet().sheetRowCount())).size());
+    return std::max(rowRulerWidth, fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('8'))) + 12);
 }
 
 int GridWidget::rulerHeight() const
@@ -209,7 +213,8 @@ void GridWidget::paintEvent(QPaintEvent*)
     p.fillRect(QRect(0, 0, rulerWidth(), viewport()->height()), rulerColour);
     p.setPen(palette().color(QPalette::ButtonText));
     p.setFont(font());
-    if (l.rowCount() > 0 && l.columnCount() > 0) {
+    // The column captions show also over a sheet without rows (a bound table without records).
+    if (l.columnCount() > 0) {
         p.save();
         p.setClipRect(QRect(rulerWidth(), 0, viewport()->width(), rulerHeight()));
         for (int c = l.columnAt(qint64((area.left() - o.x()) / s)); c <= l.columnCount(); ++c) {
@@ -223,6 +228,8 @@ void GridWidget::paintEvent(QPaintEvent*)
             p.drawLine(r.topRight(), r.bottomRight());
         }
         p.restore();
+    }
+    if (l.rowCount() > 0) {
         p.save();
         p.setClipRect(QRect(0, rulerHeight(), rulerWidth(), viewport()->height()));
         for (int r = l.rowAt(qint64((area.top() - o.y()) / s)); r <= l.rowCount(); ++r) {
@@ -247,11 +254,13 @@ void GridWidget::resizeEvent(QResizeEvent* event)
 void GridWidget::setGridCursor(int row, int column)
 {
     selectCells(row, column, row, column);
+    ensureVisible(gridCursorRow(), gridCursorColumn());
 }
 
 void GridWidget::setGridSelection(const GridRange& range)
 {
     selectCells(range.row, range.column, range.lastRow(), range.lastColumn());
+    ensureVisible(gridCursorRow(), gridCursorColumn());
 }
 
 void GridWidget::selectCells(int anchorRow, int anchorColumn, int row, int column)
@@ -319,6 +328,11 @@ void GridWidget::moveCursorBy(int rows, int columns, bool extend)
     const GridRange span = sheet().cellSpan(m_currentRow, m_currentColumn);
     int row = rows > 0 ? span.lastRow() + rows : m_currentRow + rows;
     int column = columns > 0 ? span.lastColumn() + columns : m_currentColumn + columns;
+    moveCursorTo(row, column, extend);
+}
+
+void GridWidget::moveCursorTo(int row, int column, bool extend)
+{
     if (extend)
         selectCells(m_anchorRow, m_anchorColumn, row, column);
     else
@@ -326,8 +340,27 @@ void GridWidget::moveCursorBy(int rows, int columns, bool extend)
     ensureVisible(m_currentRow, m_currentColumn);
 }
 
+void GridWidget::moveCursorByPage(int direction, bool extend)
+{
+    const GridLayout& l = layout();
+    if (l.rowCount() == 0)
+        return;
+    // A page is the height of the cells' area; the view scrolls by as much, and the cursor goes with it.
+    const qint64 page = std::max<qint64>(1, qint64((viewport()->height() - rulerHeight()) / scale()));
+    const qint64 y = std::clamp<qint64>(l.rowTop(m_currentRow) + direction * page, 0, l.totalHeight() - 1);
+    int row = l.rowAt(y);
+    if (row == m_currentRow)
+        row += direction;
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + direction * verticalScrollBar()->pageStep());
+    moveCursorTo(row, m_currentColumn, extend);
+}
+
 void GridWidget::ensureVisible(int row, int column)
 {
+    // A grid not yet shown has no view to scroll; it shows from the top left.
+    if (!isVisible())
+        return;
+    updateScrollBars();
     const QRect r = cellRect(row, column);
     const QRect area = viewport()->rect().adjusted(rulerWidth(), rulerHeight(), 0, 0);
     if (r.isNull())
@@ -442,6 +475,7 @@ void GridWidget::keyPressEvent(QKeyEvent* event)
 {
     emit gridKeyPressed(event->key());
     const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const bool control = event->modifiers() & Qt::ControlModifier;
     switch (event->key()) {
     case Qt::Key_Up:
         moveCursorBy(-1, 0, shift);
@@ -453,27 +487,34 @@ void GridWidget::keyPressEvent(QKeyEvent* event)
         moveCursorBy(0, -1, shift);
         return;
     case Qt::Key_Right:
+        moveCursorBy(0, 1, shift);
+        return;
     case Qt::Key_Tab:
-        moveCursorBy(0, 1, shift && event->key() != Qt::Key_Tab);
+        moveCursorBy(0, 1, false);
+        return;
+    case Qt::Key_Backtab:
+        moveCursorBy(0, -1, false);
+        return;
+    case Qt::Key_Home:
+        moveCursorTo(control ? 1 : m_currentRow, 1, shift);
+        return;
+    case Qt::Key_End:
+        moveCursorTo(control ? sheet().sheetRowCount() : m_currentRow, sheet().sheetColumnCount(), shift);
+        return;
+    case Qt::Key_PageUp:
+        moveCursorByPage(-1, shift);
+        return;
+    case Qt::Key_PageDown:
+        moveCursorByPage(1, shift);
         return;
     case Qt::Key_F2:
     case Qt::Key_Return:
     case Qt::Key_Enter:
         startEditing(QString(), false);
         return;
-    case Qt::Key_Delete: {
-        const GridRange r = selectionRange();
-        QList<QPoint> changed;
-        for (int row = r.row; row <= r.lastRow(); ++row)
-            for (int column = r.column; column <= r.lastColumn(); ++column)
-                if (!sheet().cellFormat(row, column).readOnly && sheet().cell(row, column).hasContent()) {
-                    sheet().clearCells({ row, column, 1, 1 });
-                    changed.append(QPoint(column, row));
-                }
-        for (const QPoint& c : changed)
-            emit cellChanged(c.y(), c.x());
+    case Qt::Key_Delete:
+        clearSelectedCells();
         return;
-    }
     default:
         break;
     }
@@ -486,11 +527,44 @@ void GridWidget::keyPressEvent(QKeyEvent* event)
         return;
     }
     const QString text = event->text();
-    if (!text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & Qt::ControlModifier)) {
+    if (!text.isEmpty() && text.at(0).isPrint() && !control) {
         startEditing(text, true);
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);
+}
+
+bool GridWidget::runRowsChange(const QString& description, int rows, int appended, const std::function<void()>& change)
+{
+    if (!m_rowsChange) {
+        change();
+        return true;
+    }
+    return m_rowsChange(description, rows, appended, change);
+}
+
+void GridWidget::clearSelectedCells()
+{
+    const GridRange r = selectionRange();
+    QList<QPoint> cleared;
+    int rows = 0;
+    for (int row = r.row; row <= r.lastRow(); ++row) {
+        bool any = false;
+        for (int column = r.column; column <= r.lastColumn(); ++column)
+            if (!sheet().cellFormat(row, column).readOnly && sheet().cell(row, column).hasContent()) {
+                cleared.append(QPoint(column, row));
+                any = true;
+            }
+        rows += any ? 1 : 0;
+    }
+    if (cleared.isEmpty())
+        return;
+    runRowsChange(QStringLiteral("清空"), rows, 0, [this, &cleared] {
+        for (const QPoint& c : std::as_const(cleared)) {
+            sheet().clearCells({ c.y(), c.x(), 1, 1 });
+            emit cellChanged(c.y(), c.x());
+        }
+    });
 }
 
 void GridWidget::startEditing(const QString& initialText, bool replace)
@@ -567,6 +641,12 @@ bool GridWidget::eventFilter(QObject* watched, QEvent* event)
                 moveCursorBy(1, 0, false);
             return true;
         }
+        // Tab goes on to the next cell, as outside the editor, instead of leaving the grid.
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            if (commitEditing())
+                moveCursorBy(0, key->key() == Qt::Key_Tab ? 1 : -1, false);
+            return true;
+        }
         if (key->key() == Qt::Key_Escape) {
             cancelEditing();
             setFocus();
@@ -595,15 +675,15 @@ void GridWidget::copyCellsToClipboard(const GridRange& range)
     QApplication::clipboard()->setMimeData(mime);
 }
 
-void GridWidget::pasteCells()
+bool GridWidget::pasteCells()
 {
     const QMimeData* mime = QApplication::clipboard()->mimeData();
     if (!mime)
-        return;
+        return false;
     GridSheet cells;
     if (!mime->hasFormat(cellsMimeType) || !cells.setSheetData(mime->data(cellsMimeType))) {
         if (!mime->hasText())
-            return;
+            return false;
         QStringList lines = mime->text().split(QLatin1Char('\n'));
         if (lines.size() > 1 && lines.last().isEmpty())
             lines.removeLast();
@@ -625,33 +705,40 @@ void GridWidget::pasteCells()
                 cells.setCell(r, c, cell);
             }
     }
-    pasteSheet(cells);
+    return pasteSheet(cells);
 }
 
-void GridWidget::pasteSheet(const GridSheet& cells)
+bool GridWidget::pasteSheet(const GridSheet& cells)
 {
-    const int row = gridCursorRow(), column = gridCursorColumn();
+    // An empty grid pastes at its first cell.
+    const int row = std::max(1, gridCursorRow()), column = std::max(1, gridCursorColumn());
     GridSheet& target = sheet();
-    if (m_options.pasteMayExtend) {
-        const int rowsNeeded = row + cells.sheetRowCount() - 1 - target.sheetRowCount();
-        for (int i = 0; i < rowsNeeded; ++i)
-            target.appendSheetRow();
-        const int columnsNeeded = column + cells.sheetColumnCount() - 1 - target.sheetColumnCount();
-        if (columnsNeeded > 0)
-            target.insertSheetColumns(target.sheetColumnCount() + 1, columnsNeeded);
-    }
-    for (int r = 1; r <= cells.sheetRowCount(); ++r) {
-        for (int c = 1; c <= cells.sheetColumnCount(); ++c) {
-            const int tr = row + r - 1, tc = column + c - 1;
-            if (!target.isValidCell(tr, tc))
-                continue;
-            target.setCell(tr, tc, cells.cell(r, c));
-            emit cellChanged(tr, tc);
+    const int rowsAppended
+        = m_options.pasteMayExtend ? std::max(0, row + cells.sheetRowCount() - 1 - target.sheetRowCount()) : 0;
+    const int rowsChanged = std::max(0, std::min(cells.sheetRowCount(), target.sheetRowCount() - row + 1));
+    if (rowsChanged + rowsAppended == 0)
+        return false;
+    return runRowsChange(QStringLiteral("粘贴"), rowsChanged + rowsAppended, rowsAppended, [&] {
+        if (m_options.pasteMayExtend) {
+            const int columnsNeeded = column + cells.sheetColumnCount() - 1 - target.sheetColumnCount();
+            if (columnsNeeded > 0)
+                target.insertSheetColumns(target.sheetColumnCount() + 1, columnsNeeded);
+            for (int i = 0; i < rowsAppended; ++i)
+                target.appendSheetRow();
         }
-    }
-    for (const GridRange& m : cells.mergedRanges())
-        target.mergeCells({ row + m.row - 1, column + m.column - 1, m.rowCount, m.columnCount });
-    setGridSelection({ row, column, cells.sheetRowCount(), cells.sheetColumnCount() });
+        for (int r = 1; r <= cells.sheetRowCount(); ++r) {
+            for (int c = 1; c <= cells.sheetColumnCount(); ++c) {
+                const int tr = row + r - 1, tc = column + c - 1;
+                if (!target.isValidCell(tr, tc))
+                    continue;
+                target.setCell(tr, tc, cells.cell(r, c));
+                emit cellChanged(tr, tc);
+            }
+        }
+        for (const GridRange& m : cells.mergedRanges())
+            target.mergeCells({ row + m.row - 1, column + m.column - 1, m.rowCount, m.columnCount });
+        setGridSelection({ row, column, cells.sheetRowCount(), cells.sheetColumnCount() });
+    });
 }
 
 void GridWidget::setGridZoom(int percent)

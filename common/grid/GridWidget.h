@@ -7,6 +7,8 @@
 #include <QAbstractScrollArea>
 #include <QPointer>
 
+#include <functional>
+
 class GridDataSource;
 class GridSheet;
 class QLineEdit;
@@ -25,7 +27,8 @@ public:
     GridDataSource* dataSource() const;
     GridSheet& sheet() const;
 
-    // The cursor is the top left cell of the selection; the selection spans the counts below.
+    // The cursor is the top left cell of the selection; the selection spans the counts below. Setting it
+    // scrolls it into view.
     void setGridCursor(int row, int column);
     void setGridSelection(const GridRange& range);
     int gridCursorRow() const;
@@ -36,8 +39,17 @@ public:
 
     void copyCellsToClipboard(const GridRange& range);
     // Pastes the clipboard at the cursor: cells with their formats when this grid copied them, else text
-    // split at tabs and line ends.
-    void pasteCells();
+    // split at tabs and line ends. False when nothing was pasted.
+    bool pasteCells();
+    // Empties the selected cells that are not read-only (the Delete key).
+    void clearSelectedCells();
+
+    // A change of the rows of the sheet made by the grid itself (Delete over a block, a paste): `rows` rows
+    // change, `appended` of them new rows at the end. The handler may ask first and run `change` in one
+    // transaction of a bound table; it answers false when nothing ran. Without a handler the change runs.
+    using RowsChange
+        = std::function<bool(const QString& description, int rows, int appended, const std::function<void()>& change)>;
+    void setRowsChangeHandler(RowsChange handler) { m_rowsChange = std::move(handler); }
 
     void setGridZoom(int percent);
     int gridZoom() const { return m_zoom; }
@@ -89,11 +101,14 @@ private:
     QPoint cellAt(const QPoint& position) const;
     void selectCells(int anchorRow, int anchorColumn, int row, int column);
     void moveCursorBy(int rows, int columns, bool extend);
+    void moveCursorTo(int row, int column, bool extend);
+    void moveCursorByPage(int direction, bool extend);
     void ensureVisible(int row, int column);
+    bool runRowsChange(const QString& description, int rows, int appended, const std::function<void()>& change);
     void startEditing(const QString& initialText, bool replace);
     bool commitEditing();
     void cancelEditing();
-    void pasteSheet(const GridSheet& cells);
+    bool pasteSheet(const GridSheet& cells);
 
     QPointer<GridDataSource> m_source;
     GridDataSource* m_ownSource = nullptr;
@@ -107,4 +122,5 @@ private:
     int m_editRow = 0, m_editColumn = 0;
     enum class Drag { None, Select, RowHeight, ColumnWidth } m_drag = Drag::None;
     int m_dragIndex = 0;
+    RowsChange m_rowsChange;
 };

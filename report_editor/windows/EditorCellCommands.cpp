@@ -29,6 +29,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 using cellcommands::RangeOperation;
 
 EditorCellCommands::EditorCellCommands(GridWidget* grid, Hooks hooks, QObject* parent)
@@ -60,8 +62,17 @@ bool EditorCellCommands::runChange(const QString& description, int recordCount, 
 
 void EditorCellCommands::applyToSelection(RangeOperation operation, int value)
 {
-    markModified();
-    cellcommands::applyRangeOperation(m_grid->sheet(), m_grid->selectionRange(), operation, value);
+    const GridRange range = m_grid->selectionRange();
+    auto change = [this, range, operation, value] {
+        markModified();
+        cellcommands::applyRangeOperation(m_grid->sheet(), range, operation, value);
+    };
+    // 清空 over more than one record of a shown table asks once and runs in one transaction.
+    const int records = std::min(range.lastRow(), m_grid->sheet().sheetRowCount()) - range.row + 1;
+    if (operation == RangeOperation::Clear && isTableView() && records > 1)
+        runChange(QStringLiteral("清空"), records, change);
+    else
+        change();
 }
 
 void EditorCellCommands::chooseColour(const QString& prompt, bool text)
@@ -217,8 +228,9 @@ void EditorCellCommands::copy()
 
 void EditorCellCommands::paste()
 {
-    markModified();
-    m_grid->pasteCells();
+    // A paste over more than one record of a shown table asks once (the grid's change handler).
+    if (m_grid->pasteCells())
+        markModified();
 }
 
 void EditorCellCommands::writePictureData()

@@ -73,6 +73,15 @@ EditorMainWindow::EditorMainWindow(const QStringList& arguments, QWidget* parent
     connectCommands();
 
     connect(m_grid, &GridWidget::cellChanged, this, [this] { markTemplateModified(); });
+    // Delete over a block and a paste rewrite records in table view: a change of more than one asks once.
+    m_grid->setRowsChangeHandler(
+        [this](const QString& description, int rows, int appended, const std::function<void()>& change) {
+            if (rows <= 1 && appended == 0) {
+                change();
+                return true;
+            }
+            return runTableChange(description, rows, change, appended);
+        });
     connect(m_grid, &GridWidget::rightButtonPressed, this, [this](const QPoint& at) { m_editMenu->popup(at); });
 
     m_grid->setGridOptions(EditorPreferences::read());
@@ -305,6 +314,8 @@ bool EditorMainWindow::loadTemplate(const QString& path)
         showError(QStringLiteral("打开文件失败！"));
         return false;
     }
+    // A template opened shows from its top left cell.
+    m_grid->setGridCursor(1, 1);
     return true;
 }
 
@@ -313,6 +324,7 @@ void EditorMainWindow::newTemplate()
     if (askSaveChanges())
         return;
     m_source->sheet().resetSheet(newSheetRows, newSheetColumns);
+    m_grid->setGridCursor(1, 1);
     m_document->reset();
     if (m_positions)
         m_positions->loadWritePositions();
@@ -352,8 +364,9 @@ void EditorMainWindow::addTemplateData()
     busy.restore();
     // In table view the added rows become records of the shown table.
     const GridSheet& added = m_scratchSource->sheet();
-    if (runTableChange(QStringLiteral("添加数据"), added.sheetRowCount(),
-            [this, &added] { m_source->sheet().appendSheetFrom(added); }))
+    if (runTableChange(
+            QStringLiteral("添加数据"), added.sheetRowCount(),
+            [this, &added] { m_source->sheet().appendSheetFrom(added); }, added.sheetRowCount()))
         markTemplateModified();
     m_scratchSource->sheet().resetSheet(1, 1);
 }
@@ -403,24 +416,38 @@ void EditorMainWindow::showAbout()
     ui::loadDialog(window);
 }
 
-bool EditorMainWindow::askTableChange(const QString& description, int recordCount)
+bool EditorMainWindow::askTableChange(const QString& description, int recordCount, int appended)
 {
     if (!isTableView())
         return true;
-    const int answer = ui::messageBox(QStringLiteral("%1将直接改写数据表 %2 中的 %3 条记录，是否继续？")
-                                          .arg(description, QFileInfo(m_tableProvider->providerTable()).fileName())
-                                          .arg(recordCount),
-        ui::messageflags::Question | ui::messageflags::OkCancel, QStringLiteral("询问"));
+    const QString table = QFileInfo(m_tableProvider->providerTable()).fileName();
+    const int rewritten = recordCount - appended;
+    QString question;
+    if (appended == 0)
+        question
+            = QStringLiteral("%1将直接改写数据表 %2 中的 %3 条记录，是否继续？").arg(description, table).arg(rewritten);
+    else if (rewritten == 0)
+        question = QStringLiteral("%1将在数据表 %2 的表尾添加 %3 条新记录，是否继续？")
+                       .arg(description, table)
+                       .arg(appended);
+    else
+        question = QStringLiteral("%1将直接改写数据表 %2 中的 %3 条记录，并在表尾添加 %4 条新记录，是否继续？")
+                       .arg(description, table)
+                       .arg(rewritten)
+                       .arg(appended);
+    const int answer
+        = ui::messageBox(question, ui::messageflags::Question | ui::messageflags::OkCancel, QStringLiteral("询问"));
     return answer == ui::answers::Ok;
 }
 
-bool EditorMainWindow::runTableChange(const QString& description, int recordCount, const std::function<void()>& change)
+bool EditorMainWindow::runTableChange(
+    const QString& description, int recordCount, const std::function<void()>& change, int appended)
 {
     if (!isTableView()) {
         change();
         return true;
     }
-    if (!askTableChange(description, recordCount))
+    if (!askTableChange(description, recordCount, appended))
         return false;
     ui::BusyCursor busy;
     if (!m_tableProvider->beginTransaction()) {

@@ -72,9 +72,11 @@ public:
     // the shown table: the user is asked once (`description` says what will change, `recordCount` how many
     // records) and the change runs in one transaction of the table. False when the user declined or the
     // table could not take the change (the table then holds what it held before).
-    bool runTableChange(const QString& description, int recordCount, const std::function<void()>& change);
+    // `appended` of the records are new ones at the table's end.
+    bool runTableChange(
+        const QString& description, int recordCount, const std::function<void()>& change, int appended = 0);
     // The question of runTableChange alone: true when the grid shows no table or the user goes on.
-    bool askTableChange(const QString& description, int recordCount);
+    bool askTableChange(const QString& description, int recordCount, int appended = 0);
 
     GridDisplayOptions gridOptions() const;
 

@@ -44,6 +44,17 @@ WritePositionsWindow::WritePositionsWindow(std::function<QString()> templateFile
     m_grid->setGridZoom(80);
     m_grid->viewport()->installEventFilter(this);
     connect(m_grid, &GridWidget::cellChanged, this, [this] { setModified(true); });
+    // A paste that adds rows adds bindings, which a template without a file name cannot have (as 添加).
+    m_grid->setRowsChangeHandler([this](const QString&, int, int appended, const std::function<void()>& change) {
+        if (appended > 0 && m_templateFileName().isEmpty()) {
+            ui::messageBox(QStringLiteral("必须首先保存报表才能设置数据源！"), ui::messageflags::Ok);
+            return false;
+        }
+        change();
+        if (appended > 0)
+            setModified(true);
+        return true;
+    });
 
     m_fieldList = new QListWidget(m_grid->viewport());
     m_fieldList->setObjectName(QStringLiteral("列表框1"));
@@ -93,8 +104,15 @@ void WritePositionsWindow::dockWritePositionsWindow()
     const QWidget* owner = parentWidget();
     if (!owner)
         return;
-    const QRect frame = owner->geometry();
-    move(frame.left() + frame.width() - width() - 15, frame.top() + frame.height() - height() - 10);
+    // The window's frame (once the window manager has framed it) sits 15 and 10 pixels inside the lower
+    // right corner of the owner's client area; placing the client area keeps that the same before and
+    // after the frame is known.
+    const QRect area = owner->geometry();
+    const QRect frame = frameGeometry();
+    const QPoint margin = geometry().topLeft() - frame.topLeft();
+    setGeometry(QRect(QPoint(area.left() + area.width() - frame.width() - 15 + margin.x(),
+                          area.top() + area.height() - frame.height() - 10 + margin.y()),
+        size()));
 }
 
 void WritePositionsWindow::loadWritePositions()
@@ -216,6 +234,11 @@ void WritePositionsWindow::chooseField(QListWidgetItem* item)
 
 bool WritePositionsWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed() && !m_frameDocked) {
+        m_frameDocked = true;
+        windowHandle()->removeEventFilter(this);
+        QMetaObject::invokeMethod(this, &WritePositionsWindow::dockWritePositionsWindow, Qt::QueuedConnection);
+    }
     if (watched == m_grid->viewport() && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (m_grid->gridCursorColumn() == fieldNameColumn && m_source->sheet().sheetRowCount() > 0)
@@ -229,6 +252,9 @@ bool WritePositionsWindow::eventFilter(QObject* watched, QEvent* event)
 void WritePositionsWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Docked again once it is on the screen, when the window manager's frame is known.
+    if (!m_frameDocked && windowHandle())
+        windowHandle()->installEventFilter(this);
     if (m_fieldsListed)
         return;
     m_fieldsListed = true;

@@ -75,6 +75,7 @@ private:
     QPushButton* m_saveButton = nullptr;
     bool m_modified = false;
     bool m_fieldsListed = false;
+    bool m_frameDocked = false;
 };
 
 // "&O.打开(关闭)数据窗口": closes the data window of `editor` by its closing rule when it is open and in

@@ -228,6 +228,21 @@ TEST(GridSheet, AppendSheetFromPutsTheRowsBelow)
     EXPECT_EQ(sheet.columnWidth(12), 333);
 }
 
+// A bound table without records is a sheet without rows: its columns still take the widths a window gives.
+TEST(GridSheet, ASheetWithoutRowsOrColumnsKeepsTheSizesItIsGiven)
+{
+    GridSheet sheet(0, 3);
+    sheet.setColumnWidth(2, 2, 330);
+    EXPECT_EQ(sheet.columnWidth(1), grid::defaultColumnWidth);
+    EXPECT_EQ(sheet.columnWidth(2), 330);
+    EXPECT_EQ(sheet.columnWidth(3), 330);
+    GridSheet rows(4, 0);
+    rows.setRowHeight(3, 5, 90);
+    EXPECT_EQ(rows.rowHeight(3), 90);
+    EXPECT_EQ(rows.rowHeight(4), 90);
+    EXPECT_EQ(rows.rowHeight(2), grid::defaultRowHeight);
+}
+
 TEST(GridSheet, PrintSettingsRecordOfTheChartPrint)
 {
     GridSheet sheet(1, 1);

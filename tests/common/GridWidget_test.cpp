@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -81,6 +82,100 @@ TEST_F(GridWidgetTest, DrawsTheBorderAndAMergedCellOnce)
     const QRect secondColumn = QRect(grid.cellRect(4, 2).left(), merged.top(), 5, merged.height());
     EXPECT_EQ(shot.pixelColor(secondColumn.center()), QColor(Qt::red)); // the anchor's format over the whole merge
     EXPECT_EQ(shot.pixelColor(secondColumn.left(), secondColumn.center().y()), QColor(Qt::red)); // inner line hidden
+}
+
+// The right border of the last column and the bottom border of the last row lie on the sheet's edge.
+TEST_F(GridWidgetTest, DrawsTheOuterBorderOfTheWholeSheetOnScreen)
+{
+    GridSheet& sheet = source.sheet();
+    GridDisplayOptions options;
+    options.emptyGridLinesDashed = false;
+    grid.setGridOptions(options);
+    sheet.addCellLines({ 1, 1, 6, 5 }, grid::LineBorder);
+    grid.setGridCursor(1, 1);
+    QApplication::processEvents();
+    const QImage shot = grid.viewport()->grab().toImage();
+    const QRect last = grid.cellRect(6, 5);
+    ASSERT_LT(last.right() + 1, shot.width());
+    ASSERT_LT(last.bottom() + 1, shot.height());
+    auto dark = [&shot](int x, int y) { return shot.pixelColor(x, y) == QColor(Qt::black); };
+    EXPECT_TRUE(dark(last.right() + 1, last.center().y()) || dark(last.right(), last.center().y()));
+    EXPECT_TRUE(dark(last.center().x(), last.bottom() + 1) || dark(last.center().x(), last.bottom()));
+    EXPECT_TRUE(dark(grid.cellRect(3, 1).left(), grid.cellRect(3, 1).center().y()));
+    EXPECT_TRUE(dark(grid.cellRect(1, 3).center().x(), grid.cellRect(1, 3).top()));
+}
+
+// The cursor stays in view: set by a window, moved by the keys of a spreadsheet, and after Tab or Enter in
+// the cell editor.
+TEST_F(GridWidgetTest, TheCursorScrollsIntoViewAndTheUsualKeysMoveIt)
+{
+    GridSheet& sheet = source.sheet();
+    sheet.resetSheet(500, 30);
+    const QRect area = grid.viewport()->rect().adjusted(grid.rulerWidth(), grid.rulerHeight(), 0, 0);
+    auto shown = [&](int row, int column) {
+        const QRect r = grid.cellRect(row, column);
+        return area.contains(r.topLeft()) && area.contains(r.bottomRight());
+    };
+    auto cursorAt = [&](int row, int column) {
+        EXPECT_EQ(grid.gridCursorRow(), row);
+        EXPECT_EQ(grid.gridCursorColumn(), column);
+        EXPECT_TRUE(shown(grid.gridCursorRow(), grid.gridCursorColumn()));
+    };
+
+    grid.setGridCursor(400, 25);
+    cursorAt(400, 25);
+    QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
+    cursorAt(1, 1);
+    EXPECT_EQ(grid.verticalScrollBar()->value(), 0);
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    cursorAt(500, 30);
+    QTest::keyClick(&grid, Qt::Key_Home);
+    cursorAt(500, 1);
+    grid.setGridCursor(200, 3);
+    QTest::keyClick(&grid, Qt::Key_End);
+    cursorAt(200, 30);
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ShiftModifier | Qt::ControlModifier);
+    EXPECT_EQ(grid.selectionRange(), (GridRange { 200, 30, 301, 1 }));
+
+    grid.setGridCursor(100, 2);
+    QTest::keyClick(&grid, Qt::Key_PageDown);
+    EXPECT_GT(grid.gridCursorRow(), 105);
+    EXPECT_TRUE(shown(grid.gridCursorRow(), 2));
+    const int pageDown = grid.gridCursorRow();
+    QTest::keyClick(&grid, Qt::Key_PageUp);
+    EXPECT_LT(grid.gridCursorRow(), pageDown - 5);
+    EXPECT_TRUE(shown(grid.gridCursorRow(), 2));
+
+    // Typing 李四, Tab, a number: the name stays in its cell and the number goes into the next one.
+    grid.setGridCursor(1, 1);
+    QTest::keyClick(&grid, Qt::Key_F2);
+    ASSERT_NE(editor(), nullptr);
+    editor()->setText(QStringLiteral("李四"));
+    QTest::keyClick(editor(), Qt::Key_Tab);
+    EXPECT_EQ(sheet.cellText(1, 1), QStringLiteral("李四"));
+    EXPECT_EQ(editor(), nullptr);
+    cursorAt(1, 2);
+    // The first key opens the editor, which takes the keys after it.
+    QTest::keyClick(&grid, Qt::Key_1);
+    ASSERT_NE(editor(), nullptr);
+    QTest::keyClicks(editor(), QStringLiteral("3900001111"));
+    QTest::keyClick(editor(), Qt::Key_Backtab);
+    EXPECT_EQ(sheet.cellText(1, 2), QStringLiteral("13900001111"));
+    EXPECT_EQ(sheet.cellText(1, 1), QStringLiteral("李四"));
+    cursorAt(1, 1);
+    QTest::keyClick(&grid, Qt::Key_F2);
+    ASSERT_NE(editor(), nullptr);
+    QTest::keyClick(editor(), Qt::Key_Return);
+    cursorAt(2, 1);
+    EXPECT_TRUE(grid.hasFocus());
+}
+
+TEST_F(GridWidgetTest, TheRowRulerFitsTheLargestRowNumber)
+{
+    source.sheet().resetSheet(123456, 3);
+    EXPECT_GT(grid.rulerWidth(), grid.fontMetrics().horizontalAdvance(QStringLiteral("123456")));
+    source.sheet().resetSheet(6, 5);
+    EXPECT_EQ(grid.rulerWidth(), 44);
 }
 
 TEST_F(GridWidgetTest, EditingRespectsInputTypesReadOnlyAndSignalsTheChange)

@@ -5,6 +5,8 @@
 #include "common/grid/GridTableProvider.h"
 #include "common/records/RecordTable.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QMenuBar>
 #include <QScrollBar>
@@ -192,6 +194,94 @@ TEST_F(TableViewInEditor, ConvertingATableThatCannotBeWrittenSaysSoOnceAndKeepsE
     EXPECT_EQ(sheet().cellText(2, 1), QStringLiteral("会员乙"));
     EXPECT_TRUE(window->grid()->isEnabled());
     EXPECT_TRUE(window->menuBar()->isEnabled());
+}
+
+// 清空 from the menu and the Delete key over a block of records: one question, then exactly those fields.
+TEST_F(TableViewInEditor, ClearingABlockByMenuOrKeyAsksOnceAndEmptiesExactlyThoseFields)
+{
+    start({ path + QStringLiteral(".edb") });
+    for (const bool byKey : { false, true }) {
+        SCOPED_TRACE(byKey ? "Delete key" : "menu");
+        const int first = byKey ? 3000 : 200;
+        const auto clear = [&] {
+            window->grid()->setGridSelection({ first, 1, 300, 1 });
+            if (byKey)
+                QTest::keyClick(window->grid(), Qt::Key_Delete);
+            else
+                trigger(EditorCommand::ClearCells);
+        };
+        const qsizetype before = messageTexts().size();
+        testing_ui::setNextMessageAnswer(ui::answers::Cancel);
+        clear();
+        EXPECT_EQ(messageTexts().mid(before),
+            QStringList(QStringLiteral("清空将直接改写数据表 会员表 中的 300 条记录，是否继续？")));
+        EXPECT_EQ(stored(1).value(first - 1), QStringLiteral("会员%1").arg(first));
+        EXPECT_EQ(sheet().cellText(first, 1), QStringLiteral("会员%1").arg(first));
+
+        testing_ui::setNextMessageAnswer(ui::answers::Ok);
+        clear();
+        EXPECT_EQ(messageTexts().size(), before + 2);
+        const QStringList names = stored(1);
+        ASSERT_EQ(names.size(), records);
+        EXPECT_EQ(names.value(first - 2), QStringLiteral("会员%1").arg(first - 1));
+        EXPECT_EQ(names.mid(first - 1, 300), QStringList(300, QString()));
+        EXPECT_EQ(names.value(first + 299), QStringLiteral("会员%1").arg(first + 300));
+        EXPECT_EQ(stored(2).value(first + 100), QString::number(first + 101));
+    }
+    // One record changes without a question.
+    const qsizetype asked = messageTexts().size();
+    window->grid()->setGridSelection({ 10, 1, 1, 2 });
+    QTest::keyClick(window->grid(), Qt::Key_Delete);
+    EXPECT_EQ(messageTexts().size(), asked);
+    EXPECT_EQ(stored(1).value(9), QString());
+}
+
+TEST_F(TableViewInEditor, APasteOverRecordsAndPastTheEndAsksOnceAndWritesExactlyThoseRecords)
+{
+    start({ path + QStringLiteral(".edb") });
+    GridWidget* grid = window->grid();
+    grid->copyCellsToClipboard({ 1, 1, 3, 2 });
+
+    // Over three records in the middle, by the menu.
+    grid->setGridCursor(2000, 1);
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    trigger(EditorCommand::Paste);
+    EXPECT_EQ(messageTexts(), QStringList(QStringLiteral("粘贴将直接改写数据表 会员表 中的 3 条记录，是否继续？")));
+    QStringList names = stored(1);
+    EXPECT_EQ(names.mid(1998, 5), (QStringList { "会员1999", "会员1", "会员2", "会员3", "会员2003" }));
+    EXPECT_EQ(stored(2).value(2000), QStringLiteral("2"));
+
+    // On the last record, by Ctrl+V: one record rewritten and two appended.
+    grid->setGridCursor(records, 1);
+    testing_ui::setNextMessageAnswer(ui::answers::Cancel);
+    QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(messageTexts().mid(1),
+        QStringList(QStringLiteral("粘贴将直接改写数据表 会员表 中的 1 条记录，并在表尾添加 2 条新记录，是否继续？")));
+    EXPECT_EQ(stored(1).size(), records);
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+    names = stored(1);
+    ASSERT_EQ(names.size(), records + 2);
+    EXPECT_EQ(
+        names.mid(records - 2), (QStringList { QStringLiteral("会员%1").arg(records - 1), "会员1", "会员2", "会员3" }));
+    EXPECT_EQ(stored(2).mid(records - 1), (QStringList { "1", "2", "3" }));
+    EXPECT_EQ(sheet().sheetRowCount(), records + 2);
+}
+
+// A value the table refuses in the middle of a paste: nothing of the paste lands, and the reason shows once.
+TEST_F(TableViewInEditor, APasteWithARefusedValueLeavesEveryRecordAsItWasAndSaysWhy)
+{
+    start({ path + QStringLiteral(".edb") });
+    QApplication::clipboard()->setText(QStringLiteral("1\nabc\n3"));
+    window->grid()->setGridCursor(10, 2);
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    QTest::keyClick(window->grid(), Qt::Key_V, Qt::ControlModifier);
+    const QStringList texts = messageTexts();
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(texts[1], QStringLiteral("数据表不能修改，其中的记录保持原样：第 11 条记录的字段“序号”不能存入“abc”"));
+    EXPECT_EQ(stored(2).mid(9, 3), (QStringList { "10", "11", "12" }));
+    EXPECT_EQ(sheet().cellText(10, 2), QStringLiteral("10"));
 }
 
 TEST_F(TableViewInEditor, CuttingABlockAcrossPagesAsksOnceAndEmptiesThoseFields)

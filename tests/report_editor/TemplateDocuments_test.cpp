@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScrollBar>
 
 namespace {
 
@@ -262,6 +263,25 @@ TEST_F(TemplateDocuments, AddingATemplateAppendsItsRowsAndKeepsTheName)
     trigger(C::AddTemplateData);
     EXPECT_EQ(messageTexts().last(), QStringLiteral("打开欲添加文件失败！"));
     EXPECT_EQ(sheet().sheetRowCount(), 53);
+}
+
+TEST_F(TemplateDocuments, NewAndOpenShowTheTemplateFromItsTopLeftCell)
+{
+    const QString path = writeTemplate(QStringLiteral("长表.grd"), 300, QStringLiteral("行"));
+    start();
+    GridWidget* grid = window->grid();
+    for (const C command : { C::NewTemplate, C::OpenTemplate }) {
+        grid->setGridCursor(45, 9);
+        ASSERT_GT(grid->verticalScrollBar()->value(), 0);
+        if (command == C::OpenTemplate)
+            ui::testing::setNextFileName(path);
+        trigger(command);
+        EXPECT_EQ(grid->gridCursorRow(), 1);
+        EXPECT_EQ(grid->gridCursorColumn(), 1);
+        EXPECT_EQ(grid->verticalScrollBar()->value(), 0);
+        EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+    }
+    EXPECT_EQ(sheet().sheetRowCount(), 300);
 }
 
 TEST_F(TemplateDocuments, PreviewAndACancelledSetupMarkNothingAndAPrintReadsBack)

@@ -5,6 +5,8 @@
 #include "report_editor/logic/WritePositions.h"
 #include "report_editor/windows/WritePositionsWindow.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QPushButton>
 #include <QWindow>
 
@@ -92,9 +94,11 @@ TEST_F(WritePositionsInEditor, TheWindowOpensDockedOnThePlacedMainWindowAsItsToo
     EXPECT_EQ(shown->windowType(), Qt::Tool);
     ASSERT_NE(shown->windowHandle(), nullptr);
     EXPECT_EQ(shown->windowHandle()->transientParent(), window->windowHandle());
+    // Its frame 15 and 10 pixels inside the lower right corner of the main window's client area.
     const QRect main = window->geometry();
-    EXPECT_EQ(shown->pos(),
-        QPoint(main.left() + main.width() - shown->width() - 15, main.top() + main.height() - shown->height() - 10));
+    const QRect frame = shown->frameGeometry();
+    EXPECT_EQ(frame.topLeft(),
+        QPoint(main.left() + main.width() - frame.width() - 15, main.top() + main.height() - frame.height() - 10));
     // The window system does not give it the focus when it is shown (the headless one activates every window).
     EXPECT_TRUE(shown->testAttribute(Qt::WA_ShowWithoutActivating));
 }
@@ -113,6 +117,38 @@ TEST_F(WritePositionsInEditor, TheToggleBringsUpAMinimizedWindowAndClosesOnlyThe
     EXPECT_TRUE(shown->isVisible());
     window->dispatchToolbarButton(26);
     EXPECT_TRUE(QTest::qWaitFor([this] { return positions() == nullptr; }));
+}
+
+// A template without bindings: the empty grid shows its headings with room for the field names, and a
+// paste cannot add the rows that 添加 refuses.
+TEST_F(WritePositionsInEditor, AnEmptyWindowShowsItsHeadingsAndAPasteAddsNoRowBeforeTheTemplateIsSaved)
+{
+    start();
+    GridWidget* grid = positions()->grid();
+    ASSERT_EQ(grid->sheet().sheetRowCount(), 0);
+    EXPECT_EQ(grid->sheet().columnWidth(1), 120);
+    EXPECT_EQ(grid->sheet().columnWidth(3), 330);
+    grid->viewport()->repaint();
+    const QImage shot = grid->viewport()->grab().toImage();
+    int ink = 0;
+    for (int y = 0; y < grid->rulerHeight(); ++y)
+        for (int x = grid->rulerWidth(); x < shot.width(); ++x)
+            ink += qGray(shot.pixel(x, y)) < 100 ? 1 : 0;
+    EXPECT_GT(ink, 40); // the captions 行, 列 and 字段名称
+
+    QApplication::clipboard()->setText(QStringLiteral("2\t3\t姓名"));
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(messageTexts(), QStringList(QStringLiteral("必须首先保存报表才能设置数据源！")));
+    EXPECT_EQ(grid->sheet().sheetRowCount(), 0);
+    EXPECT_FALSE(positions()->positionsModified());
+
+    // Saved, the template takes the pasted binding as a row of its own.
+    saveTemplateAs(data.file(QStringLiteral("甲.grd")));
+    QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(grid->sheet().sheetRowCount(), 1);
+    EXPECT_EQ(grid->sheet().cellText(1, 3), QStringLiteral("姓名"));
+    EXPECT_TRUE(positions()->positionsModified());
 }
 
 TEST_F(WritePositionsInEditor, RowsAreStoredUnderTheFileNameTheTemplateHasWhenTheyAreSaved)
