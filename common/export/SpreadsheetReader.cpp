@@ -479,15 +479,19 @@ const Worksheet* Workbook::worksheet(const QString& name) const
     return nullptr;
 }
 
+QStringView Workbook::textView(const SheetCell& cell) const
+{
+    if (cell.kind != CellKind::Text || cell.text >= m_texts.size())
+        return {};
+    const auto [start, length] = m_texts[cell.text];
+    return QStringView(m_characters).mid(start, length);
+}
+
 QString Workbook::cellText(const SheetCell& cell) const
 {
     switch (cell.kind) {
-    case CellKind::Text: {
-        if (cell.text >= m_texts.size())
-            return {};
-        const auto [start, length] = m_texts[cell.text];
-        return m_characters.mid(start, length);
-    }
+    case CellKind::Text:
+        return textView(cell).toString();
     case CellKind::Number:
         return numberText(cell.number);
     case CellKind::Boolean:

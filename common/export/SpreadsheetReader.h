@@ -61,6 +61,8 @@ public:
     // dates as yyyy-MM-dd, times as HH:mm:ss, both with a space between (a date-time at midnight as its
     // date), booleans as 1 or 0, an error value as an empty text.
     QString cellText(const SheetCell& cell) const;
+    // A text cell's characters where the workbook keeps them (valid while it lives); empty for other cells.
+    QStringView textView(const SheetCell& cell) const;
     // The texts of one row, one per column from the first to `columns` (empty where no cell is).
     QStringList rowTexts(const Worksheet& sheet, int row, int columns) const;
 

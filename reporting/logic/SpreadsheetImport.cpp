@@ -189,6 +189,12 @@ ImportResult importMembers(
         result.error = table.errorString();
         return result;
     }
+    // Stores the card number and answers whether it was new: one look-up per row.
+    const auto isNewCard = [&cards](const QString& card) {
+        const qsizetype known = cards.size();
+        cards.insert(card);
+        return cards.size() > known;
+    };
     QList<Value> values(fields.size());
     QList<int> touched;
     int rowsDone = 0;
@@ -208,7 +214,11 @@ ImportResult importMembers(
                     errors += int(targetsOfColumn[cell.column].size());
                     continue;
                 }
-                const QString text = open->book.cellText(cell);
+                // Texts are not copied: the workbook outlives the rows written from it.
+                const QString text = cell.kind == CellKind::Text
+                    ? [](QStringView view) { return QString::fromRawData(view.data(), view.size()); }(
+                          open->book.textView(cell))
+                    : open->book.cellText(cell);
                 if (text.isEmpty())
                     continue;
                 for (int t : targetsOfColumn[cell.column]) {
@@ -228,7 +238,7 @@ ImportResult importMembers(
                 ++result.counts.emptyRows;
             } else if (std::all_of(card.cbegin(), card.cend(), [](QChar c) { return c.isSpace(); })) {
                 ++result.counts.missingCardNumbers;
-            } else if (cards.contains(card)) {
+            } else if (!isNewCard(card)) {
                 ++result.counts.duplicateCardNumbers;
             } else if (!table.addRecord(values)) {
                 result.error = table.errorString();
@@ -238,7 +248,6 @@ ImportResult importMembers(
                 result.counts = {};
                 return result;
             } else {
-                cards.insert(card);
                 ++result.counts.imported;
                 result.counts.cutValues += cuts;
                 result.counts.errorCells += errors;
