@@ -781,13 +781,23 @@ bool RecordTable::addRecord(const QList<Value>& values)
         d->refreshIfChanged();
     if (values.size() > d->fields.size())
         return d->fail(QStringLiteral("值的个数多于字段的个数"));
-    QVector<Value> row(d->fields.size());
     for (int i = 0; i < values.size(); ++i) {
         const QString problem = d->checkValue(i + 1, values[i]);
         if (!problem.isEmpty())
             return d->fail(problem);
-        row[i] = values[i];
     }
+    // The values are bound as they are given; fields beyond them stay blank.
+    const auto insert = [&](qint64 rid) {
+        if (!insertRecord(d->addMain->get(), d->addMemo ? d->addMemo->get() : nullptr, d->fields, rid, false,
+                [&values](sqlite3_stmt* st, int idx, int field) {
+                    if (field < values.size())
+                        bindValue(st, idx, values[field]);
+                    else
+                        sqlite3_bind_null(st, idx);
+                }))
+            return d->failSql(QStringLiteral("写入记录失败"));
+        return true;
+    };
     if (!d->addMain) {
         d->addMain = std::make_unique<Statement>(d->db, d->insertSql(false));
         d->addMemo = d->memoInsertStatement();
@@ -796,7 +806,7 @@ bool RecordTable::addRecord(const QList<Value>& values)
         // Inside the caller's transaction no other program writes: the next id is known, and a record whose
         // second file refuses it is taken out of the first again, with no savepoint of its own.
         const qint64 rid = d->rids.isEmpty() ? 1 : d->rids.last() + 1;
-        bool inserted = d->insertRow(*d->addMain, d->addMemo.get(), rid, false, row);
+        const bool inserted = insert(rid);
         d->memoWritten = d->memoWritten || d->addMemo;
         d->addMain->reset();
         if (d->addMemo)
@@ -820,7 +830,7 @@ bool RecordTable::addRecord(const QList<Value>& values)
     if (!d->begin())
         return false;
     qint64 rid = d->nextRid();
-    const bool inserted = d->insertRow(*d->addMain, d->addMemo.get(), rid, false, row);
+    const bool inserted = insert(rid);
     d->memoWritten = d->memoWritten || d->addMemo;
     d->addMain->reset();
     if (d->addMemo)
