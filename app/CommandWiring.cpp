@@ -81,7 +81,7 @@ template <typename Window> Window* centredOn(Window* window, QWidget* over)
 
 void wireMainWindowCommands(MainWindow* w)
 {
-    w->connectInterfaceStyle([w] { applyInterfaceStyle(interfacestyle::styleTargetsOf(w)); });
+    w->connectInterfaceStyle([w] { applyInterfaceStyle(w->styleTargets()); });
     w->connectWindow(
         QStringLiteral("BirthdayReminderWindow"), [w] { ui::loadIndependent(new BirthdayReminderWindow, w); });
 
@@ -141,9 +141,13 @@ void setUpMatchdeskProgram(QCoreApplication& application)
     ui::setUpChineseProgram(application, programname::full);
 }
 
+LoginWindow* newLoginWindow()
+{
+    return new LoginWindow([] { return new MainWindow; });
+}
+
 void installProgramWiring()
 {
-    LoginWindow::setMainWindowFactory([] { return new MainWindow; });
     MainWindow::setCommandWiring(wireMainWindowCommands);
     setExitBackup([](const QString& driveLetter) { backupToDrive(driveLetter); });
     MemberCardWindow::setReportChoiceOpener([](QWidget* card) {

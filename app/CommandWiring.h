@@ -1,5 +1,6 @@
 #pragma once
 
+class LoginWindow;
 class MainWindow;
 class QCoreApplication;
 
@@ -11,7 +12,10 @@ void setUpMatchdeskProgram(QCoreApplication& application);
 // they open. Commands whose windows the program does not have yet stay disabled.
 void wireMainWindowCommands(MainWindow* mainWindow);
 
-// Gives the lower subsystems what they open above themselves: the main window a login opens, the command
-// wiring above, and the refill of the category lists of a loaded entry or card window. The program's
-// start-up (and every test program) runs it once before any window opens.
+// The program's login window: a successful login opens the main window, its commands wired as above.
+LoginWindow* newLoginWindow();
+
+// Gives the lower subsystems what they open above themselves: the command wiring above, and the refill of
+// the category lists of a loaded entry or card window. The program's start-up (and every test program)
+// runs it once before any window opens.
 void installProgramWiring();

@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     // A restore killed during its swap must not leave the program working on half-restored data.
     recoverAndReportInterruptedRestore();
 
-    auto* login = new LoginWindow;
+    auto* login = newLoginWindow();
     if (!login->create()) {
         delete login;
         return 1;

@@ -2,6 +2,23 @@
 
 #include <QString>
 
+class QMenuBar;
+class QToolBar;
+class QWidget;
+
+namespace interfacestyle {
+// The main window's controls the interface style reaches; any of them may be missing.
+struct StyleTargets
+{
+    QMenuBar* menuBar = nullptr; // 超级菜单1 draws the menu bar and its menus
+    QWidget* categoryTree = nullptr; // 树型框1
+    QWidget* memberList = nullptr; // 超级列表框1
+    QWidget* keywordPanel = nullptr; // 外形框1
+    QWidget* keywordLabel = nullptr; // 标签2 on the keyword panel
+    QToolBar* toolBar = nullptr; // 工具条1
+};
+} // namespace interfacestyle
+
 // What the windows of other subsystems ask of the main window: the tree's selection, the member on the
 // list's current row, and the refresh and rebuild operations. The main window implements it and registers
 // itself while it is open, so no subsystem below the member windows includes them.
@@ -33,6 +50,8 @@ public:
     virtual void rebuildCategoryTree() = 0;
     // Applies the colours, theme and toolbar choices stored in kqzt.ini.
     virtual void applyInterfaceStyle() = 0;
+    // The controls that style reaches; a host without them has none.
+    virtual interfacestyle::StyleTargets styleTargets() const { return {}; }
     // The category list editor for `category` as a dialog (the "|" buttons of the entry and card windows).
     virtual void editCategoryList(const QString& category) = 0;
 };

@@ -233,28 +233,6 @@ const std::array<ToolbarKey, 19>& toolbarKeys()
     return keys;
 }
 
-StyleTargets mainWindowTargets()
-{
-    // The main window is a widget as well as the host.
-    return styleTargetsOf(dynamic_cast<QWidget*>(MainWindowHost::instance()));
-}
-
-StyleTargets styleTargetsOf(QWidget* window)
-{
-    StyleTargets targets;
-    if (!window)
-        return targets;
-    // Not menuBar(): that would give a window without menus an empty menu bar.
-    targets.menuBar = window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
-    targets.categoryTree = window->findChild<QWidget*>(QStringLiteral("树型框1"));
-    targets.memberList = window->findChild<QWidget*>(QStringLiteral("超级列表框1"));
-    targets.keywordPanel = window->findChild<QWidget*>(QStringLiteral("外形框1"));
-    if (targets.keywordPanel)
-        targets.keywordLabel = targets.keywordPanel->findChild<QWidget*>(QStringLiteral("标签2"));
-    targets.toolBar = window->findChild<QToolBar*>(QStringLiteral("工具条1"));
-    return targets;
-}
-
 int colourNumber(const QString& text)
 {
     const double n = text::toNumber(text);

@@ -31,21 +31,7 @@ inline constexpr int maximumShownToolbarButtons = 14;
 enum VisualTheme { NoTheme = 0, BlueTheme = 1, GreenTheme = 2, SilverTheme = 3 };
 inline constexpr int menuSchemeCount = 6;
 
-// The main window's controls the style reaches; any of them may be missing.
-struct StyleTargets
-{
-    QMenuBar* menuBar = nullptr; // 超级菜单1 draws the menu bar and its menus
-    QWidget* categoryTree = nullptr; // 树型框1
-    QWidget* memberList = nullptr; // 超级列表框1
-    QWidget* keywordPanel = nullptr; // 外形框1
-    QWidget* keywordLabel = nullptr; // 标签2 on the keyword panel
-    QToolBar* toolBar = nullptr; // 工具条1
-};
-
-// The controls of the main window (MainWindowHost::instance()); all null when there is no main window.
-StyleTargets mainWindowTargets();
-// The same controls of `mainWindow`; all null for a null window.
-StyleTargets styleTargetsOf(QWidget* mainWindow);
+// The controls the style reaches are the host's styleTargets() (StyleTargets, MainWindowHost.h).
 
 // A stored colour (decimal 0x00BBGGRR, read with toNumber) as a colour; a text that is no number is black.
 int colourNumber(const QString& text);

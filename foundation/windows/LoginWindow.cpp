@@ -28,12 +28,6 @@
 
 namespace {
 
-std::function<QWidget*()>& mainWindowFactory()
-{
-    static std::function<QWidget*()> make;
-    return make;
-}
-
 const QString miscSection = QStringLiteral("杂项");
 const QString lastOperatorKey = QStringLiteral("上次登陆用户");
 
@@ -76,8 +70,9 @@ QWidget* banner(QWidget* parent)
 
 } // namespace
 
-LoginWindow::LoginWindow(QWidget* parent)
+LoginWindow::LoginWindow(std::function<QWidget*()> makeMainWindow, QWidget* parent)
     : QWidget(parent)
+    , m_makeMainWindow(std::move(makeMainWindow))
 {
     setObjectName(QStringLiteral("LoginWindow"));
     setWindowTitle(QStringLiteral("用户登陆窗口"));
@@ -224,13 +219,8 @@ void LoginWindow::logIn()
     }
     datastore::writeSetting(miscSection, lastOperatorKey, text::toText(position));
     m_loggedIn = true;
-    if (mainWindowFactory())
-        ui::loadIndependent(mainWindowFactory()());
-}
-
-void LoginWindow::setMainWindowFactory(std::function<QWidget*()> makeMainWindow)
-{
-    mainWindowFactory() = std::move(makeMainWindow);
+    if (m_makeMainWindow)
+        ui::loadIndependent(m_makeMainWindow());
 }
 
 void LoginWindow::closeEvent(QCloseEvent* event)

@@ -18,7 +18,9 @@ class LoginWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit LoginWindow(QWidget* parent = nullptr);
+    // `makeMainWindow` makes what a successful login opens: the main window, which lives above this
+    // subsystem, so the program's start-up gives the maker. Without one the login opens nothing.
+    explicit LoginWindow(std::function<QWidget*()> makeMainWindow = {}, QWidget* parent = nullptr);
 
     // The creation: the splash for `splashMilliseconds`, the caption, the hint, the operator list and the
     // remembered operator. False when the data store is damaged; that has been reported and the program's
@@ -28,16 +30,13 @@ public:
     // 确 定 (and Enter in the password box).
     void logIn();
 
-    // What a successful login opens: the main window, which lives above this subsystem, so the program's
-    // start-up gives the maker. Without one the login opens nothing.
-    static void setMainWindowFactory(std::function<QWidget*()> makeMainWindow);
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void closeSplash();
 
+    std::function<QWidget*()> m_makeMainWindow;
     QLabel* m_hint; // 标签2
     QComboBox* m_operators; // 组合框1
     QLineEdit* m_password; // 编辑框1

@@ -645,6 +645,19 @@ QAction* MainWindow::menuAction(const QString& caption) const
     return d->commands->menuAction(caption);
 }
 
+interfacestyle::StyleTargets MainWindow::styleTargets() const
+{
+    interfacestyle::StyleTargets targets;
+    // Not menuBar(): that would give a window without menus an empty menu bar.
+    targets.menuBar = findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    targets.categoryTree = d->tree;
+    targets.memberList = d->list;
+    targets.keywordPanel = d->keywordPanel;
+    targets.keywordLabel = d->keywordLabel;
+    targets.toolBar = d->toolBar;
+    return targets;
+}
+
 QTreeWidget* MainWindow::memberList() const
 {
     return d->list;

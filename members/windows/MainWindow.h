@@ -56,6 +56,7 @@ public:
     QString selectedCardNumber() const override;
     void rebuildCategoryTree() override;
     void applyInterfaceStyle() override;
+    interfacestyle::StyleTargets styleTargets() const override;
 
     // Connects the menu commands and toolbar buttons to the windows of every subsystem, once the controls
     // exist: the program's start-up gives it, since those windows lie above the member windows.

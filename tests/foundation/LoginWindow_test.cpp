@@ -1,3 +1,4 @@
+#include "app/CommandWiring.h"
 #include "common/Cipher.h"
 #include "common/records/RecordTable.h"
 #include "common/settings/InstallationSettings.h"
@@ -63,7 +64,7 @@ protected:
     // Creates and shows the login window as the start-up does, with a short splash.
     LoginWindow* openLogin()
     {
-        auto* login = new LoginWindow;
+        auto* login = newLoginWindow();
         if (!login->create(10)) {
             delete login;
             return nullptr;

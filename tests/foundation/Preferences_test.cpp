@@ -765,7 +765,7 @@ TEST_F(MainWindowStyle, CreationAndStyleWindowApplyTheStyleToTheMainWindow)
     store(toolbarSection, QStringLiteral("添加"), QStringLiteral("是"));
     auto window = std::make_unique<MainWindow>();
     ASSERT_EQ(MainWindowHost::instance(), window.get());
-    const interfacestyle::StyleTargets targets = interfacestyle::mainWindowTargets();
+    const interfacestyle::StyleTargets targets = window->styleTargets();
     ASSERT_NE(targets.categoryTree, nullptr);
     ASSERT_NE(targets.memberList, nullptr);
     ASSERT_NE(targets.keywordPanel, nullptr);
@@ -804,7 +804,7 @@ TEST_F(MainWindowStyle, WithoutSettingsFileSavingUnchangedKeepsWhiteAndOnlyTheOu
     QFile::remove(datastore::iniPath());
     auto window = std::make_unique<MainWindow>();
     window->show();
-    const interfacestyle::StyleTargets targets = interfacestyle::mainWindowTargets();
+    const interfacestyle::StyleTargets targets = window->styleTargets();
     const auto visibleEntries = [&] {
         QList<int> shown;
         const QList<QAction*> actions = targets.toolBar->actions();

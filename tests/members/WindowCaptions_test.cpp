@@ -1,3 +1,4 @@
+#include "app/CommandWiring.h"
 #include "tests/members/MemberFixtures.h"
 #include "tests/support/TestSupport.h"
 
@@ -241,7 +242,7 @@ std::pair<QStringList, QStringList> sweepWindows(int pointSize, int theme)
     ui::testing::expectDialog(closeSoon);
     ui::loadDialog(options);
 
-    auto* login = new LoginWindow;
+    auto* login = newLoginWindow();
     EXPECT_TRUE(login->create(10));
     ui::loadIndependent(login);
     QCoreApplication::processEvents();
