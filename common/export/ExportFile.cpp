@@ -1,70 +1,125 @@
 #include "common/export/ExportFile.h"
 
+#include "common/SystemErrors.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
-namespace {
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-qint64 g_writeLimit = -1;
-
-} // namespace
+#include <cerrno>
+#include <cstdio>
 
 ExportFile::ExportFile(const QString& path)
-    : m_file(path)
+    : m_path(path)
 {
 }
 
 ExportFile::~ExportFile()
 {
-    m_file.cancelWriting();
+    discard();
 }
 
-void ExportFile::setWriteLimitForTesting(qint64 bytes)
+void ExportFile::discard()
 {
-    g_writeLimit = bytes;
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_temporary.isEmpty())
+        ::unlink(m_temporary.constData());
+    m_temporary.clear();
+}
+
+QString ExportFile::errorString() const
+{
+    return m_reason.isEmpty() ? QString()
+                              : QStringLiteral("不能写入文件 %1：%2").arg(QDir::toNativeSeparators(m_path), m_reason);
 }
 
 bool ExportFile::fail(const QString& reason)
 {
     m_failed = true;
-    m_file.cancelWriting();
-    m_error = QStringLiteral("不能写入文件 %1：%2").arg(QDir::toNativeSeparators(m_file.fileName()), reason);
+    m_reason = reason;
+    discard();
     return false;
+}
+
+bool ExportFile::failWithErrno(int errorNumber)
+{
+    return fail(systemerrors::reason(errorNumber));
 }
 
 bool ExportFile::open()
 {
-    const QFileInfo info(m_file.fileName());
+    QFileInfo info(m_path);
+    // A link is written through: the file it names is replaced, the link stays.
+    if (info.isSymLink())
+        info = QFileInfo(info.symLinkTarget());
     if (!info.dir().exists())
-        return fail(QStringLiteral("文件夹不存在"));
+        return fail(systemerrors::reason(ENOENT));
     if (info.isDir())
-        return fail(QStringLiteral("已有同名的文件夹"));
-    if (!m_file.open(QIODevice::WriteOnly))
-        return fail(m_file.errorString());
+        return fail(systemerrors::reason(EISDIR));
+    m_target = QFile::encodeName(info.absoluteFilePath());
+
+    struct stat earlier;
+    const bool replaces = ::stat(m_target.constData(), &earlier) == 0;
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    const QByteArray name = QFile::encodeName(info.fileName());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray candidate
+            = folder + "/." + name + "." + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+        m_fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd >= 0) {
+            m_temporary = candidate;
+            break;
+        }
+        if (errno != EEXIST)
+            return failWithErrno(errno);
+    }
+    if (m_fd < 0)
+        return failWithErrno(EEXIST);
+    // The new file keeps the rights of the one it replaces.
+    if (replaces)
+        ::fchmod(m_fd, earlier.st_mode & 07777);
     return true;
 }
 
 bool ExportFile::write(const QByteArray& bytes)
 {
-    if (m_failed)
+    if (m_failed || m_fd < 0)
         return false;
-    if (g_writeLimit >= 0) {
-        if (bytes.size() > g_writeLimit) {
-            g_writeLimit = 0;
-            return fail(QStringLiteral("磁盘已满"));
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(m_fd, data, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return failWithErrno(errno);
         }
-        g_writeLimit -= bytes.size();
+        data += written;
+        left -= written;
     }
-    if (m_file.write(bytes) != bytes.size())
-        return fail(m_file.errorString());
     return true;
 }
 
 bool ExportFile::commit()
 {
-    if (m_failed)
+    if (m_failed || m_fd < 0)
         return false;
-    if (!m_file.commit())
-        return fail(m_file.errorString());
+    // A full disk may show only here: file systems that allocate late report it at the sync or the close.
+    if (::fsync(m_fd) != 0 && errno != EINVAL)
+        return failWithErrno(errno);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        return failWithErrno(errno);
+    if (std::rename(m_temporary.constData(), m_target.constData()) != 0)
+        return failWithErrno(errno);
+    m_temporary.clear();
     return true;
 }

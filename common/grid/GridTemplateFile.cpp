@@ -1,6 +1,7 @@
 #include "common/grid/GridTemplateFile.h"
 
 #include "common/ErrorText.h"
+#include "common/SystemErrors.h"
 #include "common/grid/GridSheet.h"
 #include "common/text/TextFile.h"
 
@@ -10,8 +11,9 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <QtEndian>
+
+#include <cerrno>
 
 // Payload keys. Cells are stored sparsely: only cells with content or a format other than the default,
 // each as [row, column, format index, text, picture bytes]; formats are kept once in a table.
@@ -251,36 +253,43 @@ bool GridTemplateFile::decode(const QByteArray& data, GridSheet& sheet, QString*
 bool GridTemplateFile::save(const GridSheet& sheet, QIODevice& device, QString* error)
 {
     const QByteArray data = encode(sheet);
-    if (device.write(data) != data.size())
-        return fail(error, device.errorString());
+    for (qint64 written = 0; written < data.size();) {
+        errno = 0;
+        const qint64 n = device.write(data.constData() + written, data.size() - written);
+        if (n <= 0) {
+            const int failure = errno;
+            return fail(error, systemerrors::deviceReason(device, failure));
+        }
+        written += n;
+    }
     return true;
 }
 
 bool GridTemplateFile::save(const GridSheet& sheet, const QString& path, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(error, file.errorString());
-    if (!save(sheet, file, error)) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!textfile::commitSaveFile(file))
-        return fail(error, file.errorString());
+    QString failure;
+    if (!textfile::writeFileAtomically(path, encode(sheet), &failure))
+        return fail(error, failure);
     return true;
 }
 
 bool GridTemplateFile::load(GridSheet& sheet, const QString& path, QString* error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(error, file.errorString());
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly)) {
+        const int failure = errno;
+        return fail(error, systemerrors::deviceReason(file, failure, systemerrors::Access::Read));
+    }
     // A template is small; anything beyond a generous size is no template of ours.
     if (file.size() > qint64(512) * 1024 * 1024)
         return fail(error, QStringLiteral("不是表格模板文件"));
+    errno = 0;
     const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fail(error, file.errorString());
+    if (file.error() != QFileDevice::NoError) {
+        const int failure = errno;
+        return fail(error, systemerrors::deviceReason(file, failure, systemerrors::Access::Read));
+    }
     return decode(data, sheet, error);
 }
 

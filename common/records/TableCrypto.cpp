@@ -1,7 +1,8 @@
 #include "common/records/TableCrypto.h"
 
+#include "common/export/ExportFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <sodium.h>
 #include <unistd.h>
@@ -352,18 +353,9 @@ bool writeEncryptedTableFile(const QString& file, const QByteArray& plain, const
     crypto_secretbox_easy(reinterpret_cast<unsigned char*>(box.data()),
         reinterpret_cast<const unsigned char*>(plain.constData()), plain.size(),
         reinterpret_cast<const unsigned char*>(nonce.constData()), key.bytes());
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("无法写入表文件：%1").arg(file);
-        return false;
-    }
-    f.write(magic);
-    f.write(&version, 1);
-    f.write(key.salt());
-    f.write(nonce);
-    f.write(box);
-    if (!f.commit()) {
-        *error = QStringLiteral("无法写入表文件：%1").arg(file);
+    ExportFile f(file);
+    if (!f.open() || !f.write(magic + QByteArray(&version, 1) + key.salt() + nonce + box) || !f.commit()) {
+        *error = QStringLiteral("无法写入表文件 %1：%2").arg(file, f.reason());
         return false;
     }
     return true;

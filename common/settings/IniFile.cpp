@@ -1,9 +1,12 @@
 #include "common/settings/IniFile.h"
 
+#include "common/SystemErrors.h"
 #include "common/text/Gb18030.h"
 #include "common/text/TextFile.h"
 
 #include <QFile>
+
+#include <cerrno>
 
 namespace ini {
 namespace {
@@ -23,9 +26,12 @@ Lines readFileLines(const QString& path)
     QFile file(path);
     if (!file.exists())
         return result;
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
+        const int failure = errno;
         result.ok = false;
-        result.error = QStringLiteral("无法读取设置文件 %1：%2").arg(path, file.errorString());
+        result.error = QStringLiteral("无法读取设置文件 %1：%2")
+                           .arg(path, systemerrors::deviceReason(file, failure, systemerrors::Access::Read));
         return result;
     }
     result.lines = textfile::splitLines(file.readAll());

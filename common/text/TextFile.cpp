@@ -1,19 +1,18 @@
 #include "common/text/TextFile.h"
 
+#include "common/SystemErrors.h"
+#include "common/export/ExportFile.h"
 #include "common/text/Gb18030.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace textfile {
 namespace {
-
-std::function<bool(const QString&)>& commitFailureHook()
-{
-    static std::function<bool(const QString&)> hook;
-    return hook;
-}
 
 void setError(QString* error, const QString& message)
 {
@@ -32,19 +31,28 @@ ReadResult readBytes(const QString& path, bool createIfMissing, QByteArray* byte
             return result;
         }
         // NewOnly: a file another program made meanwhile is never truncated.
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && !file.exists()) {
-            result.error = QStringLiteral("无法建立文件 %1：%2").arg(path, file.errorString());
+        errno = 0;
+        const bool made = file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+        const int failure = errno;
+        if (!made && !file.exists()) {
+            result.error = QStringLiteral("无法建立文件 %1：%2").arg(path, systemerrors::deviceReason(file, failure));
             return result;
         }
         file.close();
     }
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
-        result.error = QStringLiteral("无法读取文件 %1：%2").arg(path, file.errorString());
+        const int failure = errno;
+        result.error = QStringLiteral("无法读取文件 %1：%2")
+                           .arg(path, systemerrors::deviceReason(file, failure, systemerrors::Access::Read));
         return result;
     }
+    errno = 0;
     *bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        result.error = QStringLiteral("无法读取文件 %1：%2").arg(path, file.errorString());
+        const int failure = errno;
+        result.error = QStringLiteral("无法读取文件 %1：%2")
+                           .arg(path, systemerrors::deviceReason(file, failure, systemerrors::Access::Read));
         bytes->clear();
         return result;
     }
@@ -74,41 +82,20 @@ QList<QByteArray> splitLines(const QByteArray& bytes)
     return lines;
 }
 
-bool commitSaveFile(QSaveFile& file)
-{
-    if (commitFailureHook() && commitFailureHook()(file.fileName())) {
-        file.cancelWriting();
-        file.commit();
-        return false;
-    }
-    return file.commit();
-}
-
-void setCommitFailureHook(std::function<bool(const QString& path)> hook)
-{
-    commitFailureHook() = std::move(hook);
-}
-
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
 {
-    const QFileInfo info(path);
     // The temporary file would replace a write-protected file just the same; respect the protection.
-    if (info.exists() && !info.isWritable()) {
-        setError(error, QStringLiteral("文件 %1 是只读的，不能写入。").arg(path));
+    if (QFileInfo::exists(path) && ::access(QFile::encodeName(path).constData(), W_OK) != 0) {
+        const int failure = errno;
+        setError(error,
+            failure == EACCES || failure == EPERM
+                ? QStringLiteral("文件 %1 是只读的，不能写入。").arg(path)
+                : QStringLiteral("无法写入文件 %1：%2").arg(path, systemerrors::reason(failure)));
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString()));
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        setError(error, QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString()));
-        file.cancelWriting();
-        return false;
-    }
-    if (!commitSaveFile(file)) {
-        setError(error, QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString()));
+    ExportFile file(path);
+    if (!file.open() || !file.write(bytes) || !file.commit()) {
+        setError(error, QStringLiteral("无法写入文件 %1：%2").arg(path, file.reason()));
         return false;
     }
     return true;

@@ -5,10 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
-class QSaveFile;
-
 // Plain text files of the programs: GB18030, one value per line, every line ended by CR LF.
 namespace textfile {
 
@@ -38,11 +34,5 @@ QList<QByteArray> splitLines(const QByteArray& bytes);
 // Replaces the whole file by `bytes` through a temporary file beside it; false (with `error`) when the file
 // or its folder cannot be written, the old file then being unchanged.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
-// Commits a QSaveFile whose bytes are all written: renames its temporary file over the file. Every save through
-// a temporary file ends here, so that tests can make it fail.
-bool commitSaveFile(QSaveFile& file);
-// For tests: while set, a commit of a file for which the hook answers true fails as a full disk would, after
-// every byte went into the temporary file; the temporary file is removed and the old file stays as it was.
-void setCommitFailureHook(std::function<bool(const QString& path)> hook);
 
 } // namespace textfile

@@ -1,7 +1,9 @@
 #include "common/ui/CameraCapture.h"
 
+#include "common/text/TextFile.h"
 #include "common/ui/MessageBox.h"
 
+#include <QBuffer>
 #include <QCamera>
 #include <QCameraDevice>
 #include <QFile>
@@ -9,7 +11,6 @@
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QPainter>
-#include <QSaveFile>
 #include <QSoundEffect>
 #include <QTimer>
 #include <QUrl>
@@ -161,23 +162,18 @@ namespace {
 
 bool writePicture(const QImage& picture, const QString& path, const char* format, int quality, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        QFile::remove(path);
-        return false;
-    }
-    QImageWriter writer(&file, format);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
     if (quality >= 0)
         writer.setQuality(quality);
     if (!writer.write(picture)) {
-        *error = writer.errorString();
-        file.cancelWriting();
+        *error = QStringLiteral("图象无法转换为%1格式").arg(QString::fromLatin1(format).toUpper());
         QFile::remove(path);
         return false;
     }
-    if (!file.commit()) {
-        *error = file.errorString();
+    if (!textfile::writeFileAtomically(path, bytes, error)) {
         QFile::remove(path);
         return false;
     }

@@ -1,6 +1,7 @@
 #include "foundation/logic/Backup.h"
 
 #include "common/ErrorText.h"
+#include "common/SystemErrors.h"
 #include "common/records/RecordTable.h"
 #include "common/text/TextFile.h"
 #include "foundation/logic/DataStore.h"
@@ -62,8 +63,21 @@ bool renameOver(const QString& from, const QString& to, QString* error = nullptr
 {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
         return true;
-    return fail(
-        error, QStringLiteral("无法把 %1 移到 %2：%3").arg(from, to, QString::fromLocal8Bit(std::strerror(errno))));
+    const int failure = errno;
+    return fail(error, QStringLiteral("无法把 %1 移到 %2：%3").arg(from, to, systemerrors::reason(failure)));
+}
+
+// Creates a folder with every missing folder above it; the reason of a failure is the system's.
+bool makeFolder(const QString& path, QString* error, const QString& what = QStringLiteral("文件夹"))
+{
+    errno = 0;
+    if (QDir().mkpath(path))
+        return true;
+    const int failure = errno;
+    const QString reason = failure != 0 ? systemerrors::reason(failure) : systemerrors::probeWriteReason(path);
+    return fail(error,
+        reason.isEmpty() ? QStringLiteral("无法建立%1 %2。").arg(what, path)
+                         : QStringLiteral("无法建立%1 %2：%3").arg(what, path, reason));
 }
 
 // Removes a file, a link (never what it points to) or a folder with everything in it.
@@ -81,8 +95,8 @@ bool makeFreshFolder(const QString& path, QString* error)
 {
     if (!removeEntirely(path))
         return fail(error, QStringLiteral("无法清除临时文件夹 %1。").arg(path));
-    if (!QDir().mkpath(path))
-        return fail(error, QStringLiteral("无法建立文件夹 %1。").arg(path));
+    if (!makeFolder(path, error))
+        return false;
     return true;
 }
 
@@ -90,11 +104,19 @@ bool makeFreshFolder(const QString& path, QString* error)
 bool copyFileWhole(const QString& from, const QString& to, QString* error)
 {
     QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        return fail(error, QStringLiteral("无法读取文件 %1：%2").arg(from, source.errorString()));
-    const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError)
-        return fail(error, QStringLiteral("无法读取文件 %1：%2").arg(from, source.errorString()));
+    errno = 0;
+    bool read = source.open(QIODevice::ReadOnly);
+    QByteArray bytes;
+    if (read) {
+        bytes = source.readAll();
+        read = source.error() == QFileDevice::NoError;
+    }
+    if (!read) {
+        const int failure = errno;
+        return fail(error,
+            QStringLiteral("无法读取文件 %1：%2")
+                .arg(from, systemerrors::deviceReason(source, failure, systemerrors::Access::Read)));
+    }
     return textfile::writeFileAtomically(to, bytes, error);
 }
 
@@ -102,8 +124,8 @@ bool copyFileWhole(const QString& from, const QString& to, QString* error)
 // name are replaced, others stay. Symbolic links are not followed.
 bool mergeFolder(const QString& from, const QString& to, QString* error)
 {
-    if (!QDir().mkpath(to))
-        return fail(error, QStringLiteral("无法建立文件夹 %1。").arg(to));
+    if (!makeFolder(to, error))
+        return false;
     const QDir base(from);
     QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System | QDir::NoSymLinks,
         QDirIterator::Subdirectories);
@@ -111,8 +133,8 @@ bool mergeFolder(const QString& from, const QString& to, QString* error)
         const QString source = it.next();
         const QString target = to + QLatin1Char('/') + base.relativeFilePath(source);
         if (it.fileInfo().isDir()) {
-            if (!QDir().mkpath(target))
-                return fail(error, QStringLiteral("无法建立文件夹 %1。").arg(target));
+            if (!makeFolder(target, error))
+                return false;
         } else if (!copyFileWhole(source, target, error)) {
             return false;
         }
@@ -347,8 +369,8 @@ bool carryOver(const QString& live, const QString& fresh, QString* error)
         const QString target = fresh + QLatin1Char('/') + relative;
         if (exists(target))
             continue;
-        if (!QDir().mkpath(QFileInfo(target).path()))
-            return fail(error, QStringLiteral("无法建立文件夹 %1。").arg(QFileInfo(target).path()));
+        if (!makeFolder(QFileInfo(target).path(), error))
+            return false;
         if (!copyFileWhole(source, target, error))
             return false;
     }
@@ -422,8 +444,8 @@ const QStringList& backedUpTables()
 bool writeBackup(const QString& backupFolder, QString* error)
 {
     const BackupFolders folders = backupFolders(backupFolder);
-    if (!QDir().mkpath(folders.parent))
-        return fail(error, QStringLiteral("无法建立备份文件夹 %1。").arg(backupFolder));
+    if (!makeFolder(folders.parent, error, QStringLiteral("备份文件夹")))
+        return false;
     // What a killed backup left: the earlier backup goes back into place, the scratch folders go.
     if (!settleInterruptedBackup(backupFolder, error))
         return false;
@@ -561,9 +583,7 @@ RestoreResult restoreBackup(const QString& backupFolder, QString* error)
     // record of the backup, and the swap below is then renames within one file system.
     const ScratchFolders folders = restoreScratch();
     const QString fresh = folders.fresh();
-    if (!makeFreshFolder(folders.scratch, error) || !QDir().mkpath(fresh) || !QDir().mkpath(folders.aside())) {
-        if (error && error->isEmpty())
-            *error = QStringLiteral("无法建立文件夹 %1。").arg(folders.scratch);
+    if (!makeFreshFolder(folders.scratch, error) || !makeFolder(fresh, error) || !makeFolder(folders.aside(), error)) {
         dropScratch(folders);
         return RestoreResult::Failed;
     }
@@ -584,8 +604,8 @@ RestoreResult restoreBackup(const QString& backupFolder, QString* error)
     for (const QString& name : backedUpTables())
         replaced << edt(name) << edb(name) + QStringLiteral("-journal") << edb(name);
     QString problem;
-    if (!QDir().mkpath(fresh + QStringLiteral("/设置")))
-        return failAndDrop(QStringLiteral("无法建立文件夹 %1。").arg(fresh + QStringLiteral("/设置")));
+    if (!makeFolder(fresh + QStringLiteral("/设置"), &problem))
+        return failAndDrop(problem);
     for (const QString& category : datastore::categoryNames()) {
         const QString file = category + QStringLiteral("设置");
         const QString source = backupFolder + QLatin1Char('/') + file;
@@ -680,8 +700,8 @@ bool emptyMemberData(QString* error)
     const QString folders = datastore::dataPath(QStringLiteral("zszl"));
     if (!removeEntirely(folders))
         return fail(error, QStringLiteral("无法删除文件夹 %1。").arg(folders));
-    if (!QDir().mkpath(folders))
-        return fail(error, QStringLiteral("无法建立文件夹 %1。").arg(folders));
+    if (!makeFolder(folders, error))
+        return false;
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <sodium.h>
 
@@ -20,6 +21,14 @@ using records::Value;
 QString dataDirectory()
 {
     return QDir::currentPath();
+}
+
+bool holdsDataDirectory()
+{
+    for (const QString& table : { basicSettingsTable, operatorTable, memberTable })
+        if (QFileInfo::exists(dataPath(table) + QStringLiteral(".edb")))
+            return true;
+    return false;
 }
 
 QString dataPath(const QString& name)

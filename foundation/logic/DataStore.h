@@ -12,6 +12,9 @@
 namespace datastore {
 
 QString dataDirectory();
+// True when the data directory holds at least one of the shipped tables that every start reads (基本设置,
+// dlmm, 数据库): a folder with none of them is no data directory at all, rather than a damaged one.
+bool holdsDataDirectory();
 // dataDirectory() + "/" + name (tables without extension, other files with theirs).
 QString dataPath(const QString& name);
 QString iniPath(); // kqzt.ini

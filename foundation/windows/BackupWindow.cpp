@@ -11,10 +11,11 @@ bool backupToDrive(const QString& driveLetter)
 {
     ui::BusyCursor busy;
     const std::optional<QString> folder = drives::backupFolderOf(driveLetter);
-    QString error;
+    QString error = QStringLiteral("没有驱动器 %1。").arg(driveLetter);
     if (!folder || !backup::writeBackup(*folder, &error)) {
         busy.restore();
-        ui::messageBox(QStringLiteral("数据备份失败"), ui::messageflags::Error, QStringLiteral("错误："));
+        ui::messageBox(
+            QStringLiteral("数据备份失败\n%1").arg(error), ui::messageflags::Error, QStringLiteral("错误："));
         return false;
     }
     ui::messageBox(QStringLiteral("数据备份成功！"), ui::messageflags::Information);

@@ -15,6 +15,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -142,6 +143,16 @@ LoginWindow::LoginWindow(std::function<QWidget*()> makeMainWindow, QWidget* pare
 
 bool LoginWindow::create(int splashMilliseconds)
 {
+    if (!datastore::holdsDataDirectory()) {
+        ui::messageBox(
+            QStringLiteral("当前文件夹 %1 不是数据目录（其中没有基本设置、dlmm 和数据库等表文件），程序将结束。\n\n"
+                           "请在数据目录中启动本程序；或者用命令\n    matchdesk --install-data 文件夹\n"
+                           "建立一个新的数据目录，再在那个文件夹中启动。")
+                .arg(QDir::toNativeSeparators(datastore::dataDirectory())),
+            ui::messageflags::Error, QStringLiteral("错误"));
+        ui::endProgram(1);
+        return false;
+    }
     QString error;
     {
         SplashWindow splash;

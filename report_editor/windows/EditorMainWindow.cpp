@@ -298,9 +298,10 @@ EditorMainWindow::SaveResult EditorMainWindow::saveTemplate(const QString& path)
         target = *chosen;
     }
     ui::BusyCursor busy;
-    if (!m_document->save(m_source->sheet(), target)) {
+    QString error;
+    if (!m_document->save(m_source->sheet(), target, &error)) {
         busy.restore();
-        showError(QStringLiteral("保存文件失败！"));
+        showError(QStringLiteral("保存文件失败！\n%1").arg(error));
         return SaveResult::Failed;
     }
     return SaveResult::Saved;

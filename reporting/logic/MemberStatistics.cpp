@@ -2,16 +2,18 @@
 
 #include "common/DateTime.h"
 #include "common/ErrorText.h"
+#include "common/SystemErrors.h"
 #include "common/records/RecordTable.h"
+#include "common/text/TextFile.h"
 #include "foundation/logic/DataStore.h"
 
 #include <QBuffer>
 #include <QDate>
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace statistics {
 
@@ -229,17 +231,31 @@ int pieSliceColour(int position)
     return colours[position - 1];
 }
 
-bool writeBitmap(const QImage& picture, QIODevice& device, QString* error)
+namespace {
+
+bool encodeBitmap(const QImage& picture, QByteArray* bytes, QString* error)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
+    QBuffer buffer(bytes);
     buffer.open(QIODevice::WriteOnly);
     if (picture.isNull() || !picture.save(&buffer, "BMP"))
         return fail(error, QStringLiteral("图片无法转换为位图。"));
+    return true;
+}
+
+} // namespace
+
+bool writeBitmap(const QImage& picture, QIODevice& device, QString* error)
+{
+    QByteArray bytes;
+    if (!encodeBitmap(picture, &bytes, error))
+        return false;
     for (qint64 written = 0; written < bytes.size();) {
+        errno = 0;
         const qint64 n = device.write(bytes.constData() + written, bytes.size() - written);
-        if (n <= 0)
-            return fail(error, device.errorString());
+        if (n <= 0) {
+            const int failure = errno;
+            return fail(error, systemerrors::deviceReason(device, failure));
+        }
         written += n;
     }
     return true;
@@ -247,16 +263,8 @@ bool writeBitmap(const QImage& picture, QIODevice& device, QString* error)
 
 bool saveBitmapFile(const QImage& picture, const QString& path, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(error, file.errorString());
-    if (!writeBitmap(picture, file, error)) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit())
-        return fail(error, file.errorString());
-    return true;
+    QByteArray bytes;
+    return encodeBitmap(picture, &bytes, error) && textfile::writeFileAtomically(path, bytes, error);
 }
 
 } // namespace statistics

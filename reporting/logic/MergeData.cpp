@@ -1,6 +1,7 @@
 #include "reporting/logic/MergeData.h"
 
 #include "common/MemberRecord.h"
+#include "common/SystemErrors.h"
 #include "common/records/RecordTable.h"
 #include "foundation/logic/DataStore.h"
 
@@ -8,6 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+
+#include <cerrno>
+#include <cstdio>
 
 namespace mergedata {
 
@@ -49,11 +53,11 @@ bool renameMergedTable(const QString& folder, QString* error)
     const QString from = folder + QLatin1Char('/') + datastore::memberTable;
     const QString to = folder + QLatin1Char('/') + mergedTableName;
     auto rename = [&](const QString& ext) {
-        QFile file(from + ext);
-        if (file.rename(to + ext))
+        if (std::rename(QFile::encodeName(from + ext).constData(), QFile::encodeName(to + ext).constData()) == 0)
             return true;
+        const int failure = errno;
         *error = QStringLiteral("%1%2 无法改名为 %3%2：%4")
-                     .arg(datastore::memberTable, ext, mergedTableName, file.errorString());
+                     .arg(datastore::memberTable, ext, mergedTableName, systemerrors::reason(failure));
         return false;
     };
     if (!rename(QStringLiteral(".edb")))

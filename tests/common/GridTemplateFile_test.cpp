@@ -1,7 +1,9 @@
 #include "common/grid/GridSheet.h"
 #include "common/grid/GridTemplateFile.h"
 #include "common/text/TextFile.h"
+#include "tests/common/FailDevice.h"
 #include "tests/common/ReadOnlyFolder.h"
+#include "tests/common/SizeLimitedFolder.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -204,25 +206,36 @@ TEST(GridTemplateFile, FailedSaveKeepsTheOldFile)
     EXPECT_EQ(readAll(path), old);
 }
 
-// A save whose bytes cannot be committed (a full disk) fails whatever the rights: the old file stays whole and
-// no temporary file is left.
-TEST(GridTemplateFile, FailedCommitKeepsTheOldFile)
+// A save on a full disk fails with that reason: the old file stays whole and no temporary file is left. So
+// does a save into a failing device.
+TEST(GridTemplateFile, ASaveOnAFullDiskSaysSoAndKeepsTheOldFile)
 {
     ScopedDataDirectory dir;
+    const QString disk = dir.file(QStringLiteral("小盘"));
+    ASSERT_TRUE(QDir().mkdir(disk));
     GridSheet sample;
     buildSample(sample);
-    const QString path = dir.file(QStringLiteral("a.grd"));
+    FailDevice failing(10, ENOSPC);
+    QString error;
+    EXPECT_FALSE(GridTemplateFile::save(sample, failing, &error));
+    EXPECT_EQ(error, QStringLiteral("磁盘已满"));
+
+    SizeLimitedFolder small(disk, 256 * 1024);
+    if (!small.active())
+        GTEST_SKIP() << "a size-limited file system cannot be mounted here (mounting needs the superuser)";
+    const QString path = disk + QStringLiteral("/a.grd");
     ASSERT_TRUE(saveGridTemplate(sample, path));
     const QByteArray old = readAll(path);
-    textfile::setCommitFailureHook([&](const QString& file) { return file == path; });
-    GridSheet other(1, 1);
-    QString error;
-    const bool saved = saveGridTemplate(other, path, &error);
-    textfile::setCommitFailureHook({});
-    EXPECT_FALSE(saved);
-    EXPECT_FALSE(error.isEmpty());
+    SizeLimitedFolder::fillUp(disk + QStringLiteral("/filler"));
+    GridSheet other(40, 40);
+    for (int row = 1; row <= 40; ++row)
+        for (int column = 1; column <= 40; ++column)
+            other.setCellText(row, column, QStringLiteral("第%1行第%2列").arg(row).arg(column));
+    EXPECT_FALSE(saveGridTemplate(other, path, &error));
+    EXPECT_EQ(error, QStringLiteral("无法写入文件 %1：磁盘已满").arg(path));
     EXPECT_EQ(readAll(path), old);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("a.grd") });
+    EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden),
+        (QStringList { QStringLiteral("a.grd"), QStringLiteral("filler") }));
 }
 
 } // namespace

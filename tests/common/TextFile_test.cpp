@@ -2,6 +2,7 @@
 
 #include "common/text/Gb18030.h"
 #include "tests/common/ReadOnlyFolder.h"
+#include "tests/common/SizeLimitedFolder.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -131,33 +132,36 @@ TEST(TextFile, FailedWriteLeavesTheOldFile)
             GTEST_SKIP() << "the folder cannot be made read-only here";
         QString error;
         EXPECT_FALSE(textfile::writeLines(path, { QStringLiteral("丧偶") }, &error));
-        EXPECT_FALSE(error.isEmpty());
-        EXPECT_TRUE(error.contains(path)) << error.toStdString();
+        EXPECT_EQ(error, QStringLiteral("无法写入文件 %1：没有访问权限").arg(path));
     }
     EXPECT_EQ(readBytes(path), before);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList { QStringLiteral("婚姻情况设置") });
 
     QString error;
     EXPECT_FALSE(textfile::writeLines(dir.file(QStringLiteral("无此文件夹/x")), { QStringLiteral("a") }, &error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(error, QStringLiteral("无法写入文件 %1：文件夹不存在").arg(dir.file(QStringLiteral("无此文件夹/x"))));
 }
 
-// A write whose bytes cannot be committed (a full disk) fails whatever the rights: the old file stays whole and
-// no temporary file is left.
-TEST(TextFile, FailedCommitLeavesTheOldFile)
+// A write that finds the disk full fails with that reason: the old file stays whole and no temporary file is
+// left.
+TEST(TextFile, AWriteOnAFullDiskLeavesTheOldFile)
 {
     ScopedDataDirectory dir;
-    const QString path = dir.file(QStringLiteral("婚姻情况设置"));
+    const QString disk = dir.file(QStringLiteral("设置"));
+    ASSERT_TRUE(QDir().mkdir(disk));
+    SizeLimitedFolder small(disk, 128 * 1024);
+    if (!small.active())
+        GTEST_SKIP() << "a size-limited file system cannot be mounted here (mounting needs the superuser)";
+    const QString path = disk + QStringLiteral("/婚姻情况设置");
     ASSERT_TRUE(textfile::writeLines(path, { QStringLiteral("未婚"), QStringLiteral("离异") }));
     const QByteArray before = readBytes(path);
-    textfile::setCommitFailureHook([&](const QString& file) { return file == path; });
+    SizeLimitedFolder::fillUp(disk + QStringLiteral("/filler"));
     QString error;
-    const bool written = textfile::writeLines(path, { QStringLiteral("丧偶") }, &error);
-    textfile::setCommitFailureHook({});
-    EXPECT_FALSE(written);
-    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    EXPECT_FALSE(textfile::writeLines(path, QStringList(5000, QStringLiteral("丧偶")), &error));
+    EXPECT_EQ(error, QStringLiteral("无法写入文件 %1：磁盘已满").arg(path));
     EXPECT_EQ(readBytes(path), before);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("婚姻情况设置") });
+    EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden),
+        (QStringList { QStringLiteral("filler"), QStringLiteral("婚姻情况设置") }));
 }
 
 TEST(TextFile, LineWithLineBreakIsRefused)

@@ -13,6 +13,7 @@
 #include "foundation/windows/RestoreWindow.h"
 #include "members/windows/MainWindow.h"
 #include "tests/common/ReadOnlyFolder.h"
+#include "tests/common/SizeLimitedFolder.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -32,7 +33,6 @@
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <sys/mount.h>
 
 #include <iostream>
 
@@ -236,30 +236,6 @@ void fillData(const QString& tag)
     writeFile(datastore::dataPath(QStringLiteral("通讯录/") + tag + QStringLiteral(".edb")), tag.toUtf8());
 }
 
-// A folder turned into a small file system of its own (a size-limited tmpfs) while the object lives.
-class SizeLimitedFolder
-{
-public:
-    SizeLimitedFolder(const QString& path, qint64 bytes)
-        : m_path(QFile::encodeName(path))
-    {
-        const QByteArray options = "size=" + QByteArray::number(bytes);
-        m_active = ::mount("tmpfs", m_path.constData(), "tmpfs", 0, options.constData()) == 0;
-    }
-    ~SizeLimitedFolder()
-    {
-        if (m_active)
-            ::umount2(m_path.constData(), MNT_DETACH);
-    }
-    SizeLimitedFolder(const SizeLimitedFolder&) = delete;
-    SizeLimitedFolder& operator=(const SizeLimitedFolder&) = delete;
-    bool active() const { return m_active; }
-
-private:
-    QByteArray m_path;
-    bool m_active = false;
-};
-
 qint64 totalSize(const std::map<QString, QByteArray>& files)
 {
     qint64 size = 0;
@@ -269,14 +245,6 @@ qint64 totalSize(const std::map<QString, QByteArray>& files)
 }
 
 // Writes into `path` until the file system is full.
-void fillUp(const QString& path)
-{
-    QFile filler(path);
-    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
-    const QByteArray chunk(64 * 1024, 'x');
-    while (filler.write(chunk) == chunk.size() && filler.flush()) { }
-}
-
 class Backup : public WindowTest
 {
 protected:
@@ -702,7 +670,8 @@ TEST_F(Backup, AFailedBackupKeepsTheEarlierBackupWhole)
     testing_ui::setNextMessageAnswer(ui::answers::Ok);
     window.startBackup();
     ASSERT_EQ(testing_ui::shownMessages().size(), 1);
-    EXPECT_EQ(testing_ui::shownMessages()[0].text, QStringLiteral("数据备份失败"));
+    EXPECT_TRUE(testing_ui::shownMessages()[0].text.startsWith(QStringLiteral("数据备份失败\n无法打开表“查询库”：")))
+        << testing_ui::shownMessages()[0].text.toStdString();
     EXPECT_EQ(testing_ui::shownMessages()[0].flags, 16);
     EXPECT_EQ(testing_ui::shownMessages()[0].title, QStringLiteral("错误："));
     EXPECT_TRUE(window.isVisible());
@@ -796,7 +765,8 @@ TEST_F(Backup, ABackupThatFailsAtAStepOfItsSwapKeepsTheEarlierBackupWhole)
         });
         resetRecords();
         EXPECT_FALSE(backupThroughWindow(QStringLiteral("d")));
-        EXPECT_EQ(shownTexts(), QStringList { QStringLiteral("数据备份失败") });
+        ASSERT_EQ(shownTexts().size(), 1);
+        EXPECT_TRUE(shownTexts()[0].startsWith(QStringLiteral("数据备份失败\n"))) << shownTexts()[0].toStdString();
         EXPECT_TRUE(snapshot(drives.backupOfD()) == earlier) << "the earlier backup changed";
         EXPECT_EQ(QDir(drives.d()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), driveBefore);
     }
@@ -851,7 +821,11 @@ TEST_F(Backup, ABackupToADriveThatCannotTakeTheFolderFails)
         EXPECT_FALSE(backupToDrive(QStringLiteral("d")));
     }
     EXPECT_FALSE(backupToDrive(QStringLiteral("q"))); // no such drive
-    EXPECT_EQ(shownTexts(), (QStringList { QStringLiteral("数据备份失败"), QStringLiteral("数据备份失败") }));
+    const QStringList shown = shownTexts();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[0].startsWith(QStringLiteral("数据备份失败\n无法建立"))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].endsWith(QStringLiteral("：没有访问权限"))) << shown[0].toStdString();
+    EXPECT_EQ(shown[1], QStringLiteral("数据备份失败\n没有驱动器 q。"));
     EXPECT_FALSE(QFileInfo::exists(drives.backupOfD()));
 }
 
@@ -867,13 +841,15 @@ TEST_F(Backup, ABackupToAFullDriveFailsAndLosesNothing)
 
     ASSERT_TRUE(backupThroughWindow(QStringLiteral("d")));
     const auto earlier = snapshot(drives.backupOfD());
-    fillUp(drives.d() + QStringLiteral("/filler"));
+    SizeLimitedFolder::fillUp(drives.d() + QStringLiteral("/filler"));
     fillData(QStringLiteral("二"));
     const auto dataBefore = snapshot(data.path());
 
     resetRecords();
     EXPECT_FALSE(backupThroughWindow(QStringLiteral("d")));
-    EXPECT_EQ(shownTexts(), QStringList { QStringLiteral("数据备份失败") });
+    ASSERT_EQ(shownTexts().size(), 1);
+    EXPECT_TRUE(shownTexts()[0].startsWith(QStringLiteral("数据备份失败\n"))) << shownTexts()[0].toStdString();
+    EXPECT_TRUE(shownTexts()[0].contains(QStringLiteral("磁盘已满"))) << shownTexts()[0].toStdString();
     EXPECT_TRUE(snapshot(drives.backupOfD()) == earlier) << "the earlier backup changed";
     EXPECT_TRUE(snapshot(data.path()) == dataBefore);
 

@@ -441,6 +441,22 @@ TEST_F(Login, DamagedTablesAreReportedAndEndTheProgram)
     }
 }
 
+TEST_F(Login, AStartInAFolderWithoutADataDirectorySaysSoAndHowToGetOne)
+{
+    ScopedDataDirectory empty;
+    ui::testing::setNextMessageAnswer(0);
+    EXPECT_EQ(openLogin(), nullptr);
+    const auto shown = ui::testing::shownMessages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("当前文件夹 %1 不是数据目录").arg(empty.path())))
+        << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("请在数据目录中启动本程序")));
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("matchdesk --install-data 文件夹")));
+    EXPECT_FALSE(shown[0].text.contains(QStringLiteral("损坏")));
+    EXPECT_EQ(shown[0].flags, 16);
+    EXPECT_EQ(ui::testing::programEndRequested(), 1);
+}
+
 TEST_F(Login, DamagedPasswordOfAnotherOperatorIsReportedAtItsLogin)
 {
     {

@@ -167,7 +167,9 @@ TEST_F(ExitProcedure, AFailedBackupStillEndsTheProgram)
     testing_ui::setNextMessageAnswer(ui::answers::Ok);
     testing_ui::setNextMessageAnswer(ui::answers::Ok); // 数据备份失败
     EXPECT_TRUE(runExitProcedure(nullptr));
-    EXPECT_EQ(shownTexts().value(2), QStringLiteral("数据备份失败"));
+    EXPECT_TRUE(shownTexts().value(2).startsWith(QStringLiteral("数据备份失败\n无法建立")));
+    EXPECT_TRUE(shownTexts().value(2).endsWith(QStringLiteral("：没有访问权限")))
+        << shownTexts().value(2).toStdString();
     EXPECT_EQ(testing_ui::shownMessages().value(2).flags, 16);
     EXPECT_EQ(testing_ui::programEndRequested(), std::optional<int>(0));
 }

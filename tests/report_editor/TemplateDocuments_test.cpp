@@ -118,7 +118,7 @@ TEST_F(TemplateDocuments, EachGuardedCommandFollowsTheAnswerToTheSaveChangesQues
 
         EXPECT_TRUE(asked());
         if (c.answer == Answer::FailedSave) {
-            EXPECT_TRUE(messageTexts().contains(QStringLiteral("保存文件失败！")));
+            EXPECT_FALSE(messageTexts().filter(QStringLiteral("保存文件失败！\n")).isEmpty());
         }
         EXPECT_EQ(firstCellOf(path),
             c.saved                              ? QStringLiteral("改过")
@@ -180,7 +180,9 @@ TEST_F(TemplateDocuments, AFailedSaveLeavesTheTemplateModifiedSoTheExitAsksAgain
     ui::testing::setNextMessageAnswer(ui::answers::Ok);
     trigger(C::SaveTemplate);
     ASSERT_EQ(ui::testing::shownMessages().size(), 1);
-    EXPECT_EQ(ui::testing::shownMessages().first().text, QStringLiteral("保存文件失败！"));
+    const QString shown = ui::testing::shownMessages().first().text;
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("保存文件失败！\n"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("：文件夹不存在"))) << shown.toStdString();
     EXPECT_EQ(ui::testing::shownMessages().first().flags, 16);
     EXPECT_EQ(ui::testing::shownMessages().first().title, QStringLiteral("错误"));
     EXPECT_TRUE(window->document()->templateModified());

@@ -1,7 +1,6 @@
 #include "reporting/windows/ExportWindow.h"
 
 #include "common/MemberRecord.h"
-#include "common/export/ExportFile.h"
 #include "common/text/Gb18030.h"
 #include "common/ui/FieldCheckBoxGroup.h"
 #include "common/ui/MessageBox.h"
@@ -10,6 +9,7 @@
 #include "foundation/logic/DataStore.h"
 #include "members/logic/DisplayFields.h"
 #include "reporting/windows/TextExportWindow.h"
+#include "tests/common/SizeLimitedFolder.h"
 #include "tests/members/MemberFixture.h"
 #include "tests/reporting/WorkbookReader.h"
 #include "tests/support/TestSupport.h"
@@ -51,7 +51,6 @@ protected:
 
     void TearDown() override
     {
-        ExportFile::setWriteLimitForTesting(-1);
         qunsetenv("MATCHDESK_DRIVES");
         MemberWindowTest::TearDown();
     }
@@ -223,18 +222,24 @@ TEST_F(ExportWindowTest, AnExistingFileIsReplacedOnlyWhenTheOperatorAgrees)
 
 TEST_F(ExportWindowTest, AFullDiskSaysWhyAndKeepsTheEarlierExport)
 {
+    SizeLimitedFolder small(driveC(), 256 * 1024);
+    if (!small.active())
+        GTEST_SKIP() << "a size-limited file system cannot be mounted here (mounting needs the superuser)";
     const auto window = openWindow();
     tickOnly(window.get(), { "卡号" });
     writeBytes(xlsPath(), "earlier");
-    ExportFile::setWriteLimitForTesting(100);
+    SizeLimitedFolder::fillUp(driveC() + QStringLiteral("/filler"));
     ui::testing::setNextMessageAnswer(ui::answers::Ok);
     ui::testing::setNextMessageAnswer(ui::answers::Ok);
     clickExport(window.get());
     const QStringList texts = shownTexts();
     ASSERT_EQ(texts.size(), 2);
     EXPECT_TRUE(texts[1].startsWith(QStringLiteral("导出失败！")));
-    EXPECT_TRUE(texts[1].contains(QStringLiteral("磁盘已满"))) << texts[1].toStdString();
+    EXPECT_TRUE(texts[1].contains(QStringLiteral("不能写入文件 %1：磁盘已满").arg(xlsPath())))
+        << texts[1].toStdString();
     EXPECT_EQ(readBytes(xlsPath()), QByteArray("earlier"));
+    EXPECT_EQ(QDir(driveC()).entryList(QDir::Files | QDir::Hidden),
+        (QStringList { QStringLiteral("filler"), QStringLiteral("会员档案.xls") }));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -358,18 +363,24 @@ TEST_F(TextExportWindowTest, TypingAWidthWhileBlanksAreChosenSwitchesToFixedWidt
 
 TEST_F(TextExportWindowTest, AFullDiskSaysWhyAndKeepsTheEarlierFile)
 {
+    SizeLimitedFolder small(driveC(), 256 * 1024);
+    if (!small.active())
+        GTEST_SKIP() << "a size-limited file system cannot be mounted here (mounting needs the superuser)";
     const QString path = driveC() + QStringLiteral("/会员档案.txt");
     writeBytes(path, "earlier");
-    ExportFile::setWriteLimitForTesting(10);
+    SizeLimitedFolder::fillUp(driveC() + QStringLiteral("/filler"));
     ui::testing::setNextMessageAnswer(ui::answers::Ok);
     ui::testing::setNextMessageAnswer(ui::answers::Ok);
     exportText([](QWidget&) {});
     const QList<ui::testing::ShownMessage> shown = ui::testing::shownMessages();
     ASSERT_EQ(shown.size(), 2);
     EXPECT_TRUE(shown[1].text.startsWith(QStringLiteral("导出数据失败")));
-    EXPECT_TRUE(shown[1].text.contains(QStringLiteral("磁盘已满")));
+    EXPECT_TRUE(shown[1].text.contains(QStringLiteral("不能写入文件 %1：磁盘已满").arg(path)))
+        << shown[1].text.toStdString();
     EXPECT_EQ(shown[1].flags, ui::messageflags::Warning);
     EXPECT_EQ(readBytes(path), QByteArray("earlier"));
+    EXPECT_EQ(QDir(driveC()).entryList(QDir::Files | QDir::Hidden),
+        (QStringList { QStringLiteral("filler"), QStringLiteral("会员档案.txt") }));
 }
 
 } // namespace

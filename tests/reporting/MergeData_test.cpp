@@ -237,6 +237,8 @@ TEST_F(MergeData, AReadOnlyFolderIsMergedAndTheFailedRenameIsReported)
     EXPECT_TRUE(lastMessage().text.startsWith(
         QStringLiteral("数据数据导入成功！\n导入 2 条，跳过 0 条。\n但所选目录中的数据库文件未能改名")))
         << lastMessage().text.toStdString();
+    EXPECT_TRUE(lastMessage().text.contains(QStringLiteral("数据库.edb 无法改名为 1.edb：没有访问权限")))
+        << lastMessage().text.toStdString();
     EXPECT_EQ(lastMessage().flags, 48);
     EXPECT_TRUE(windowAccepted);
     EXPECT_EQ(host.refreshes, 1);

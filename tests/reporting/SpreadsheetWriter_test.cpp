@@ -1,10 +1,12 @@
 #include "common/export/SpreadsheetWriter.h"
 
-#include "common/export/ExportFile.h"
 #include "common/records/RecordTable.h"
+#include "tests/common/ReadOnlyFolder.h"
+#include "tests/common/SizeLimitedFolder.h"
 #include "tests/reporting/WorkbookReader.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -158,8 +160,6 @@ TEST(SpreadsheetWriterTest, TextsLongerThanACellTakesAreCutOnACharacterBoundaryA
 class TableExportTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { ExportFile::setWriteLimitForTesting(-1); }
-
     // A table of every field type with two records.
     void writeMixedTable()
     {
@@ -228,13 +228,37 @@ TEST_F(TableExportTest, ATableThatCannotBeOpenedIsReportedAndWritesNothing)
 TEST_F(TableExportTest, AFullDiskFailsTheExportAndKeepsTheEarlierFileWhole)
 {
     writeMixedTable();
-    writeBytes(target, "earlier export");
-    ExportFile::setWriteLimitForTesting(100);
-    const spreadsheet::ExportResult result = spreadsheet::exportTableToSpreadsheet(source, target);
+    const QString disk = dir.file(QStringLiteral("小盘"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    SizeLimitedFolder small(disk, 256 * 1024);
+    if (!small.active())
+        GTEST_SKIP() << "a size-limited file system cannot be mounted here (mounting needs the superuser)";
+    const QString path = disk + QStringLiteral("/会员档案.xls");
+    writeBytes(path, "earlier export");
+    SizeLimitedFolder::fillUp(disk + QStringLiteral("/filler"));
+    const spreadsheet::ExportResult result = spreadsheet::exportTableToSpreadsheet(source, path);
     EXPECT_EQ(result.failure, spreadsheet::ExportFailure::WriteFailed);
-    EXPECT_TRUE(result.error.contains(QStringLiteral("磁盘已满"))) << result.error.toStdString();
+    EXPECT_EQ(result.error, QStringLiteral("不能写入文件 %1：磁盘已满").arg(path));
+    EXPECT_EQ(readBytes(path), QByteArray("earlier export"));
+    EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden),
+        (QStringList { QStringLiteral("filler"), QStringLiteral("会员档案.xls") }));
+}
+
+TEST_F(TableExportTest, AReadOnlyFolderFailsTheExportAndKeepsTheEarlierFileWhole)
+{
+    writeMixedTable();
+    writeBytes(target, "earlier export");
+    spreadsheet::ExportResult result;
+    {
+        ReadOnlyFolder locked(dir.path());
+        if (!locked.active())
+            GTEST_SKIP() << "the folder cannot be made read-only here";
+        result = spreadsheet::exportTableToSpreadsheet(source, target);
+    }
+    EXPECT_EQ(result.failure, spreadsheet::ExportFailure::WriteFailed);
+    EXPECT_EQ(result.error, QStringLiteral("不能写入文件 %1：没有访问权限").arg(target));
     EXPECT_EQ(readBytes(target), QByteArray("earlier export"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).filter(QStringLiteral("会员档案")),
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("会员档案")),
         QStringList { QStringLiteral("会员档案.xls") });
 }
 

@@ -3,11 +3,14 @@
 #include "common/records/RecordTable.h"
 #include "common/text/TextFile.h"
 #include "foundation/logic/DataStore.h"
+#include "tests/common/FailDevice.h"
 #include "tests/common/ReadOnlyFolder.h"
+#include "tests/common/SizeLimitedFolder.h"
 #include "tests/members/MemberFixture.h"
 #include "tests/support/TestSupport.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 
@@ -62,31 +65,6 @@ QStringList numbered(const QString& stem, int count)
 }
 
 // A device that takes `room` bytes and then fails, as a full disk does.
-class FullDevice : public QIODevice
-{
-public:
-    explicit FullDevice(qint64 room)
-        : m_room(room)
-    {
-        open(QIODevice::WriteOnly);
-    }
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char*, qint64 length) override
-    {
-        if (m_room <= 0) {
-            setErrorString(QStringLiteral("磁盘已满"));
-            return -1;
-        }
-        const qint64 taken = std::min(length, m_room);
-        m_room -= taken;
-        return taken;
-    }
-
-private:
-    qint64 m_room;
-};
 
 QImage samplePicture()
 {
@@ -242,9 +220,12 @@ TEST(StatisticsCounting, ABitmapIsWrittenWholeOrReportedAndAnEarlierFileStays)
     ASSERT_FALSE(readBack.isNull());
     EXPECT_EQ(readBack.convertToFormat(QImage::Format_RGB32), samplePicture());
 
-    FullDevice full(100);
-    EXPECT_FALSE(writeBitmap(samplePicture(), full, &error));
-    EXPECT_EQ(error, QStringLiteral("磁盘已满"));
+    for (const auto& [errorNumber, reason] : { std::pair { ENOSPC, QStringLiteral("磁盘已满") },
+             std::pair { EIO, QStringLiteral("磁盘读写出错（输入输出错误）") } }) {
+        FailDevice failing(100, errorNumber);
+        EXPECT_FALSE(writeBitmap(samplePicture(), failing, &error));
+        EXPECT_EQ(error, reason);
+    }
 
     const QByteArray earlier = readBytes(path);
     {
@@ -255,7 +236,31 @@ TEST(StatisticsCounting, ABitmapIsWrittenWholeOrReportedAndAnEarlierFileStays)
         other.fill(Qt::black);
         error.clear();
         EXPECT_FALSE(saveBitmapFile(other, path, &error));
-        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(error, QStringLiteral("无法写入文件 %1：没有访问权限").arg(path));
     }
     EXPECT_EQ(readBytes(path), earlier);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("图.bmp") });
+}
+
+TEST(StatisticsCounting, ABitmapOnAFullDiskIsReportedAndTheEarlierFileStaysWhole)
+{
+    ScopedDataDirectory dir;
+    const QString folder = dir.file(QStringLiteral("小盘"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    SizeLimitedFolder small(folder, 256 * 1024);
+    if (!small.active())
+        GTEST_SKIP() << "a size-limited file system cannot be mounted here (mounting needs the superuser)";
+    const QString path = folder + QStringLiteral("/图.bmp");
+    QString error;
+    ASSERT_TRUE(saveBitmapFile(samplePicture(), path, &error)) << error.toStdString();
+    const QByteArray earlier = readBytes(path);
+    SizeLimitedFolder::fillUp(folder + QStringLiteral("/filler"));
+
+    QImage bigger(200, 200, QImage::Format_RGB32);
+    bigger.fill(Qt::red);
+    EXPECT_FALSE(saveBitmapFile(bigger, path, &error));
+    EXPECT_EQ(error, QStringLiteral("无法写入文件 %1：磁盘已满").arg(path));
+    EXPECT_EQ(readBytes(path), earlier);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+        (QStringList { QStringLiteral("filler"), QStringLiteral("图.bmp") }));
 }

@@ -1,10 +1,11 @@
 #include "reporting/logic/TextExportWriter.h"
 
-#include "common/export/ExportFile.h"
 #include "common/records/RecordTable.h"
 #include "common/text/Gb18030.h"
+#include "tests/common/SizeLimitedFolder.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -68,8 +69,6 @@ TEST(TextExportLineTest, WidthsBelowTwoOrNotWholeAreRefused)
 class TextExportTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { ExportFile::setWriteLimitForTesting(-1); }
-
     void writeTable(const QList<QStringList>& rows)
     {
         ASSERT_TRUE(RecordTable::createTable(source,
@@ -168,12 +167,18 @@ TEST_F(TextExportTest, AFullDiskFailsAndKeepsTheEarlierFileWhole)
     for (int i = 0; i < 50000; ++i)
         rows << QStringList { QStringLiteral("K%1").arg(i), QStringLiteral("会员") };
     writeTable(rows);
-    writeBytes(target, "earlier export");
-    ExportFile::setWriteLimitForTesting(1000);
-    const textexport::Result result = textexport::exportTableToText(source, target, {});
+    const QString disk = dir.file(QStringLiteral("小盘"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    SizeLimitedFolder small(disk, 256 * 1024);
+    if (!small.active())
+        GTEST_SKIP() << "a size-limited file system cannot be mounted here (mounting needs the superuser)";
+    const QString path = disk + QStringLiteral("/会员档案.csv");
+    writeBytes(path, "earlier export");
+    const textexport::Result result = textexport::exportTableToText(source, path, {});
     EXPECT_FALSE(result.ok);
-    EXPECT_TRUE(result.error.contains(QStringLiteral("磁盘已满"))) << result.error.toStdString();
-    EXPECT_EQ(readBytes(target), QByteArray("earlier export"));
+    EXPECT_EQ(result.error, QStringLiteral("不能写入文件 %1：磁盘已满").arg(path));
+    EXPECT_EQ(readBytes(path), QByteArray("earlier export"));
+    EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("会员档案.csv") });
 }
 
 TEST_F(TextExportTest, AMissingTableIsReported)
