@@ -3,6 +3,7 @@
 #include "common/grid/GridDataSource.h"
 #include "common/grid/GridTableProvider.h"
 #include "common/grid/GridWidget.h"
+#include "common/ui/MessageBox.h"
 
 BoundGrid makeBoundGrid(QWidget* parent)
 {
@@ -15,5 +16,9 @@ BoundGrid makeBoundGrid(QWidget* parent)
     parts.grid = new GridWidget(parent);
     parts.grid->setObjectName(QStringLiteral("表格1"));
     parts.grid->setDataSource(parts.source);
+    // An edit the table cannot keep is told once, with the reason; the cells show what the table holds.
+    QObject::connect(parts.provider, &GridTableProvider::writeFailed, parts.grid, [](const QString& reason) {
+        ui::messageBox(QStringLiteral("数据未能保存：%1").arg(reason), ui::messageflags::Error, QStringLiteral("错误"));
+    });
     return parts;
 }

@@ -17,7 +17,8 @@ public:
     // Fills `cells` (`count` × `columns` default cells, row by row) with rows firstRow .. firstRow + count - 1.
     virtual void readRows(int firstRow, int count, int columns, std::vector<GridCell>& cells) = 0;
     // Keeps the content (text or picture) just given to `cell`; `cell` then shows what the source holds.
-    virtual void writeCell(int row, int column, GridCell& cell) = 0;
+    // False when the source could not keep it (the cell then shows the content the source still holds).
+    virtual bool writeCell(int row, int column, GridCell& cell) = 0;
 };
 
 // The cells of a sheet, row by row. A row nobody has written holds nothing: without a source it reads

@@ -4,6 +4,8 @@
 #include "common/records/ValueText.h"
 #include "common/text/TextRoutines.h"
 
+#include <QTimer>
+
 using records::FieldType;
 using records::Value;
 using records::valueText;
@@ -166,8 +168,19 @@ void GridTableProvider::rollbackTransaction()
 void GridTableProvider::noteFailure(const QString& reason)
 {
     m_error = reason;
-    if (m_inTransaction && m_transactionError.isEmpty())
-        m_transactionError = reason;
+    if (m_inTransaction) {
+        // The commit fails with it and its caller says so.
+        if (m_transactionError.isEmpty())
+            m_transactionError = reason;
+        return;
+    }
+    if (m_failureSignalPending)
+        return;
+    m_failureSignalPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_failureSignalPending = false;
+        emit writeFailed(m_error);
+    });
 }
 
 void GridTableProvider::load()
@@ -258,19 +271,20 @@ bool GridTableProvider::storeCell(int record, int column, const GridCell& cell)
     return written;
 }
 
-void GridTableProvider::writeCell(int row, int column, GridCell& cell)
+bool GridTableProvider::writeCell(int row, int column, GridCell& cell)
 {
     if (!m_table.isOpen() || column > m_table.fieldCount())
-        return;
-    storeCell(row, column, cell);
+        return false;
+    const bool stored = storeCell(row, column, cell);
     // The cell shows what the record now holds (a cut text, a normalised date, the old value of a refusal).
     if (!m_table.gotoRecord(row))
-        return;
+        return false;
     const Value value = m_table.readField(column);
     if (value.isBytes())
         cell.picture = value.bytes();
     else
         cell.text = valueText(value);
+    return stored;
 }
 
 void GridTableProvider::onRowsInserted(int firstRow, int count)
@@ -288,7 +302,8 @@ void GridTableProvider::onRowsInserted(int firstRow, int count)
             if (m_sheet.cell(firstRow + i, c).hasContent())
                 storeCell(record, c, m_sheet.cell(firstRow + i, c));
     }
-    if (!atEnd)
+    // Rows that did not become records go again: the sheet shows what the table holds.
+    if (!atEnd || m_table.recordCount() != m_sheet.sheetRowCount())
         load();
 }
 
@@ -296,11 +311,14 @@ void GridTableProvider::onRowsRemoved(int firstRow, int count)
 {
     if (m_loading || !m_table.isOpen())
         return;
-    for (int r = firstRow; r < firstRow + count; ++r)
-        if (m_table.gotoRecord(r) && !m_table.deleteRecords())
-            noteFailure(m_table.errorString());
-    if (!m_table.purgeDeletedRecords())
+    bool deleted = true;
+    for (int r = firstRow; r < firstRow + count && deleted; ++r)
+        deleted = !m_table.gotoRecord(r) || m_table.deleteRecords();
+    if (!deleted || !m_table.purgeDeletedRecords()) {
         noteFailure(m_table.errorString());
+        // The records stay: the sheet shows them again.
+        load();
+    }
 }
 
 void GridTableProvider::onStructureChanged()

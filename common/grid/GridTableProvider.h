@@ -48,11 +48,15 @@ public:
 signals:
     // The table was bound, unbound or read again.
     void tableChanged();
+    // A change made outside a transaction could not be written (a full disk, a damaged or read-only table):
+    // `reason` says why. However many cells or rows one edit touched, it is signalled once, when control is
+    // back in the event loop. Inside a transaction the commit fails instead.
+    void writeFailed(const QString& reason);
 
 private:
     void load();
     void readRows(int firstRow, int count, int columns, std::vector<GridCell>& cells) override;
-    void writeCell(int row, int column, GridCell& cell) override;
+    bool writeCell(int row, int column, GridCell& cell) override;
     // Writes the content of `cell` into field `column` of record `record`.
     bool storeCell(int record, int column, const GridCell& cell);
     void onRowsInserted(int firstRow, int count);
@@ -71,4 +75,5 @@ private:
     bool m_loading = false;
     bool m_inTransaction = false;
     QString m_transactionError;
+    bool m_failureSignalPending = false;
 };

@@ -61,6 +61,8 @@ EditorMainWindow::EditorMainWindow(const QStringList& arguments, QWidget* parent
     m_scratchSource->sheet().resetSheet(1, 1);
     m_tableProvider = new GridTableProvider(this);
     m_tableProvider->setObjectName(QStringLiteral("数据库提供者1"));
+    connect(m_tableProvider, &GridTableProvider::writeFailed, this,
+        [](const QString& reason) { showError(QStringLiteral("数据表不能修改：%1").arg(reason)); });
 
     m_grid = new GridWidget(this);
     m_grid->setObjectName(QStringLiteral("表格1"));

@@ -2,7 +2,11 @@
 #include "common/grid/GridDataSource.h"
 #include "common/grid/GridTableProvider.h"
 #include "common/records/RecordTable.h"
+#include "tests/common/SizeLimitedFolder.h"
 #include "tests/support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -303,3 +307,52 @@ TEST_F(LongTableProviderTest, ACopyOfTheBoundSheetHoldsEveryRecord)
 }
 
 } // namespace
+
+// On a full disk a typed cell, a block of cells, appended rows and deleted rows are refused: the cells and rows
+// show what the table holds, and the reason is signalled once per edit.
+TEST(GridTableProviderWrites, AFullDiskKeepsTheRecordsAndSaysWhyOncePerEdit)
+{
+    ScopedDataDirectory dir;
+    const QString disk = dir.file(QStringLiteral("小盘"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    SizeLimitedFolder small(disk, 1024 * 1024);
+    if (!small.active())
+        GTEST_SKIP() << "a size-limited file system cannot be mounted here (mounting needs the superuser)";
+    const QString path = disk + QStringLiteral("/通讯");
+    ASSERT_TRUE(RecordTable::createTable(path, { { QStringLiteral("姓名"), FieldType::Text, 10 } }));
+    {
+        RecordTable table;
+        ASSERT_TRUE(table.open(path));
+        for (const char* name : { "张三", "王五" })
+            ASSERT_TRUE(table.addRecord({ Value(QString::fromUtf8(name)) }));
+    }
+    GridTableProvider provider;
+    ASSERT_TRUE(provider.setProviderTable(path));
+    GridSheet& sheet = provider.sheet();
+    ASSERT_EQ(sheet.cellText(1, 1), QStringLiteral("张三"));
+    QStringList reasons;
+    QObject::connect(&provider, &GridTableProvider::writeFailed, [&](const QString& reason) { reasons << reason; });
+    SizeLimitedFolder::fillUp(disk + QStringLiteral("/filler"));
+
+    sheet.setCellText(1, 1, QStringLiteral("李四"));
+    sheet.setCellText(2, 1, QStringLiteral("赵六"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheet.cellText(1, 1), QStringLiteral("张三"));
+    EXPECT_EQ(sheet.cellText(2, 1), QStringLiteral("王五"));
+    ASSERT_EQ(reasons.size(), 1);
+    EXPECT_TRUE(reasons[0].contains(QStringLiteral("磁盘已满"))) << reasons[0].toStdString();
+
+    sheet.insertSheetRows(3, 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheet.sheetRowCount(), 2);
+    sheet.deleteSheetRows(1, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheet.sheetRowCount(), 2);
+    EXPECT_EQ(sheet.cellText(1, 1), QStringLiteral("张三"));
+    EXPECT_EQ(reasons.size(), 3);
+
+    provider.setProviderTable({});
+    RecordTable table;
+    ASSERT_TRUE(table.open(path));
+    EXPECT_EQ(table.recordCount(), 2);
+}

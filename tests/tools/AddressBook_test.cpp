@@ -8,6 +8,7 @@
 #include "foundation/logic/DataStore.h"
 #include "foundation/logic/Operators.h"
 #include "foundation/logic/ProgramState.h"
+#include "tests/common/SizeLimitedFolder.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/ToolWindowTest.h"
 #include "tools/logic/AddressBook.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -102,6 +104,38 @@ TEST_F(AddressBookTest, AFirstOpeningGivesAnEmptyBookOfSixFieldsAndTypedContacts
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(storedNames(path()), QStringList({ "王五" }));
     EXPECT_TRUE(messages().isEmpty());
+}
+
+TEST_F(AddressBookTest, ANameTypedOnAFullDiskIsRefusedOnceAndTheCellShowsTheStoredName)
+{
+    const QString folder = QFileInfo(path()).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    SizeLimitedFolder small(folder, 1024 * 1024);
+    if (!small.active())
+        GTEST_SKIP() << "a size-limited file system cannot be mounted here (mounting needs the superuser)";
+    makeBook({ { QStringLiteral("张三"), QString() } });
+    open();
+    ASSERT_EQ(sheet().cellText(1, 1), QStringLiteral("张三"));
+    SizeLimitedFolder::fillUp(folder + QStringLiteral("/filler"));
+
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    window->grid()->setGridCursor(1, 1);
+    QTest::keyClick(window->grid(), Qt::Key_F2);
+    auto* editor = window->grid()->viewport()->findChild<QLineEdit*>(QStringLiteral("gridCellEditor"));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    editor->insert(QStringLiteral("李四"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages().isEmpty(); }));
+    const QString shown = messages()[0].text;
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("数据未能保存："))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("磁盘已满"))) << shown.toStdString();
+    EXPECT_EQ(sheet().cellText(1, 1), QStringLiteral("张三"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages().size(), 1);
+    delete window;
+    window = nullptr;
+    EXPECT_EQ(storedNames(path()), QStringList({ "张三" }));
 }
 
 TEST_F(AddressBookTest, FindsTheFirstContactHoldingTheKeywordIgnoringBlanksAndLetterCase)
