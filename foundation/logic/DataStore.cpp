@@ -11,6 +11,8 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+
 namespace datastore {
 
 using records::FieldDefinitions;
@@ -128,9 +130,27 @@ QString categoryListPath(const QString& category)
     return dataDirectory() + QStringLiteral("/设置/") + category + QStringLiteral("设置");
 }
 
-QStringList readCategoryList(const QString& category)
+QStringList readCategoryList(const QString& category, QString* damage)
 {
-    return textfile::readLines(categoryListPath(category), true).lines;
+    const textfile::ReadResult read = textfile::readLines(categoryListPath(category), true);
+    if (!read.ok) {
+        if (damage)
+            *damage = read.error;
+        return {};
+    }
+    QStringList values;
+    int broken = 0;
+    for (const QString& line : read.lines) {
+        const bool text = std::none_of(line.cbegin(), line.cend(),
+            [](QChar c) { return c == QChar::ReplacementCharacter || (c.unicode() < 0x20 && c != u'\t'); });
+        if (text)
+            values << line;
+        else
+            ++broken;
+    }
+    if (damage)
+        *damage = broken == 0 ? QString() : QStringLiteral("%1 行不是文字（文件可能被截断、清零或改乱）").arg(broken);
+    return values;
 }
 
 bool writeCategoryList(const QString& category, const QStringList& values, QString* error)

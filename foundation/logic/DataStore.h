@@ -55,8 +55,10 @@ records::FieldDefinitions reportBindingFields();
 const QStringList& categoryNames();
 // dataDirectory() + "/设置/" + category + "设置"
 QString categoryListPath(const QString& category);
-// The values of a category list; a missing list is created empty and reads as no values.
-QStringList readCategoryList(const QString& category);
+// The values of a category list; a missing list is created empty and reads as no values. A line that is no
+// text (bytes that are no GB18030, control characters as a zeroed or binary file holds) is left out; `damage`
+// then says what is wrong with the file (empty for a whole list).
+QStringList readCategoryList(const QString& category, QString* damage = nullptr);
 bool writeCategoryList(const QString& category, const QStringList& values, QString* error = nullptr);
 
 // Reading a stored secret: the field must hold bytes that decipher to a text. Nothing when the table

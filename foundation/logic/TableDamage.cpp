@@ -5,6 +5,7 @@
 #include "foundation/logic/DataStore.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -87,6 +88,13 @@ QString failureMessage(const QString& name, const QString& error)
         return known;
     const QString damage = damageMessage(name);
     return damage.isEmpty() ? error : damage;
+}
+
+QString categoryListMessage(const QString& category, const QString& damage)
+{
+    return QStringLiteral(
+        "分类“%1”的值列表文件已损坏：\n%2：%3\n\n无法读取的行不再列出；请用“数据恢复”从备份中恢复数据。")
+        .arg(category, QDir::toNativeSeparators(datastore::categoryListPath(category)), damage);
 }
 
 bool isNewReport(const QString& name, const QString& message)

@@ -22,4 +22,8 @@ QString failureMessage(const QString& name, const QString& error);
 // they are, answers false.
 bool isNewReport(const QString& name, const QString& message);
 
+// The message for the category list of `category` whose reading found `damage` (datastore::readCategoryList):
+// it names the file and points to 数据恢复.
+QString categoryListMessage(const QString& category, const QString& damage);
+
 } // namespace tabledamage

@@ -2,9 +2,11 @@
 
 #include "common/records/RecordTable.h"
 #include "common/text/TextRoutines.h"
+#include "common/ui/MessageBox.h"
 #include "common/ui/ToolbarIcons.h"
 #include "foundation/logic/DataStore.h"
 #include "foundation/logic/ProgramState.h"
+#include "foundation/logic/TableDamage.h"
 #include "members/logic/MainWindowLayout.h"
 
 #include <QApplication>
@@ -116,8 +118,16 @@ void buildCategoryTree(QTreeWidget* tree, const Icons& icons, QListWidget* hidde
     root->setExpanded(true);
     sex->setExpanded(true);
     for (QTreeWidgetItem* node : nodes) {
-        for (const QString& value : datastore::readCategoryList(node->text(0)))
+        const QString category = node->text(0);
+        QString damage;
+        for (const QString& value : datastore::readCategoryList(category, &damage))
             addItem(node, value, node->icon(0));
+        // A damaged list is told once per state of its file, at the first building of the tree that meets it.
+        if (!damage.isEmpty()) {
+            const QString message = tabledamage::categoryListMessage(category, damage);
+            if (tabledamage::isNewReport(QStringLiteral("设置/") + category, message))
+                ui::messageBox(message, ui::messageflags::Error, QStringLiteral("错误"));
+        }
     }
 }
 

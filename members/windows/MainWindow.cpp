@@ -36,6 +36,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -88,6 +89,7 @@ public:
 
     bool firstActivationDone = false;
     bool ended = false; // a damaged table was reported and the program ends
+    bool treeChoiceAsked = false; // the operator chose the tree's item now being filtered
 
     CommandActions* commands = nullptr;
     QHash<QString, std::function<void()>> windowLoaders; // by window name
@@ -118,6 +120,7 @@ public:
     // "<caption>" and the count of 查询库; both stay when 查询库 cannot be read.
     void showResultLabels(const QString& caption);
     void reportMemberTableFailure(const QString& error);
+    void reportTableFailure(const QString& table, const QString& error);
     bool runWindow(const QString& windowName);
 };
 
@@ -341,11 +344,16 @@ void MainWindow::Private::loadDisplayFieldNames()
         reportDamage(error);
         return;
     }
+    // A 显示字段 that does not open or whose files are damaged is told once; the list goes on without those
+    // columns until 数据恢复 brings the table back.
+    reportTableFailure(datastore::displayFieldTable, names ? QString() : error);
     programState().displayFieldNames = names.value_or(QStringList());
 }
 
 void MainWindow::Private::onTreeSelectionChanged()
 {
+    // The operator chose a filter: a damaged member table is told at each choice it cannot answer.
+    const QScopedValueRollback asked(treeChoiceAsked, true);
     q->refreshMemberList();
 }
 
@@ -386,9 +394,16 @@ void MainWindow::refreshMemberList()
         d->countLabel->clear();
         state.listShowsQueryResult = 0;
     }
-    // A copy that failed is no result: the list and its labels keep what they showed.
-    if (!copied)
-        return d->reportMemberTableFailure(error);
+    // A copy that failed is no result: the list and its labels keep what they showed, and the operator who
+    // chose the filter is told why.
+    if (!copied) {
+        if (d->treeChoiceAsked)
+            ui::messageBox(tabledamage::failureMessage(datastore::memberTable, error), ui::messageflags::Error,
+                QStringLiteral("错误"));
+        else
+            d->reportMemberTableFailure(error);
+        return;
+    }
     fillMemberList();
     mainwindowlayout::saveShownTreeItem(index);
     setTreeItemBold(d->tree, state.highlightedTreeItem, false);
@@ -400,9 +415,13 @@ bool MainWindow::showQueryResult(const records::RecordFilter& filter, const QStr
 {
     ProgramState& state = programState();
     const ui::BusyCursor busy;
-    // A failed copy must not look like a result: the list keeps what it showed.
-    if (!resultset::copyQueryResult(filter, state.displayFieldNames, error))
+    // A failed copy must not look like a result: the list keeps what it showed; a damaged member table is
+    // named with the way back (数据恢复).
+    if (!resultset::copyQueryResult(filter, state.displayFieldNames, error)) {
+        if (error)
+            *error = tabledamage::failureMessage(datastore::memberTable, *error);
         return false;
+    }
     d->showResultLabels(caption);
     fillMemberList();
     state.listShowsQueryResult = 1;
@@ -527,8 +546,13 @@ bool MainWindow::Private::runWindow(const QString& windowName)
 // bring it back; an empty `error` reports the damage the check of the table finds.
 void MainWindow::Private::reportMemberTableFailure(const QString& error)
 {
-    const QString message = tabledamage::failureMessage(datastore::memberTable, error);
-    if (!message.isEmpty() && tabledamage::isNewReport(datastore::memberTable, message))
+    reportTableFailure(datastore::memberTable, error);
+}
+
+void MainWindow::Private::reportTableFailure(const QString& table, const QString& error)
+{
+    const QString message = tabledamage::failureMessage(table, error);
+    if (!message.isEmpty() && tabledamage::isNewReport(table, message))
         ui::messageBox(message, ui::messageflags::Error, QStringLiteral("错误"));
 }
 
@@ -692,6 +716,14 @@ QString MainWindow::selectedCardNumber() const
 void MainWindow::rebuildCategoryTree()
 {
     ::rebuildCategoryTree(d->tree, d->countLabel, d->sexValues);
+    if (d->ended)
+        return;
+    // After a restore 显示字段, 数据库 and 查询库 may be others than the list was built from (a damaged table
+    // brought back): its columns and rows are made again from them at once.
+    d->loadDisplayFieldNames();
+    removeListColumns();
+    buildListColumns();
+    fillMemberList();
 }
 
 void MainWindow::applyInterfaceStyle()

@@ -1,5 +1,6 @@
 #include "members/windows/MemberListView.h"
 
+#include "common/MemberRecord.h"
 #include "common/records/RecordTable.h"
 #include "common/ui/ToolbarIcons.h"
 #include "foundation/logic/DataStore.h"
@@ -85,11 +86,21 @@ void MemberListView::buildColumns()
     m_list->setColumnCount(allTitles.size());
     m_list->setHeaderLabels(allTitles);
 
+    // The widths come from the member table's declared sizes; a member table that does not open (damaged,
+    // reported by the main window) gives way to the sizes of the shipped layout, so the columns stay readable.
     records::RecordTable members;
-    members.open(datastore::dataPath(datastore::memberTable));
+    const bool opened = members.open(datastore::dataPath(datastore::memberTable));
+    const auto declaredSize = [&](const QString& name) {
+        if (const int size = opened ? members.fieldSize(name) : 0; size > 0)
+            return size;
+        for (const records::FieldDefinition& field : member::fieldDefinitions())
+            if (field.name == name)
+                return field.size;
+        return 0;
+    };
     for (int c = 0; c < m_list->columnCount(); ++c) {
         m_list->headerItem()->setTextAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
-        m_list->setColumnWidth(c, members.fieldSize(allTitles[c]) * 8 + 28);
+        m_list->setColumnWidth(c, declaredSize(allTitles[c]) * 8 + 28);
     }
     updatePageMetrics();
     layOutControls();

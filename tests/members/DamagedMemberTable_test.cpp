@@ -3,8 +3,11 @@
 #include "common/ui/MessageBox.h"
 #include "common/ui/UiTesting.h"
 #include "common/ui/WindowLoader.h"
+#include "foundation/logic/Backup.h"
 #include "foundation/logic/DataStore.h"
+#include "foundation/logic/MainWindowHost.h"
 #include "foundation/logic/ProgramState.h"
+#include "members/logic/DisplayFields.h"
 #include "members/windows/MainWindow.h"
 #include "tests/members/MemberFixture.h"
 #include "tests/support/TestSupport.h"
@@ -117,18 +120,23 @@ TEST_F(DamagedMemberTable, EachDamageIsReportedOnceWithTheFileAndTheReasonAndCha
         ui::testing::reset();
         ui::testing::setUnexpectedDialogHandler(
             [](const QString& description) { ADD_FAILURE() << "unexpected dialog: " << description.toStdString(); });
-        ui::testing::setNextMessageAnswer(ui::answers::Ok);
+        for (int i = 0; i < 3; ++i)
+            ui::testing::setNextMessageAnswer(ui::answers::Ok);
         MainWindow* w = openMainWindow();
         auto* tree = w->findChild<QTreeWidget*>(QStringLiteral("树型框1"));
         auto* count = w->findChild<QLabel*>(QStringLiteral("标签1"));
         ASSERT_TRUE(tree && count);
-        // The list is filled again from the whole archive and from a category: no second report.
+        // A refill that nobody asked for says nothing more; each filter the operator chooses is answered by
+        // the damage, not by the old list.
+        w->refreshMemberList();
+        EXPECT_EQ(ui::testing::shownMessages().size(), 1);
         tree->setCurrentItem(tree->topLevelItem(0)->child(0)->child(1));
         tree->setCurrentItem(tree->topLevelItem(0));
-        w->refreshMemberList();
 
         const auto shown = ui::testing::shownMessages();
-        ASSERT_EQ(shown.size(), 1);
+        ASSERT_EQ(shown.size(), 3);
+        EXPECT_EQ(shown[1].text, shown[0].text);
+        EXPECT_EQ(shown[2].text, shown[0].text);
         const QString text = shown[0].text;
         EXPECT_EQ(shown[0].flags, 16);
         EXPECT_TRUE(text.contains(damaged)) << text.toStdString();
@@ -144,4 +152,110 @@ TEST_F(DamagedMemberTable, EachDamageIsReportedOnceWithTheFileAndTheReasonAndCha
         EXPECT_EQ(readBytes(datastore::dataPath(datastore::queryResultTable) + ".edb"), resultBefore)
             << "the result table was replaced";
     }
+}
+
+// The list of a damaged member table keeps columns as wide as the layout's field sizes, a query says that the
+// table is damaged, a backup names its reason, and a restore brings list and columns back at once.
+TEST_F(DamagedMemberTable, TheListStaysReadableAndARestoreRebuildsItAtOnce)
+{
+    ScopedDataDirectory data(true);
+    addMembers(30);
+    const QString members = datastore::dataPath(datastore::memberTable);
+    {
+        const std::optional<QStringList> columns = readDisplayFieldTable();
+        ASSERT_TRUE(columns);
+        RecordTable table;
+        ASSERT_TRUE(table.open(members));
+        ASSERT_TRUE(table.copyRecordsTo(datastore::dataPath(datastore::queryResultTable), {}, *columns));
+    }
+    const QString backupFolder = data.file(QStringLiteral("备份"));
+    ASSERT_TRUE(backup::writeBackup(backupFolder));
+    const QString edb = members + QStringLiteral(".edb");
+    writeBytes(edb, QByteArray(readBytes(edb).size(), '\0'));
+
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    MainWindow* w = openMainWindow();
+    ASSERT_EQ(ui::testing::shownMessages().size(), 1);
+    auto* list = w->findChild<QTreeWidget*>(QStringLiteral("超级列表框1"));
+    ASSERT_TRUE(list);
+    const auto widthOf = [&](const QString& title) {
+        for (int c = 0; c < list->columnCount(); ++c)
+            if (list->headerItem()->text(c) == title)
+                return list->columnWidth(c);
+        return -1;
+    };
+    int declared = 0;
+    for (const records::FieldDefinition& field : member::fieldDefinitions())
+        if (field.name == QStringLiteral("姓名"))
+            declared = field.size;
+    ASSERT_GT(declared, 0);
+    EXPECT_EQ(widthOf(QStringLiteral("姓名")), declared * 8 + 28);
+
+    QString error;
+    EXPECT_FALSE(w->showQueryResult([](const RecordTable&) { return true; }, QStringLiteral("王"), &error));
+    EXPECT_TRUE(error.contains(edb)) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("数据恢复"))) << error.toStdString();
+
+    QString backupError;
+    EXPECT_FALSE(backup::writeBackup(data.file(QStringLiteral("另一备份")), &backupError));
+    EXPECT_TRUE(backupError.startsWith(QStringLiteral("无法打开表“数据库”："))) << backupError.toStdString();
+    EXPECT_TRUE(backupError.contains(edb)) << backupError.toStdString();
+
+    ASSERT_EQ(backup::restoreBackup(backupFolder), backup::RestoreResult::Restored);
+    ui::testing::reset();
+    rebuildCategoryTree();
+    EXPECT_TRUE(ui::testing::shownMessages().isEmpty());
+    EXPECT_EQ(widthOf(QStringLiteral("姓名")), declared * 8 + 28);
+    EXPECT_EQ(w->memberListRowCount(), 30);
+    delete w;
+}
+
+// 显示字段 cut, zeroed or garbled is told once with its file and 数据恢复, and the program goes on without
+// those columns; a category list holding bytes that are no text is told once and its garbage is not listed.
+TEST_F(DamagedMemberTable, DamagedDisplayFieldsAndCategoryListsAreToldOnce)
+{
+    const Damage damages[] = {
+        { "cut", QStringLiteral(".edb"), [](const QByteArray& b) { return b.left(b.size() / 3); } },
+        { "zeroed", QStringLiteral(".edb"), [](const QByteArray& b) { return QByteArray(b.size(), '\0'); } },
+        { "garbled", QStringLiteral(".edb"), [](const QByteArray& b) { return garbled(b, 0, 100); } },
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        ScopedDataDirectory data(true);
+        const QString file = datastore::dataPath(datastore::displayFieldTable) + damage.extension;
+        writeBytes(file, damage.apply(readBytes(file)));
+        ui::testing::reset();
+        ui::testing::setNextMessageAnswer(ui::answers::Ok);
+        MainWindow* w = openMainWindow();
+        const auto shown = ui::testing::shownMessages();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].text.contains(file)) << shown[0].text.toStdString();
+        EXPECT_TRUE(shown[0].text.contains(QStringLiteral("数据恢复"))) << shown[0].text.toStdString();
+        EXPECT_FALSE(ui::testing::programEndRequested().has_value());
+        delete w;
+    }
+
+    ScopedDataDirectory data(true);
+    const QString list = datastore::categoryListPath(QStringLiteral("民族"));
+    writeBytes(
+        list, QByteArray("\xba\xba\xd7\xe5\r\n", 6) + QByteArray::fromHex("ff30fe00") + "\r\n" + QByteArray(40, '\0'));
+    ui::testing::reset();
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    MainWindow* w = openMainWindow();
+    const auto shown = ui::testing::shownMessages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].text.contains(list)) << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("数据恢复")));
+    auto* tree = w->findChild<QTreeWidget*>(QStringLiteral("树型框1"));
+    QTreeWidgetItem* nation = nullptr;
+    for (int i = 0; i < tree->topLevelItem(0)->childCount(); ++i)
+        if (tree->topLevelItem(0)->child(i)->text(0) == QStringLiteral("民族"))
+            nation = tree->topLevelItem(0)->child(i);
+    ASSERT_TRUE(nation);
+    ASSERT_EQ(nation->childCount(), 1);
+    EXPECT_EQ(nation->child(0)->text(0), QStringLiteral("汉族"));
+    // The tree built again says nothing new.
+    rebuildCategoryTree();
+    EXPECT_EQ(ui::testing::shownMessages().size(), 1);
+    delete w;
 }

@@ -677,6 +677,17 @@ TEST_F(MainWindowTest, DiaryOpensBehindItsPasswordOnlyForTrue)
         w->menuAction(QStringLiteral("日记本"))->trigger();
     }
     EXPECT_EQ(opened, (QStringList { "DiaryPasswordWindow", "DiaryWindow", "DiaryWindow", "DiaryWindow" }));
+
+    // 基本设置 without its record asks for nothing, as its blank record would; a damaged one is told.
+    {
+        RecordTable settings;
+        ASSERT_TRUE(settings.open(datastore::dataPath(datastore::basicSettingsTable)));
+        ASSERT_TRUE(settings.removeAllRecords());
+    }
+    opened.clear();
+    w->menuAction(QStringLiteral("日记本"))->trigger();
+    EXPECT_EQ(opened, QStringList { "DiaryWindow" });
+    EXPECT_TRUE(ui::testing::shownMessages().isEmpty());
 }
 
 TEST_F(MainWindowTest, CategorySettingsPresetTheCategoryForTheEditor)
