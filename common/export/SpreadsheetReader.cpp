@@ -1,5 +1,6 @@
 #include "common/export/SpreadsheetReader.h"
 
+#include "common/SystemErrors.h"
 #include "common/text/Gb18030.h"
 
 #include <QDate>
@@ -16,6 +17,7 @@
 #include <unicode/ucnv.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -1043,11 +1045,19 @@ ReadResult SpreadsheetReader::readFile(const QString& path)
     if (info.size() > maxStreamSize * 2)
         return failure(ReadFailure::Damaged, QStringLiteral("文件太大"));
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failure(ReadFailure::CannotRead, file.errorString());
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly)) {
+        const int errorNumber = errno;
+        return failure(
+            ReadFailure::CannotRead, systemerrors::deviceReason(file, errorNumber, systemerrors::Access::Read));
+    }
+    errno = 0;
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return failure(ReadFailure::CannotRead, file.errorString());
+    if (file.error() != QFileDevice::NoError) {
+        const int errorNumber = errno;
+        return failure(
+            ReadFailure::CannotRead, systemerrors::deviceReason(file, errorNumber, systemerrors::Access::Read));
+    }
     return readFileBytes(bytes);
 }
 
