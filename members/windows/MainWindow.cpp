@@ -90,6 +90,7 @@ public:
     bool firstActivationDone = false;
     bool ended = false; // a damaged table was reported and the program ends
     bool treeChoiceAsked = false; // the operator chose the tree's item now being filtered
+    bool choiceFailureShowing = false;
 
     CommandActions* commands = nullptr;
     QHash<QString, std::function<void()>> windowLoaders; // by window name
@@ -121,6 +122,9 @@ public:
     void showResultLabels(const QString& caption);
     void reportMemberTableFailure(const QString& error);
     void reportTableFailure(const QString& table, const QString& error);
+    // Tells the operator why the filter he chose shows nothing new, once the click that chose it is done: a
+    // box opened inside the tree's own mouse handling would leave the tree in the middle of its click.
+    void tellChoiceFailed(const QString& message);
     bool runWindow(const QString& windowName);
 };
 
@@ -398,8 +402,7 @@ void MainWindow::refreshMemberList()
     // chose the filter is told why.
     if (!copied) {
         if (d->treeChoiceAsked)
-            ui::messageBox(tabledamage::failureMessage(datastore::memberTable, error), ui::messageflags::Error,
-                QStringLiteral("错误"));
+            d->tellChoiceFailed(tabledamage::failureMessage(datastore::memberTable, error));
         else
             d->reportMemberTableFailure(error);
         return;
@@ -547,6 +550,17 @@ bool MainWindow::Private::runWindow(const QString& windowName)
 void MainWindow::Private::reportMemberTableFailure(const QString& error)
 {
     reportTableFailure(datastore::memberTable, error);
+}
+
+void MainWindow::Private::tellChoiceFailed(const QString& message)
+{
+    if (choiceFailureShowing)
+        return;
+    choiceFailureShowing = true;
+    QTimer::singleShot(0, q, [this, message] {
+        ui::messageBox(message, ui::messageflags::Error, QStringLiteral("错误"));
+        choiceFailureShowing = false;
+    });
 }
 
 void MainWindow::Private::reportTableFailure(const QString& table, const QString& error)
@@ -718,12 +732,17 @@ void MainWindow::rebuildCategoryTree()
     ::rebuildCategoryTree(d->tree, d->countLabel, d->sexValues);
     if (d->ended)
         return;
-    // After a restore 显示字段, 数据库 and 查询库 may be others than the list was built from (a damaged table
-    // brought back): its columns and rows are made again from them at once.
+    // After a restore 显示字段 and 数据库 may be others than the list was built from (a damaged table brought
+    // back): the columns take the widths of the member table now there, and columns of another 显示字段 are
+    // made again at once, with their rows. Columns that stay keep their rows until the next selection.
     d->loadDisplayFieldNames();
-    removeListColumns();
-    buildListColumns();
-    fillMemberList();
+    if (d->listView->columnTitles() == programState().displayFieldNames) {
+        d->listView->applyColumnWidths();
+    } else {
+        removeListColumns();
+        buildListColumns();
+        fillMemberList();
+    }
 }
 
 void MainWindow::applyInterfaceStyle()

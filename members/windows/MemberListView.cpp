@@ -86,6 +86,11 @@ void MemberListView::buildColumns()
     m_list->setColumnCount(allTitles.size());
     m_list->setHeaderLabels(allTitles);
 
+    applyColumnWidths();
+}
+
+void MemberListView::applyColumnWidths()
+{
     // The widths come from the member table's declared sizes; a member table that does not open (damaged,
     // reported by the main window) gives way to the sizes of the shipped layout, so the columns stay readable.
     records::RecordTable members;
@@ -100,10 +105,18 @@ void MemberListView::buildColumns()
     };
     for (int c = 0; c < m_list->columnCount(); ++c) {
         m_list->headerItem()->setTextAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
-        m_list->setColumnWidth(c, declaredSize(allTitles[c]) * 8 + 28);
+        m_list->setColumnWidth(c, declaredSize(m_list->headerItem()->text(c)) * 8 + 28);
     }
     updatePageMetrics();
     layOutControls();
+}
+
+QStringList MemberListView::columnTitles() const
+{
+    QStringList titles;
+    for (int c = 0; c < m_list->columnCount(); ++c)
+        titles << m_list->headerItem()->text(c);
+    return titles;
 }
 
 void MemberListView::removeColumns()

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QObject>
 #include <QRect>
+#include <QStringList>
 
 #include <functional>
 
@@ -31,6 +32,9 @@ public:
     // them first when rebuilding.
     void buildColumns();
     void removeColumns();
+    // Sets each column as wide as its field's declared size again (after the member table came back).
+    void applyColumnWidths();
+    QStringList columnTitles() const;
     // Places list and scroll bar in `area` (the scroll bar, `scrollWidth` wide, at its right edge while it
     // shows). A new height or width gives a new page size and rereads the page.
     void place(const QRect& area, int scrollWidth);

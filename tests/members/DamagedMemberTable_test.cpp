@@ -131,7 +131,10 @@ TEST_F(DamagedMemberTable, EachDamageIsReportedOnceWithTheFileAndTheReasonAndCha
         w->refreshMemberList();
         EXPECT_EQ(ui::testing::shownMessages().size(), 1);
         tree->setCurrentItem(tree->topLevelItem(0)->child(0)->child(1));
+        ASSERT_TRUE(QTest::qWaitFor([] { return ui::testing::shownMessages().size() == 2; }));
         tree->setCurrentItem(tree->topLevelItem(0));
+        ASSERT_TRUE(QTest::qWaitFor([] { return ui::testing::shownMessages().size() == 3; }));
+        QCoreApplication::processEvents();
 
         const auto shown = ui::testing::shownMessages();
         ASSERT_EQ(shown.size(), 3);
