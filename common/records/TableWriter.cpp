@@ -1,6 +1,7 @@
 #include "common/records/TableWriter.h"
 
 #include "common/ErrorText.h"
+#include "common/SystemErrors.h"
 #include "common/records/SqliteStatement.h"
 #include "common/records/TableStorage.h"
 
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace records {
 
@@ -146,20 +148,27 @@ bool copyThroughHandle(sqlite3* db, const QString& schema, const QString& to, QS
         || !file->pMethods || file->pMethods->xFileSize(file, &size) != SQLITE_OK)
         return fail(error, QStringLiteral("读取表失败：%1").arg(sqliteError(db)));
     QFile out(to);
+    // The reason is the system's error, caught right after the failed step.
+    const auto failedWrite = [&](int errorNumber) {
+        return fail(error, QStringLiteral("无法写入表 %1：%2").arg(to, systemerrors::deviceReason(out, errorNumber)));
+    };
+    errno = 0;
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return fail(error, QStringLiteral("无法写入表 %1：%2").arg(to, out.errorString()));
+        return failedWrite(errno);
     constexpr sqlite3_int64 block = 1 << 20;
     QByteArray buffer(block, Qt::Uninitialized);
     for (sqlite3_int64 at = 0; at < size; at += block) {
         const int n = int(std::min(block, size - at));
         if (file->pMethods->xRead(file, buffer.data(), n, at) != SQLITE_OK)
             return fail(error, QStringLiteral("读取表失败（表文件可能已损坏）"));
+        errno = 0;
         if (out.write(buffer.constData(), n) != n)
-            return fail(error, QStringLiteral("无法写入表 %1：%2").arg(to, out.errorString()));
+            return failedWrite(errno);
     }
     // On disk before it is put in place, whatever the commit that follows writes.
+    errno = 0;
     if (!out.flush() || ::fsync(out.handle()) != 0)
-        return fail(error, QStringLiteral("无法写入表 %1：%2").arg(to, out.errorString()));
+        return failedWrite(errno);
     return true;
 }
 
