@@ -10,7 +10,6 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -22,7 +21,11 @@ namespace {
 
 std::optional<bool> nextSetupAnswer;
 QString testOutput;
+// What the last print setup chose: a printer, or printing into a PDF file.
 QString chosenPrinterName;
+QString chosenPdfFile;
+// The PDF file chosen last in any print dialog, offered again by the next.
+QString lastPdfFile;
 int printRuns = 0;
 int previewRuns = 0;
 
@@ -101,6 +104,38 @@ QSizeF printableRoom(const GridPrintSettings& s)
     if (s.pageNumbers)
         height -= pageNumberHeight;
     return QSizeF(std::max(10.0, paper.width() - s.leftMargin - s.rightMargin), std::max(10.0, height));
+}
+
+// The printer of the last print setup; on a machine without a printer, printing into a PDF file: the one
+// the setup chose, else the one chosen last, else 打印.pdf in the documents folder.
+void prepareTarget(QPrinter& printer)
+{
+    if (!chosenPrinterName.isEmpty()) {
+        printer.setPrinterName(chosenPrinterName);
+        return;
+    }
+    if (!chosenPdfFile.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(chosenPdfFile);
+        return;
+    }
+    if (ui::hasDefaultPrinter())
+        return;
+    QString file = lastPdfFile;
+    if (file.isEmpty()) {
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            folder = QDir::homePath();
+        file = QDir(folder).filePath(QStringLiteral("打印.pdf"));
+    }
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+}
+
+void rememberPdfFile(const QPrinter& printer)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        lastPdfFile = printer.outputFileName();
 }
 
 } // namespace
@@ -308,18 +343,14 @@ bool GridPrinter::printGrid(const GridSheet& sheet, QWidget* parent, QString* er
     if (!testOutput.isEmpty())
         return printToPdf(sheet, testOutput, error);
     QPrinter printer(QPrinter::HighResolution);
-    if (!chosenPrinterName.isEmpty())
-        printer.setPrinterName(chosenPrinterName);
+    prepareTarget(printer);
     configurePrinter(sheet, printer);
-    // Without a printer to send the pages to, the print dialog offers printing them into a PDF file.
-    if (chosenPrinterName.isEmpty() && !ui::hasDefaultPrinter()) {
-        QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (folder.isEmpty() || !QFileInfo(folder).isDir())
-            folder = QDir::homePath();
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QDir(folder).filePath(QStringLiteral("打印.pdf")));
+    // Without a printer to send the pages to, the print dialog offers printing them into a PDF file; a
+    // file the print setup chose is printed into without asking again.
+    if (chosenPrinterName.isEmpty() && chosenPdfFile.isEmpty() && !ui::hasDefaultPrinter()) {
         if (!ui::printDialog(printer, parent))
             return false;
+        rememberPdfFile(printer);
     }
     return render(sheet, printer, error);
 }
@@ -332,13 +363,14 @@ void GridPrinter::previewGrid(const GridSheet& sheet, QWidget* parent)
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
-    if (!chosenPrinterName.isEmpty())
-        printer.setPrinterName(chosenPrinterName);
+    // The preview's print dialog offers the same PDF file as printing does.
+    prepareTarget(printer);
     configurePrinter(sheet, printer);
     QPrintPreviewDialog dialog(&printer, parent);
     QObject::connect(
         &dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&sheet](QPrinter* target) { render(sheet, *target); });
-    dialog.exec();
+    if (dialog.exec() == QDialog::Accepted)
+        rememberPdfFile(printer);
 }
 
 bool GridPrinter::printSetupDialog(GridSheet& sheet, QWidget* parent)
@@ -349,11 +381,9 @@ bool GridPrinter::printSetupDialog(GridSheet& sheet, QWidget* parent)
         return answer;
     }
     QPrinter printer(QPrinter::HighResolution);
-    if (!chosenPrinterName.isEmpty())
-        printer.setPrinterName(chosenPrinterName);
+    prepareTarget(printer);
     configurePrinter(sheet, printer);
-    QPrintDialog dialog(&printer, parent);
-    if (dialog.exec() != QDialog::Accepted)
+    if (!ui::printDialog(printer, parent))
         return false;
     GridPrintSettings s = sheet.printSettings();
     const QPageLayout layout = printer.pageLayout();
@@ -369,9 +399,24 @@ bool GridPrinter::printSetupDialog(GridSheet& sheet, QWidget* parent)
         s.fromPage = 0;
         s.toPage = -1;
     }
-    chosenPrinterName = printer.printerName();
+    // The next print goes where this setup chose: the printer, or the PDF file chosen here.
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        chosenPrinterName.clear();
+        chosenPdfFile = printer.outputFileName();
+        rememberPdfFile(printer);
+    } else {
+        chosenPrinterName = printer.printerName();
+        chosenPdfFile.clear();
+    }
     sheet.setPrintSettings(s);
     return true;
+}
+
+void GridPrinter::forgetChosenTargets()
+{
+    chosenPrinterName.clear();
+    chosenPdfFile.clear();
+    lastPdfFile.clear();
 }
 
 void GridPrinter::setNextSetupAnswer(bool confirmed)

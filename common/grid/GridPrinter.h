@@ -49,14 +49,18 @@ public:
     static bool render(const GridSheet& sheet, QPrinter& printer, QString* error = nullptr);
     static bool printToPdf(const GridSheet& sheet, const QString& pdfPath, QString* error = nullptr);
 
-    // Prints to the printer chosen in the last print setup (the default printer before any). On a machine
-    // without a printer the print dialog offers a PDF file instead. False when printing failed (with
-    // `error`) or the print dialog was cancelled (`error` empty).
+    // Prints to the printer or PDF file chosen in the last print setup (the default printer before any).
+    // On a machine without a printer the print dialog offers a PDF file instead: the one chosen last, else
+    // 打印.pdf in the documents folder. False when printing failed (with `error`) or the print dialog was
+    // cancelled (`error` empty).
     static bool printGrid(const GridSheet& sheet, QWidget* parent = nullptr, QString* error = nullptr);
-    // Shows the print preview, from which the user may print.
+    // Shows the print preview, from which the user may print (into the PDF file printGrid would offer).
     static void previewGrid(const GridSheet& sheet, QWidget* parent = nullptr);
-    // The print dialog; when confirmed, its choices become the sheet's print settings. True when confirmed.
+    // The print dialog; when confirmed, its choices become the sheet's print settings and its printer or
+    // PDF file the target of the next print. True when confirmed.
     static bool printSetupDialog(GridSheet& sheet, QWidget* parent = nullptr);
+    // Forgets the printer and the PDF files chosen so far (tests start from a fresh program).
+    static void forgetChosenTargets();
 
     // Test hooks. The next print setup answers `confirmed` without showing itself (once).
     static void setNextSetupAnswer(bool confirmed);

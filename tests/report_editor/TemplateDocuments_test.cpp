@@ -1,6 +1,7 @@
 #include "common/grid/GridPrinter.h"
 #include "common/grid/GridSheet.h"
 #include "common/grid/GridTemplateFile.h"
+#include "common/ui/PrintDialogs.h"
 #include "tests/members/PrintedPdf.h"
 #include "tests/report_editor/EditorFixture.h"
 
@@ -310,6 +311,47 @@ TEST_F(TemplateDocuments, PreviewAndACancelledSetupMarkNothingAndAPrintReadsBack
     EXPECT_EQ(GridPrinter::printCount(), 1);
     EXPECT_TRUE(window->document()->templateModified());
     EXPECT_TRUE(printedpdf::pdfText(pdf).contains(QStringLiteral("打印内容")));
+}
+
+// 打印 on a machine without a printer: one print dialog, on printing into a PDF file; the file chosen there
+// is the file written, and the next print dialog, here or in the card's printing, offers it again.
+TEST_F(TemplateDocuments, PrintingWithoutAPrinterAsksOnceAndWritesTheFileChosenThere)
+{
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("模板.pdf"));
+    GridPrinter::setTestOutput(QString());
+    GridPrinter::forgetChosenTargets();
+    ASSERT_FALSE(ui::hasDefaultPrinter());
+    start();
+    sheet().setCellText(2, 2, QStringLiteral("打印内容"));
+
+    ui::testing::setNextPrintOutput(pdf);
+    trigger(C::Print);
+    ASSERT_EQ(ui::testing::shownPrintDialogs().size(), 1);
+    EXPECT_TRUE(ui::testing::shownPrintDialogs()[0].pdfOutput);
+    EXPECT_TRUE(ui::testing::shownPrintDialogs()[0].outputFileName.endsWith(QStringLiteral("/打印.pdf")));
+    EXPECT_TRUE(printedpdf::pdfText(pdf).contains(QStringLiteral("打印内容")));
+    EXPECT_TRUE(ui::testing::shownMessages().isEmpty());
+
+    ASSERT_TRUE(QFile::remove(pdf));
+    ui::testing::setNextPrintOutput(std::nullopt);
+    trigger(C::Print);
+    ASSERT_EQ(ui::testing::shownPrintDialogs().size(), 2);
+    EXPECT_EQ(ui::testing::shownPrintDialogs()[1].outputFileName, pdf);
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    // Printing without a setup (as the member card prints) offers the file chosen last, too.
+    GridPrinter::forgetChosenTargets();
+    ui::testing::setNextPrintOutput(pdf);
+    EXPECT_TRUE(GridPrinter::printGrid(sheet(), window));
+    EXPECT_TRUE(QFile::exists(pdf));
+    ui::testing::setNextPrintOutput(std::nullopt);
+    EXPECT_FALSE(GridPrinter::printGrid(sheet(), window));
+    ASSERT_EQ(ui::testing::shownPrintDialogs().size(), 4);
+    EXPECT_TRUE(ui::testing::shownPrintDialogs()[2].outputFileName.endsWith(QStringLiteral("/打印.pdf")));
+    EXPECT_EQ(ui::testing::shownPrintDialogs()[3].outputFileName, pdf);
+    EXPECT_TRUE(ui::testing::unexpectedDialogs().isEmpty());
+    GridPrinter::forgetChosenTargets();
 }
 
 TEST_F(TemplateDocuments, TheMemberCardTemplateOpensAndSavesBackUnchanged)
