@@ -9,6 +9,7 @@
 #include "foundation/logic/Operators.h"
 #include "foundation/logic/ProgramState.h"
 #include "tests/common/SizeLimitedFolder.h"
+#include "tests/members/PrintedPdf.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/ToolWindowTest.h"
 #include "tools/logic/AddressBook.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -244,6 +246,63 @@ TEST_F(AddressBookTest, ExitCopiesTheBookAndADamagedBookIsKeptAsideThenRestoredF
                                   .entryList({ admin + QStringLiteral(".损坏*.edb") }, QDir::Files);
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(readBytes(datastore::dataPath(addressbook::folderName) + QLatin1Char('/') + aside[0]), damaged);
+}
+
+// The columns keep room for a name and a whole telephone number: on a first, empty book, after 查找 (which
+// reads the book again) and after 排序整理 (which binds it anew).
+TEST_F(AddressBookTest, TheColumnsKeepTheirWidthsAtFirstUseAfterAFindAndAfterASort)
+{
+    const auto widthsKept = [this](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(sheet().sheetColumnCount(), 6);
+        EXPECT_EQ(sheet().columnWidth(1), 250);
+        for (int column = 2; column <= 6; ++column)
+            EXPECT_EQ(sheet().columnWidth(column), 280) << column;
+    };
+    open();
+    widthsKept("first use");
+    delete window;
+    window = nullptr;
+    RecordTable::removeTableFiles(path());
+    makeBook({ { "王五", "13900001111" }, { "李四", "13800000000" } });
+    open();
+    widthsKept("opened");
+    findBy(QStringLiteral("李四"));
+    EXPECT_EQ(window->grid()->gridCursorRow(), 2);
+    widthsKept("after 查找");
+    click("按钮6");
+    EXPECT_EQ(sheet().cellText(1, 1), QStringLiteral("李四"));
+    widthsKept("after 排序整理");
+}
+
+// On paper the field names head the columns and every cell has its lines.
+TEST_F(AddressBookTest, ThePrintedBookHasTheFieldNamesAsAHeadingRowAndTheGridLines)
+{
+    makeBook({ { "李四", "13800000000" }, { "王五", "13900001111" } });
+    open();
+    const QString pdf = data.file(QStringLiteral("通讯录.pdf"));
+    GridPrinter::setTestOutput(pdf);
+    click("按钮4");
+    const QStringList lines = printedpdf::textLines(printedpdf::pdfText(pdf));
+    ASSERT_GE(lines.size(), 3) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("姓名 单位电话 住宅电话 小灵通 手机一 手机二"));
+    EXPECT_EQ(lines[1], QStringLiteral("李四 13800000000"));
+
+    const QString png = data.file(QStringLiteral("通讯录页"));
+    printedpdf::runTool(QStringLiteral("pdftoppm"),
+        { QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
+            png });
+    const QImage page(png + QStringLiteral(".png"));
+    ASSERT_FALSE(page.isNull());
+    // The horizontal lines: pixel rows dark over much of the page's width (no text makes those).
+    int ruledRows = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        int dark = 0;
+        for (int x = 0; x < page.width(); ++x)
+            dark += qGray(page.pixel(x, y)) < 128 ? 1 : 0;
+        ruledRows += dark > page.width() / 3 ? 1 : 0;
+    }
+    EXPECT_GE(ruledRows, 4); // above the heading, between the rows and below the last
 }
 
 TEST_F(AddressBookTest, PrintShowsThePreviewAndExportWritesAWorkbook)

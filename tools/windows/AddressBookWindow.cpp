@@ -2,6 +2,7 @@
 
 #include "common/export/SpreadsheetWriter.h"
 #include "common/grid/GridDataSource.h"
+#include "common/grid/GridPrinter.h"
 #include "common/grid/GridSheet.h"
 #include "common/grid/GridTableProvider.h"
 #include "common/grid/GridWidget.h"
@@ -20,6 +21,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 const QString infoTitle = QStringLiteral("提示信息：");
@@ -76,7 +79,7 @@ AddressBookWindow::AddressBookWindow(QWidget* parent)
     connect(m_keyword, &QLineEdit::returnPressed, this, &AddressBookWindow::findContact);
     connect(m_add, &QPushButton::clicked, this, &AddressBookWindow::addContact);
     connect(m_delete, &QPushButton::clicked, this, &AddressBookWindow::deleteContact);
-    connect(m_print, &QPushButton::clicked, m_grid, &GridWidget::previewGrid);
+    connect(m_print, &QPushButton::clicked, this, &AddressBookWindow::printBook);
     connect(m_export, &QPushButton::clicked, this, &AddressBookWindow::exportBook);
     connect(m_sort, &QPushButton::clicked, this, &AddressBookWindow::sortBook);
     connect(m_exit, &QPushButton::clicked, this, &AddressBookWindow::leave);
@@ -107,6 +110,25 @@ void AddressBookWindow::bindBook()
     GridSheet& sheet = m_source->sheet();
     sheet.setColumnWidth(1, 1, 250);
     sheet.setColumnWidth(2, sheet.sheetColumnCount() - 1, 280);
+}
+
+void AddressBookWindow::printBook()
+{
+    // On paper the grid's captions and lines are gone: the printed book gets the field names as a heading
+    // row, repeated on each page, and lines around every cell, in the widths the grid shows.
+    GridSheet printed;
+    {
+        ui::BusyCursor busy;
+        printed.copyFrom(m_source->sheet());
+        printed.insertSheetRows(1, 1);
+        const QStringList names = m_provider->fieldNames();
+        for (int column = 1; column <= std::min(printed.sheetColumnCount(), int(names.size())); ++column)
+            printed.setCellText(1, column, names[column - 1]);
+        printed.setCellAlignment({ 1, 1, 1, printed.sheetColumnCount() }, grid::MiddleCentre);
+        printed.addCellLines({ 1, 1, printed.sheetRowCount(), printed.sheetColumnCount() }, grid::LineAll);
+        printed.setHeaderRowCount(1);
+    }
+    GridPrinter::previewGrid(printed, this);
 }
 
 void AddressBookWindow::findContact()

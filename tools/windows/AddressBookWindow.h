@@ -27,6 +27,8 @@ private:
     void addContact();
     void deleteContact();
     void exportBook();
+    // The print preview of the book with its field names as a heading row and lines around every cell.
+    void printBook();
     void sortBook();
     void leave();
     void bindBook();
