@@ -82,6 +82,7 @@ template <typename Window> Window* centredOn(Window* window, QWidget* over)
 void wireMainWindowCommands(MainWindow* w)
 {
     w->connectInterfaceStyle([w] { applyInterfaceStyle(w->styleTargets()); });
+    w->connectExitBackup([](const QString& driveLetter) { backupToDrive(driveLetter); });
     w->connectWindow(
         QStringLiteral("BirthdayReminderWindow"), [w] { ui::loadIndependent(new BirthdayReminderWindow, w); });
 
@@ -149,7 +150,6 @@ LoginWindow* newLoginWindow()
 void installProgramWiring()
 {
     MainWindow::setCommandWiring(wireMainWindowCommands);
-    setExitBackup([](const QString& driveLetter) { backupToDrive(driveLetter); });
     MemberCardWindow::setReportChoiceOpener([](QWidget* card) {
         ReportChoiceWindow window(card);
         ui::loadDialog(window);

@@ -12,12 +12,6 @@ namespace {
 using namespace settingskeys;
 const QString infoTitle = QStringLiteral("提示信息：");
 
-std::function<void(const QString&)>& exitBackup()
-{
-    static std::function<void(const QString&)> backup;
-    return backup;
-}
-
 // The other windows close as their title bars would close them, before the backup, so that a diary text
 // or a portrait saved on the way out is in it; a window that stays open (its question answered with
 // Cancel) keeps the program running.
@@ -38,12 +32,7 @@ const QStringList& exitTemporaryFiles()
     return files;
 }
 
-void setExitBackup(std::function<void(const QString& driveLetter)> backup)
-{
-    exitBackup() = std::move(backup);
-}
-
-bool runExitProcedure(const QWidget* mainWindow)
+bool runExitProcedure(const QWidget* mainWindow, const ExitBackup& backup)
 {
     // Missing files are skipped and nothing is reported either way.
     for (const QString& name : exitTemporaryFiles())
@@ -63,8 +52,8 @@ bool runExitProcedure(const QWidget* mainWindow)
         && ui::messageBox(QStringLiteral("需要备份吗？会员资料将备份到C盘！"),
                ui::messageflags::Warning | ui::messageflags::OkCancel, infoTitle)
             == ui::answers::Ok
-        && exitBackup())
-        exitBackup()(QStringLiteral("c"));
+        && backup)
+        backup(QStringLiteral("c"));
 
     ui::endProgram(0);
     return true;

@@ -95,6 +95,7 @@ public:
     CommandActions* commands = nullptr;
     QHash<QString, std::function<void()>> windowLoaders; // by window name
     std::function<void()> interfaceStyle; // puts the stored interface style into effect
+    ExitBackup exitBackup; // the backup the exit offers
 
     explicit Private(MainWindow* window)
         : q(window)
@@ -523,7 +524,7 @@ void MainWindow::Private::restoreTreeSelection()
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     // Every way out runs the exit procedure; a refused question keeps the window.
-    if (runExitProcedure(this))
+    if (runExitProcedure(this, d->exitBackup))
         event->accept();
     else
         event->ignore();
@@ -754,6 +755,11 @@ void MainWindow::applyInterfaceStyle()
 void MainWindow::connectInterfaceStyle(std::function<void()> apply)
 {
     d->interfaceStyle = std::move(apply);
+}
+
+void MainWindow::connectExitBackup(ExitBackup backup)
+{
+    d->exitBackup = std::move(backup);
 }
 
 void MainWindow::setCommandWiring(std::function<void(MainWindow*)> wire)

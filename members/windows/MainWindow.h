@@ -95,6 +95,8 @@ public:
     // How the stored interface style is put into effect (applyInterfaceStyle): the style lies in a lower
     // part of the program and reaches the main window's controls by their names.
     void connectInterfaceStyle(std::function<void()> apply);
+    // The backup the exit procedure offers (the backup window's operation lies in a lower part too).
+    void connectExitBackup(std::function<void(const QString& driveLetter)> backup);
 
     // presetCategoryName := category, then the category list editor as a dialog.
     void editCategoryList(const QString& category) override;

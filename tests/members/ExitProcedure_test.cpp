@@ -3,6 +3,7 @@
 #include "common/ui/MessageBox.h"
 #include "common/ui/UiTesting.h"
 #include "foundation/logic/DataStore.h"
+#include "foundation/windows/BackupWindow.h"
 #include "members/windows/ExitProcedure.h"
 #include "members/windows/MainWindow.h"
 #include "members/windows/MemberCardWindow.h"
@@ -33,6 +34,9 @@
 namespace testing_ui = ui::testing;
 
 namespace {
+
+// The backup the program's wiring gives the exit.
+const ExitBackup exitBackup = [](const QString& driveLetter) { backupToDrive(driveLetter); };
 
 const QString exitQuestion = QStringLiteral("真的要退出吗？");
 const QString backupQuestion = QStringLiteral("需要备份吗？会员资料将备份到C盘！");
@@ -111,7 +115,7 @@ TEST_F(ExitProcedure, QuestionsFollowTheSettings)
         for (int answer : c.answers)
             testing_ui::setNextMessageAnswer(answer);
 
-        EXPECT_EQ(runExitProcedure(nullptr), c.ends);
+        EXPECT_EQ(runExitProcedure(nullptr, exitBackup), c.ends);
         EXPECT_EQ(shownTexts(), c.questions);
         for (const auto& message : testing_ui::shownMessages()) {
             EXPECT_EQ(message.flags, 49);
@@ -132,7 +136,7 @@ TEST_F(ExitProcedure, TheWorkingFilesGoEvenWhenTheExitIsRefused)
     query.close();
 
     testing_ui::setNextMessageAnswer(ui::answers::Cancel);
-    EXPECT_FALSE(runExitProcedure(nullptr));
+    EXPECT_FALSE(runExitProcedure(nullptr, exitBackup));
     EXPECT_FALSE(testing_ui::programEndRequested().has_value());
     for (const QString& name : workingFiles)
         EXPECT_FALSE(QFile::exists(data.file(name))) << name.toStdString();
@@ -142,7 +146,7 @@ TEST_F(ExitProcedure, TheWorkingFilesGoEvenWhenTheExitIsRefused)
     // With the files already gone the next exit goes on without a word about them.
     testing_ui::setNextMessageAnswer(ui::answers::Ok);
     testing_ui::setNextMessageAnswer(ui::answers::Cancel);
-    EXPECT_TRUE(runExitProcedure(nullptr));
+    EXPECT_TRUE(runExitProcedure(nullptr, exitBackup));
     EXPECT_EQ(testing_ui::programEndRequested(), std::optional<int>(0));
 }
 
@@ -151,7 +155,7 @@ TEST_F(ExitProcedure, AcceptingTheBackupWritesItToDriveC)
     testing_ui::setNextMessageAnswer(ui::answers::Ok);
     testing_ui::setNextMessageAnswer(ui::answers::Ok);
     testing_ui::setNextMessageAnswer(ui::answers::Ok); // 数据备份成功！
-    EXPECT_TRUE(runExitProcedure(nullptr));
+    EXPECT_TRUE(runExitProcedure(nullptr, exitBackup));
     EXPECT_EQ(shownTexts(), (QStringList { exitQuestion, backupQuestion, QStringLiteral("数据备份成功！") }));
     EXPECT_TRUE(records::RecordTable::tableExists(backupFolder() + QStringLiteral("/数据库")));
     EXPECT_TRUE(records::RecordTable::tableExists(backupFolder() + QStringLiteral("/dlmm")));
@@ -166,7 +170,7 @@ TEST_F(ExitProcedure, AFailedBackupStillEndsTheProgram)
     testing_ui::setNextMessageAnswer(ui::answers::Ok);
     testing_ui::setNextMessageAnswer(ui::answers::Ok);
     testing_ui::setNextMessageAnswer(ui::answers::Ok); // 数据备份失败
-    EXPECT_TRUE(runExitProcedure(nullptr));
+    EXPECT_TRUE(runExitProcedure(nullptr, exitBackup));
     EXPECT_TRUE(shownTexts().value(2).startsWith(QStringLiteral("数据备份失败\n无法建立")));
     EXPECT_TRUE(shownTexts().value(2).endsWith(QStringLiteral("：没有访问权限")))
         << shownTexts().value(2).toStdString();
