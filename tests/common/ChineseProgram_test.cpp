@@ -139,18 +139,18 @@ TEST_F(ChineseProgram, FileDialogDatesAndSizesAreChineseAndItsColumnsFitAndWiden
         ASSERT_NE(details, nullptr);
         QAbstractItemModel* model = details->model();
         QModelIndex row;
-        QTest::qWaitFor([&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] {
             const QModelIndex root = details->rootIndex();
             for (int r = 0; r < model->rowCount(root); ++r)
                 if (model->index(r, 0, root).data().toString() == QStringLiteral("会员照片.jpg"))
                     row = model->index(r, 0, root);
             return row.isValid();
-        });
+        }));
         // The columns are fitted once the folder has been read.
-        QTest::qWaitFor([&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] {
             const QString date = row.siblingAtColumn(3).data().toString();
             return details->header()->sectionSize(3) > details->fontMetrics().horizontalAdvance(date);
-        });
+        }));
         for (int column = 0; column < model->columnCount(); ++column) {
             const QString text = row.siblingAtColumn(column).data().toString();
             texts << text;
