@@ -17,7 +17,7 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c "
   xdotool mousemove 690 413 click 1; sleep 0.5
   xdotool type --delay 50 574; xdotool key Return; sleep 4
   # The list shows what 查询库 kept; choosing a category and then the root fills it from the tree.
-  xdotool mousemove 95 122 click 1; sleep 1; xdotool mousemove 72 68 click 1; sleep 2
+  xdotool mousemove 95 160 click 1; sleep 1; xdotool mousemove 80 106 click 1; sleep 2
   import -window root '$out'
   kill %1"
 echo "screenshot: $out"
