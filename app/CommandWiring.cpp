@@ -53,6 +53,13 @@ template <typename Window> void runDialog(MainWindow* owner)
     ui::loadDialog(w);
 }
 
+// The same for dialogs that work on the main window's list or tree: they are handed it as their host.
+template <typename Window> void runHostedDialog(MainWindow* owner)
+{
+    Window w(owner, owner);
+    ui::loadDialog(w);
+}
+
 // The same for dialogs that read their tables first and report a damaged one themselves.
 template <typename Window> void runCreatedDialog(MainWindow* owner)
 {
@@ -117,12 +124,12 @@ void wireMainWindowCommands(MainWindow* w)
 
     // Reporting and data exchange
     w->connectCommand(Command::CustomReports, [w] { runDialog<CustomReportsWindow>(w); });
-    w->connectCommand(Command::Statistics, [w] { runDialog<StatisticsWindow>(w); });
+    w->connectCommand(Command::Statistics, [w] { runHostedDialog<StatisticsWindow>(w); });
     w->connectCommand(Command::Export, [w] {
         ExportWindow window(w->selectedTreeCategory(), w);
         ui::loadDialog(window);
     });
-    w->connectCommand(Command::MergeData, [w] { runDialog<MergeDataWindow>(w); });
+    w->connectCommand(Command::MergeData, [w] { runHostedDialog<MergeDataWindow>(w); });
     w->connectCommand(Command::ImportSpreadsheet, [w] { runDialog<SpreadsheetImportWindow>(w); });
 
     // Personal tools: the address book and the diary are independent windows without an owner, opened over

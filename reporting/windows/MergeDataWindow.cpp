@@ -17,8 +17,9 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-MergeDataWindow::MergeDataWindow(QWidget* parent)
+MergeDataWindow::MergeDataWindow(MainWindowHost* host, QWidget* parent)
     : QDialog(parent)
+    , m_host(host)
 {
     setObjectName(QStringLiteral("MergeDataWindow"));
     setWindowTitle(QStringLiteral("数据导入"));
@@ -145,7 +146,7 @@ void MergeDataWindow::mergeDataFolder()
         ui::messageBox(QStringLiteral("数据数据导入成功！") + counts, ui::messageflags::Information);
         break;
     }
-    if (MainWindowHost* host = MainWindowHost::instance())
-        host->refreshMemberList();
+    if (m_host)
+        m_host->refreshMemberList();
     accept();
 }

@@ -10,11 +10,14 @@ class QTreeView;
 
 // 数据导入: the operator picks a drive and a folder holding a member table (as a rule a backup folder) and
 // appends its members to the member table.
+class MainWindowHost;
+
 class MergeDataWindow : public QDialog
 {
     Q_OBJECT
 public:
-    explicit MergeDataWindow(QWidget* parent = nullptr);
+    // The members merged in are shown by refreshing the member list of `host`.
+    explicit MergeDataWindow(MainWindowHost* host, QWidget* parent = nullptr);
 
     // The folder box's path: the folder the merge reads.
     QString selectedFolder() const { return m_folder; }
@@ -27,6 +30,7 @@ public:
 private:
     void driveChanged();
 
+    MainWindowHost* m_host;
     QComboBox* m_drives; // 驱动器框1
     QTreeView* m_folders; // 目录框1
     QFileSystemModel* m_folderModel;

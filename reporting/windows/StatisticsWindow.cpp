@@ -60,8 +60,9 @@ int tenthsOfMillimetre(int pixels, double dpi)
 
 } // namespace
 
-StatisticsWindow::StatisticsWindow(QWidget* parent)
+StatisticsWindow::StatisticsWindow(const MainWindowHost* host, QWidget* parent)
     : QDialog(parent)
+    , m_host(host)
 {
     setObjectName(QStringLiteral("StatisticsWindow"));
     setWindowTitle(QStringLiteral("统计图表"));
@@ -175,9 +176,8 @@ StatisticsWindow::StatisticsWindow(QWidget* parent)
 void StatisticsWindow::takeSnapshot()
 {
     // Without the main window (never so in the program) the snapshot holds every member.
-    const MainWindowHost* host = MainWindowHost::instance();
     const MainWindowHost::TreeSelection selection
-        = host ? host->selectedTreeCategory() : MainWindowHost::TreeSelection();
+        = m_host ? m_host->selectedTreeCategory() : MainWindowHost::TreeSelection();
     QString error;
     if (!membersnapshot::snapshotSelectedMembers(selection, &error))
         ui::messageBox(

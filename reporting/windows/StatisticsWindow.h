@@ -23,6 +23,8 @@ class StatisticsChartView;
 // window opens) by sex, age group or one of the twelve category lists, and draws the counts as a bar or a
 // pie chart, which can be saved as a bitmap file and printed. An operator who may only browse can do
 // neither.
+class MainWindowHost;
+
 class StatisticsWindow : public QDialog
 {
     Q_OBJECT
@@ -40,8 +42,8 @@ public:
     static constexpr int visibleBarChartWidth = 550;
     static constexpr int widthStep = 50;
 
-    // Takes the snapshot of the tree's selection and draws the bar chart by sex.
-    explicit StatisticsWindow(QWidget* parent = nullptr);
+    // Takes the snapshot of the selection in the tree of `host` and draws the bar chart by sex.
+    explicit StatisticsWindow(const MainWindowHost* host, QWidget* parent = nullptr);
 
     QAction* toolbarEntry(int index) const { return m_entries.value(index); }
     BarChartView* barChart() const { return m_barChart; }
@@ -97,6 +99,7 @@ private:
     BarChartView* m_barChart; // 柱状图控件1
     PieChartView* m_pieChart; // 饼形图控件1
     QScrollBar* m_scrollBar; // 横向滚动条1
+    const MainWindowHost* m_host;
     QListWidget* m_kinds; // 列表框1
     QListWidget* m_categories; // 列表框0
     QGroupBox* m_look; // 分组框1

@@ -426,12 +426,14 @@ TEST(RecordTable, AppendByKeyTakesEachNewKeyOnceAndCountsWhatItLeavesOut)
             ASSERT_TRUE(
                 s.addRecord({ Value(keys[i]), Value::integer(i + 1), Value::memo(QStringLiteral("备%1").arg(i + 1)) }));
         ASSERT_TRUE(s.addRecord({ Value(), Value::integer(9) })); // never written: blank too
-        if (inTransaction)
+        if (inTransaction) {
             ASSERT_TRUE(t.beginTransaction());
+        }
         RecordTable::AppendCounts counts;
         ASSERT_TRUE(t.appendRecordsFrom(s, QStringLiteral("key"), &counts)) << t.errorString().toStdString();
-        if (inTransaction)
+        if (inTransaction) {
             ASSERT_TRUE(t.commitTransaction());
+        }
         EXPECT_EQ(counts.appended, 3) << inTransaction;
         EXPECT_EQ(counts.blankKeys, 4) << inTransaction;
         EXPECT_EQ(counts.storedKeys, 2) << inTransaction;

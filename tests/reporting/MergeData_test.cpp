@@ -58,7 +58,7 @@ protected:
     // Runs 导入 of the window on `folder` with the question answered OK; answers the result box too.
     void mergeThroughWindow(const QString& folder)
     {
-        MergeDataWindow window;
+        MergeDataWindow window(&host);
         window.selectFolder(folder);
         ui::testing::setNextMessageAnswer(ui::answers::Ok);
         ui::testing::setNextMessageAnswer(ui::answers::Ok);
@@ -80,7 +80,7 @@ protected:
 
 TEST_F(MergeData, TheWindowStartsOnDriveCAndItsRoot)
 {
-    MergeDataWindow window;
+    MergeDataWindow window(&host);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("数据导入"));
     EXPECT_EQ(window.findChild<QComboBox*>(QStringLiteral("驱动器框1"))->currentData().toString(), QStringLiteral("c"));
     EXPECT_EQ(window.selectedFolder(), QDir::cleanPath(driveC.path()));
@@ -255,7 +255,7 @@ TEST_F(MergeData, AReadOnlyFolderIsMergedAndTheFailedRenameIsReported)
 TEST_F(MergeData, AMergeNotConfirmedDoesNothing)
 {
     makeSource({ QStringLiteral("1") });
-    MergeDataWindow window;
+    MergeDataWindow window(&host);
     window.selectFolder(source());
     ui::testing::setNextMessageAnswer(ui::answers::Cancel);
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("按钮1")), Qt::LeftButton);

@@ -117,7 +117,7 @@ protected:
     // The window as the main window opens it, shown, after its first activation.
     std::unique_ptr<StatisticsWindow> openWindow()
     {
-        auto window = std::make_unique<StatisticsWindow>(mainWindow);
+        auto window = std::make_unique<StatisticsWindow>(mainWindow, mainWindow);
         window->show();
         QCoreApplication::processEvents();
         return window;
