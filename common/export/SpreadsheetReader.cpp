@@ -1,5 +1,7 @@
 #include "common/export/SpreadsheetReader.h"
 
+#include "common/export/BiffRecords.h"
+
 #include "common/SystemErrors.h"
 #include "common/text/Gb18030.h"
 
@@ -25,35 +27,7 @@ namespace spreadsheet {
 
 namespace {
 
-// BIFF5 and BIFF8 record types.
-enum : uint16_t {
-    FormulaRecord = 0x0006,
-    EofRecord = 0x000A,
-    DateModeRecord = 0x0022,
-    FilePassRecord = 0x002F,
-    ContinueRecord = 0x003C,
-    CodepageRecord = 0x0042,
-    BoundSheetRecord = 0x0085,
-    MulRkRecord = 0x00BD,
-    MulBlankRecord = 0x00BE,
-    RStringRecord = 0x00D6,
-    XfRecord = 0x00E0,
-    SstRecord = 0x00FC,
-    LabelSstRecord = 0x00FD,
-    BlankRecord = 0x0201,
-    NumberRecord = 0x0203,
-    LabelRecord = 0x0204,
-    BoolErrRecord = 0x0205,
-    StringRecord = 0x0207,
-    ArrayRecord = 0x0221,
-    RkRecord = 0x027E,
-    TableRecord = 0x0236,
-    FormatRecord = 0x041E,
-    SharedFormulaRecord = 0x04BC,
-    BofRecord = 0x0809,
-};
-
-enum : uint16_t { GlobalsSubstream = 0x0005, WorksheetSubstream = 0x0010 };
+using namespace biff;
 
 // A BIFF8 sheet has 256 columns; cells further right are no cells of the sheet.
 constexpr int maxColumns = 256;
@@ -534,7 +508,7 @@ public:
         if (!recordAt(at, bof) || bof.type != BofRecord || bof.size < 4)
             return failure(ReadFailure::NotWorkbook, QStringLiteral("工作簿数据不是以BIFF5或BIFF8的开始记录起头"));
         const uint16_t version = u16At(bof.data);
-        if (version == 0x0600)
+        if (version == biff8Version)
             m_book.m_biffVersion = 8;
         else if (version == 0x0500)
             m_book.m_biffVersion = 5;

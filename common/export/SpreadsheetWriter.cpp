@@ -1,5 +1,6 @@
 #include "common/export/SpreadsheetWriter.h"
 
+#include "common/export/BiffRecords.h"
 #include "common/export/ExportFile.h"
 #include "common/records/RecordTable.h"
 #include "common/records/ValueText.h"
@@ -13,24 +14,7 @@
 
 namespace {
 
-// BIFF8 record types.
-enum : uint16_t {
-    BofRecord = 0x0809,
-    EofRecord = 0x000A,
-    CodepageRecord = 0x0042,
-    Window1Record = 0x003D,
-    FontRecord = 0x0031,
-    XfRecord = 0x00E0,
-    StyleRecord = 0x0293,
-    BoundSheetRecord = 0x0085,
-    SstRecord = 0x00FC,
-    ContinueRecord = 0x003C,
-    ExtSstRecord = 0x00FF,
-    ColInfoRecord = 0x007D,
-    DimensionsRecord = 0x0200,
-    LabelSstRecord = 0x00FD,
-    Window2Record = 0x023E,
-};
+using namespace biff;
 
 // Longest record body BIFF8 allows; longer data goes on in CONTINUE records.
 constexpr int maxRecordData = 8224;
@@ -105,7 +89,7 @@ QByteArray bofBody(uint16_t substreamType)
 {
     QByteArray body;
     Bytes b(body);
-    b.u16(0x0600); // BIFF8
+    b.u16(biff8Version);
     b.u16(substreamType);
     b.u16(0x0DBB); // build
     b.u16(0x07CC); // year
@@ -296,7 +280,7 @@ QByteArray SpreadsheetWriter::sheetStream(int sheet) const
     const int rows = std::min(m_rowsPerSheet, m_rowCount - firstRow);
     QByteArray out;
     Bytes b(out);
-    b.record(BofRecord, bofBody(0x0010));
+    b.record(BofRecord, bofBody(WorksheetSubstream));
     if (m_columnCount > 0) {
         QByteArray colInfo;
         Bytes c(colInfo);
@@ -355,7 +339,7 @@ QByteArray SpreadsheetWriter::workbookStream() const
     const int sheets = sheetCount();
     QByteArray out;
     Bytes b(out);
-    b.record(BofRecord, bofBody(0x0005));
+    b.record(BofRecord, bofBody(GlobalsSubstream));
     {
         QByteArray codepage;
         Bytes(codepage).u16(1200); // texts in UTF-16
