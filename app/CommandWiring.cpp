@@ -95,8 +95,14 @@ void wireMainWindowCommands(MainWindow* w)
 
     // Members
     w->connectCommand(Command::AddRecord, [w] { openMemberEntryWindow(w); });
-    w->connectCommand(Command::EditRecord, [w] { openMemberCardWindow(w); });
-    w->connectCommand(Command::MemberCard, [w] { openMemberCardWindow(w); });
+    // The card's 打印报表: the report choice over the card, for the member on the list's current row, which
+    // the card's record buttons move.
+    const auto openReportChoice = [w](QWidget* card) {
+        ReportChoiceWindow window(w, card);
+        ui::loadDialog(window);
+    };
+    w->connectCommand(Command::EditRecord, [w, openReportChoice] { openMemberCardWindow(w, openReportChoice); });
+    w->connectCommand(Command::MemberCard, [w, openReportChoice] { openMemberCardWindow(w, openReportChoice); });
     w->connectCommand(Command::DeleteRecord, [w] { deleteSelectedMember(w); });
     w->connectCommand(Command::BatchDeleteRecords, [w] { openBatchDeleteWindow(w); });
     w->connectCommand(Command::SortRecords, [w] { openSortFieldWindow(w); });
@@ -157,10 +163,6 @@ LoginWindow* newLoginWindow()
 void installProgramWiring()
 {
     MainWindow::setCommandWiring(wireMainWindowCommands);
-    MemberCardWindow::setReportChoiceOpener([](QWidget* card) {
-        ReportChoiceWindow window(card);
-        ui::loadDialog(window);
-    });
     setCategoryListRefiller([](QWidget* window) {
         if (auto* form = window->findChild<MemberFormFields*>())
             form->refillCategoryLists();

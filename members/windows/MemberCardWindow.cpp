@@ -39,20 +39,15 @@ constexpr int previewIndex = 6;
 constexpr int printIndex = 7;
 constexpr int saveIndex = 10;
 
-std::function<void(QWidget*)>& reportChoiceOpener()
-{
-    static std::function<void(QWidget*)> opener;
-    return opener;
-}
-
 const QString& noRightsCode = operators::browseOnly;
 const QString& halfRightsCode = operators::allButMemberChanges;
 
 } // namespace
 
-MemberCardWindow::MemberCardWindow(MemberListCursor* list, QWidget* parent)
+MemberCardWindow::MemberCardWindow(MemberListCursor* list, ReportChoiceOpener openReportChoice, QWidget* parent)
     : QDialog(parent)
     , m_list(list)
+    , m_openReportChoice(std::move(openReportChoice))
 {
     setObjectName(QStringLiteral("MemberCardWindow"));
     setWindowTitle(QStringLiteral("档案卡片"));
@@ -78,7 +73,7 @@ MemberCardWindow::MemberCardWindow(MemberListCursor* list, QWidget* parent)
     // 打印报表 needs the reports of the program.
     for (QAction* entry : std::as_const(m_entries)) {
         if (entry->text() == reportCaption)
-            entry->setEnabled(bool(reportChoiceOpener()));
+            entry->setEnabled(bool(m_openReportChoice));
     }
     connect(m_toolbar, &QToolBar::actionTriggered, this, &MemberCardWindow::toolbarClicked);
 
@@ -165,8 +160,8 @@ void MemberCardWindow::toolbarClicked(QAction* action)
         printMemberCard(programState().currentCardNumber, true, this);
     else if (caption == printCaption)
         printMemberCard(programState().currentCardNumber, false, this);
-    else if (caption == reportCaption && reportChoiceOpener())
-        reportChoiceOpener()(this);
+    else if (caption == reportCaption && m_openReportChoice)
+        m_openReportChoice(this);
     else if (caption == saveCaption)
         saveChanges();
     else if (caption == exitCaption)
@@ -254,11 +249,6 @@ void MemberCardWindow::done(int result)
     QDialog::done(result);
 }
 
-void MemberCardWindow::setReportChoiceOpener(std::function<void(QWidget*)> opener)
-{
-    reportChoiceOpener() = std::move(opener);
-}
-
 void MemberCardWindow::firstMember()
 {
     moveTo(0, QStringLiteral("列表中没有会员！"));
@@ -342,9 +332,9 @@ void MemberCardWindow::openDocumentFolder()
             QStringLiteral("不能打开文件夹 %1。").arg(QDir::toNativeSeparators(folder)), ui::messageflags::Warning);
 }
 
-void openMemberCardWindow(MainWindow* mainWindow)
+void openMemberCardWindow(MainWindow* mainWindow, MemberCardWindow::ReportChoiceOpener openReportChoice)
 {
-    MemberCardWindow window(mainWindow, mainWindow);
+    MemberCardWindow window(mainWindow, std::move(openReportChoice), mainWindow);
     if (window.hasMember())
         ui::loadDialog(window);
 }

@@ -23,8 +23,11 @@ class MemberCardWindow : public QDialog
 {
     Q_OBJECT
 public:
+    // What 打印报表 opens over the card (the report choice of the reports); without it the entry stays disabled.
+    using ReportChoiceOpener = std::function<void(QWidget* card)>;
+
     // Loads the member of the current row of `list`, which the record buttons walk (none: no member).
-    explicit MemberCardWindow(MemberListCursor* list, QWidget* parent = nullptr);
+    MemberCardWindow(MemberListCursor* list, ReportChoiceOpener openReportChoice, QWidget* parent = nullptr);
 
     MemberFormFields* form() const { return m_form; }
     // Whether the card shows a stored member (the last load found one).
@@ -49,10 +52,6 @@ public:
     // Whether a portrait from the camera waits in the photo box for 保存修改.
     bool hasUnsavedPortrait() const { return m_unsavedPortrait; }
 
-    // What 打印报表 opens (the report choice of the reports); set by the program's wiring. Without it the
-    // entry stays disabled.
-    static void setReportChoiceOpener(std::function<void(QWidget* card)> opener);
-
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
@@ -66,6 +65,7 @@ private:
     bool mayDropPortrait(const QString& question);
 
     MemberListCursor* m_list;
+    ReportChoiceOpener m_openReportChoice;
     MemberFormFields* m_form;
     QToolBar* m_toolbar; // 工具条1
     QList<QAction*> m_entries;
@@ -82,5 +82,5 @@ private:
 
 // 修改记录, 档案卡, 修改, the double click and the right button on the member list: the card of the selected
 // member as a dialog over the main window, walking its list. Without a listed, stored member only the
-// message shows.
-void openMemberCardWindow(MainWindow* mainWindow);
+// message shows. 打印报表 opens `openReportChoice` over the card.
+void openMemberCardWindow(MainWindow* mainWindow, MemberCardWindow::ReportChoiceOpener openReportChoice = {});

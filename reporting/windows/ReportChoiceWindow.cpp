@@ -14,8 +14,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ReportChoiceWindow::ReportChoiceWindow(QWidget* parent)
+ReportChoiceWindow::ReportChoiceWindow(const MainWindowHost* host, QWidget* parent)
     : QDialog(parent)
+    , m_host(host)
 {
     setObjectName(QStringLiteral("ReportChoiceWindow"));
     setWindowTitle(QStringLiteral("选择报表"));
@@ -72,8 +73,7 @@ void ReportChoiceWindow::printSelectedReport()
         ui::messageBox(QStringLiteral("请选择要打印的报表！"), ui::messageflags::Ok);
         return;
     }
-    const MainWindowHost* host = MainWindowHost::instance();
-    const QString cardNumber = host ? host->selectedCardNumber() : QString();
+    const QString cardNumber = m_host ? m_host->selectedCardNumber() : QString();
     ui::BusyCursor busy;
     const customreports::FillResult filled
         = customreports::fillCustomReport(m_source->sheet(), item->text(), cardNumber);

@@ -3,18 +3,19 @@
 #include <QDialog>
 
 class GridDataSource;
+class MainWindowHost;
 class GridWidget;
 class QGroupBox;
 class QListWidget;
 class QPushButton;
 
-// "选择报表": the operator picks a custom report; its template is filled with the member on the main
-// list's current row and shown in the print preview, from which it is printed.
+// "选择报表": the operator picks a custom report; its template is filled with the member on the current row
+// of `host`'s list and shown in the print preview, from which it is printed.
 class ReportChoiceWindow : public QDialog
 {
     Q_OBJECT
 public:
-    explicit ReportChoiceWindow(QWidget* parent = nullptr);
+    explicit ReportChoiceWindow(const MainWindowHost* host, QWidget* parent = nullptr);
 
     QListWidget* reportList() const { return m_list; }
     // The hidden grid that receives the filled template.
@@ -25,6 +26,7 @@ public:
     void printSelectedReport();
 
 private:
+    const MainWindowHost* m_host;
     QListWidget* m_list = nullptr;
     QPushButton* m_printButton = nullptr;
     QPushButton* m_exitButton = nullptr;

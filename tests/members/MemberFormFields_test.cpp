@@ -57,7 +57,7 @@ protected:
     void openWindow()
     {
         if (GetParam())
-            window = std::make_unique<MemberCardWindow>(main.get(), main.get());
+            window = std::make_unique<MemberCardWindow>(main.get(), MemberCardWindow::ReportChoiceOpener(), main.get());
         else
             window = std::make_unique<MemberEntryWindow>(main.get());
         window->show();

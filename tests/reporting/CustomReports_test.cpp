@@ -11,15 +11,19 @@
 #include "common/ui/UiTesting.h"
 #include "foundation/logic/DataStore.h"
 #include "foundation/logic/MainWindowHost.h"
+#include "foundation/logic/ProgramState.h"
+#include "members/windows/MainWindow.h"
 #include "reporting/logic/CustomReports.h"
 #include "reporting/windows/CustomReportsWindow.h"
 #include "reporting/windows/ReportChoiceWindow.h"
 
+#include <QAction>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
 
 using namespace memberfixtures;
@@ -77,14 +81,12 @@ protected:
             { "月报.grd", "2", "4", "照片", "32" }, { "月报.grd", "5", "3", "身份证", "0" },
             { "月报.grd", "6", "2", "年薪", "99" }, { "月报.grd", "40", "1", "姓名", "3" },
             { "其他.grd", "4", "2", "性别", "4" } });
-        MainWindowHost::setInstance(&host);
         pdf = data.file(QStringLiteral("report.pdf"));
         GridPrinter::setTestOutput(pdf);
     }
     void TearDown() override
     {
         GridPrinter::setTestOutput(QString());
-        MainWindowHost::setInstance(nullptr);
         WindowTest::TearDown();
     }
 
@@ -156,7 +158,7 @@ TEST_F(CustomReportsTest, NoMemberAMemberNoLongerStoredOrAnUnreadableTemplateFil
 TEST_F(CustomReportsTest, ReportChoicePrintsTheListsCurrentMemberToThePreview)
 {
     host.cardNumber = QStringLiteral("A01");
-    ReportChoiceWindow window;
+    ReportChoiceWindow window(&host);
     ASSERT_EQ(window.reportList()->count(), 1);
     EXPECT_EQ(window.reportList()->currentItem()->text(), QStringLiteral("月报"));
     const int previews = GridPrinter::previewCount();
@@ -179,7 +181,7 @@ TEST_F(CustomReportsTest, ReportChoicePrintsTheListsCurrentMemberToThePreview)
 
 TEST_F(CustomReportsTest, ReportChoiceWithoutAMemberOrTemplateSaysSoAndPreviewsNothing)
 {
-    ReportChoiceWindow window;
+    ReportChoiceWindow window(&host);
     const int previews = GridPrinter::previewCount();
     testing_ui::setNextMessageAnswer(ui::answers::Ok);
     QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("按钮1")), Qt::LeftButton);
@@ -193,6 +195,52 @@ TEST_F(CustomReportsTest, ReportChoiceWithoutAMemberOrTemplateSaysSoAndPreviewsN
     EXPECT_EQ(messages[0].text, QStringLiteral("请先在会员列表中选中要打印报表的会员！"));
     EXPECT_TRUE(messages[1].text.startsWith(QStringLiteral("报表文件不能打开")));
     EXPECT_EQ(messages[1].flags, ui::messageflags::Error);
+}
+
+// The card's 打印报表, as the main window's 档案卡 opens the card: the report is filled with the card's member,
+// also after the card moved on to the next one.
+TEST_F(CustomReportsTest, TheCardsReportChoicePrintsTheCardsMember)
+{
+    programState().currentOperatorName = QStringLiteral("管理员");
+    std::unique_ptr<MainWindow> main(new MainWindow);
+    main->refreshMemberList();
+    ASSERT_EQ(main->memberListRowCount(), 2);
+    main->setSelectedMemberRow(0);
+    const auto cardEntry = [](QWidget& card, const QString& caption) -> QAction* {
+        for (QAction* a : card.findChild<QToolBar*>(QStringLiteral("工具条1"))->actions()) {
+            if (a->text() == caption)
+                return a;
+        }
+        return nullptr;
+    };
+    QStringList printed;
+    const auto printFromChoice = [&printed, this](QWidget& choice) {
+        EXPECT_EQ(choice.objectName(), QStringLiteral("ReportChoiceWindow"));
+        QTest::mouseClick(choice.findChild<QPushButton*>(QStringLiteral("按钮1")), Qt::LeftButton);
+        printed << printedpdf::pdfText(pdf);
+        choice.close();
+    };
+    bool cardShown = false;
+    testing_ui::expectDialog([&](QWidget& card) {
+        cardShown = true;
+        QAction* report = cardEntry(card, QStringLiteral("打印报表"));
+        ASSERT_TRUE(report);
+        EXPECT_TRUE(report->isEnabled());
+        testing_ui::expectDialog(printFromChoice);
+        report->trigger();
+        cardEntry(card, QStringLiteral("下一记录"))->trigger();
+        testing_ui::expectDialog(printFromChoice);
+        report->trigger();
+        card.close();
+    });
+    main->menuAction(QStringLiteral("档案卡"))->trigger();
+    ASSERT_TRUE(cardShown);
+    ASSERT_EQ(printed.size(), 2);
+    EXPECT_TRUE(printed[0].contains(QStringLiteral("王芳")));
+    EXPECT_FALSE(printed[0].contains(QStringLiteral("李明")));
+    EXPECT_TRUE(printed[1].contains(QStringLiteral("李明")));
+    EXPECT_FALSE(printed[1].contains(QStringLiteral("王芳")));
+    EXPECT_TRUE(testing_ui::shownMessages().isEmpty());
 }
 
 class CustomReportsWindowTest : public CustomReportsTest
