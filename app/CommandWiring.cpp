@@ -118,7 +118,8 @@ void wireMainWindowCommands(MainWindow* w)
     connectBatchDeleteFeed(w);
 
     // Settings and administration
-    w->connectWindow(QStringLiteral("CategoryListEditorWindow"), loadCategoryListEditor);
+    w->connectWindow(
+        QStringLiteral("CategoryListEditorWindow"), [w] { loadCategoryListEditor(w, refillLoadedMemberForms); });
     w->connectCommand(Command::ChangePassword, [w] { runDialog<ChangePasswordWindow>(w); });
     w->connectCommand(Command::OperatorAccounts, [w] { runCreatedDialog<OperatorAccountsWindow>(w); });
     w->connectCommand(Command::OperatorRights, [w] { runCreatedDialog<OperatorRightsWindow>(w); });
@@ -163,8 +164,4 @@ LoginWindow* newLoginWindow()
 void installProgramWiring()
 {
     MainWindow::setCommandWiring(wireMainWindowCommands);
-    setCategoryListRefiller([](QWidget* window) {
-        if (auto* form = window->findChild<MemberFormFields*>())
-            form->refillCategoryLists();
-    });
 }

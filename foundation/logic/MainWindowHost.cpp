@@ -31,9 +31,3 @@ void applyInterfaceStyle()
     if (MainWindowHost* host = MainWindowHost::instance())
         host->applyInterfaceStyle();
 }
-
-void editCategoryList(const QString& category)
-{
-    if (MainWindowHost* host = MainWindowHost::instance())
-        host->editCategoryList(category);
-}

@@ -67,4 +67,3 @@ inline constexpr char commandWithoutWindowProperty[] = "commandWithoutWindow";
 void refreshMemberList();
 void rebuildCategoryTree();
 void applyInterfaceStyle();
-void editCategoryList(const QString& category);

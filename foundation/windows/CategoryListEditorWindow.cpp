@@ -15,26 +15,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-std::function<void(QWidget*)>& categoryListRefiller()
-{
-    static std::function<void(QWidget*)> refill;
-    return refill;
-}
-
-void refillCategoryListsOf(const QString& windowName)
-{
-    if (QWidget* window = ui::findLoadedWindow(windowName)) {
-        if (categoryListRefiller())
-            categoryListRefiller()(window);
-    }
-}
-
-} // namespace
-
-CategoryListEditorWindow::CategoryListEditorWindow(QWidget* parent)
+CategoryListEditorWindow::CategoryListEditorWindow(
+    MainWindowHost* host, std::function<void()> refillMemberForms, QWidget* parent)
     : QDialog(parent)
+    , m_host(host)
+    , m_refillMemberForms(std::move(refillMemberForms))
     , m_category(programState().presetCategoryName)
 {
     setObjectName(QStringLiteral("CategoryListEditorWindow"));
@@ -113,35 +98,22 @@ void CategoryListEditorWindow::writeList()
 
 void CategoryListEditorWindow::exit()
 {
-    rebuildCategoryTree();
-    refillEntryCategoryLists();
-    refillCardCategoryLists();
+    if (m_host)
+        m_host->rebuildCategoryTree();
+    if (m_refillMemberForms)
+        m_refillMemberForms();
     accept();
 }
 
 void CategoryListEditorWindow::reject()
 {
-    rebuildCategoryTree();
+    if (m_host)
+        m_host->rebuildCategoryTree();
     QDialog::reject();
 }
 
-void loadCategoryListEditor()
+void loadCategoryListEditor(MainWindowHost* host, std::function<void()> refillMemberForms)
 {
-    CategoryListEditorWindow editor(QApplication::activeWindow());
+    CategoryListEditorWindow editor(host, std::move(refillMemberForms), QApplication::activeWindow());
     ui::loadDialog(editor);
-}
-
-void refillEntryCategoryLists()
-{
-    refillCategoryListsOf(QStringLiteral("MemberEntryWindow"));
-}
-
-void refillCardCategoryLists()
-{
-    refillCategoryListsOf(QStringLiteral("MemberCardWindow"));
-}
-
-void setCategoryListRefiller(std::function<void(QWidget* window)> refill)
-{
-    categoryListRefiller() = std::move(refill);
 }

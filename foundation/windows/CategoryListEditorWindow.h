@@ -4,18 +4,21 @@
 
 #include <functional>
 
+class MainWindowHost;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 
 // Edits the value list of the category named by presetCategoryName ("民族设置" and its eleven siblings):
-// every change is written to the list file at once. 退 出 rebuilds the main window's category tree and
-// refills the category lists of an open entry or card window; the title-bar close only rebuilds the tree.
+// every change is written to the list file at once. 退 出 rebuilds the category tree of `host` and runs
+// `refillMemberForms` (the category lists of an open entry or card window, which belong to the member
+// windows); the title-bar close only rebuilds the tree.
 class CategoryListEditorWindow : public QDialog
 {
     Q_OBJECT
 public:
-    explicit CategoryListEditorWindow(QWidget* parent = nullptr);
+    CategoryListEditorWindow(
+        MainWindowHost* host, std::function<void()> refillMemberForms, QWidget* parent = nullptr);
 
     // 保存设置: appends the typed value (if any) and rewrites the list file.
     void saveList();
@@ -30,6 +33,8 @@ public:
 private:
     void writeList();
 
+    MainWindowHost* m_host;
+    std::function<void()> m_refillMemberForms;
     QString m_category;
     QListWidget* m_values; // 列表框1
     QLineEdit* m_newValue; // 编辑框1
@@ -38,13 +43,7 @@ private:
     QPushButton* m_exit; // 超级按钮3
 };
 
-// Loads the editor as a dialog for presetCategoryName: the main window's loader of CategoryListEditorWindow,
-// which its editCategoryList runs (the settings menu and the "|" buttons of the entry and card windows).
-void loadCategoryListEditor();
-
-// Empty and refill the twelve category lists of the entry window or of the card window, when it is loaded.
-void refillEntryCategoryLists();
-void refillCardCategoryLists();
-// How those lists are refilled in a loaded window: the member form that holds them belongs to the member
-// windows, so the program's start-up gives the refill. Without it nothing is refilled.
-void setCategoryListRefiller(std::function<void(QWidget* window)> refill);
+// Loads the editor as a dialog for presetCategoryName over the active window: the main window's loader of
+// CategoryListEditorWindow, which its editCategoryList runs (the settings menu and the "|" buttons of the
+// entry and card windows).
+void loadCategoryListEditor(MainWindowHost* host, std::function<void()> refillMemberForms);

@@ -44,7 +44,8 @@ const QString& halfRightsCode = operators::allButMemberChanges;
 
 } // namespace
 
-MemberCardWindow::MemberCardWindow(MemberListCursor* list, ReportChoiceOpener openReportChoice, QWidget* parent)
+MemberCardWindow::MemberCardWindow(
+    MemberListCursor* list, MainWindowHost* host, ReportChoiceOpener openReportChoice, QWidget* parent)
     : QDialog(parent)
     , m_list(list)
     , m_openReportChoice(std::move(openReportChoice))
@@ -77,7 +78,7 @@ MemberCardWindow::MemberCardWindow(MemberListCursor* list, ReportChoiceOpener op
     }
     connect(m_toolbar, &QToolBar::actionTriggered, this, &MemberCardWindow::toolbarClicked);
 
-    m_form = new MemberFormFields(this);
+    m_form = new MemberFormFields(host, this);
     m_form->setPhotoEnlargeable(true);
     m_addPhoto = new QPushButton(QStringLiteral("加入照片"), this);
     m_addPhoto->setObjectName(QStringLiteral("按钮100"));
@@ -334,7 +335,7 @@ void MemberCardWindow::openDocumentFolder()
 
 void openMemberCardWindow(MainWindow* mainWindow, MemberCardWindow::ReportChoiceOpener openReportChoice)
 {
-    MemberCardWindow window(mainWindow, std::move(openReportChoice), mainWindow);
+    MemberCardWindow window(mainWindow, mainWindow, std::move(openReportChoice), mainWindow);
     if (window.hasMember())
         ui::loadDialog(window);
 }

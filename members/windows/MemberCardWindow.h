@@ -9,6 +9,7 @@
 #include <functional>
 
 class MainWindow;
+class MainWindowHost;
 class MemberFormFields;
 class MemberListCursor;
 class QAction;
@@ -26,8 +27,10 @@ public:
     // What 打印报表 opens over the card (the report choice of the reports); without it the entry stays disabled.
     using ReportChoiceOpener = std::function<void(QWidget* card)>;
 
-    // Loads the member of the current row of `list`, which the record buttons walk (none: no member).
-    MemberCardWindow(MemberListCursor* list, ReportChoiceOpener openReportChoice, QWidget* parent = nullptr);
+    // Loads the member of the current row of `list`, which the record buttons walk (none: no member); the
+    // "|" buttons open the category list editor of `host`.
+    MemberCardWindow(MemberListCursor* list, MainWindowHost* host, ReportChoiceOpener openReportChoice,
+        QWidget* parent = nullptr);
 
     MemberFormFields* form() const { return m_form; }
     // Whether the card shows a stored member (the last load found one).

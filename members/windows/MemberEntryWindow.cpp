@@ -17,8 +17,9 @@ const QString confirmCaption = QStringLiteral("确认添加");
 const QString cancelCaption = QStringLiteral("取消退出");
 } // namespace
 
-MemberEntryWindow::MemberEntryWindow(QWidget* parent)
+MemberEntryWindow::MemberEntryWindow(MainWindowHost* host, QWidget* parent)
     : QDialog(parent)
+    , m_host(host)
 {
     setObjectName(QStringLiteral("MemberEntryWindow"));
     setWindowTitle(QStringLiteral("档案录入窗口"));
@@ -30,7 +31,7 @@ MemberEntryWindow::MemberEntryWindow(QWidget* parent)
     m_toolbar->addAction(style()->standardIcon(QStyle::SP_DialogCancelButton), cancelCaption);
     connect(m_toolbar, &QToolBar::actionTriggered, this, &MemberEntryWindow::toolbarClicked);
 
-    m_form = new MemberFormFields(this);
+    m_form = new MemberFormFields(host, this);
     m_addPhoto = new QPushButton(QStringLiteral("加入照片"), this);
     m_addPhoto->setObjectName(QStringLiteral("超级按钮1"));
     m_addPhoto->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
@@ -102,12 +103,13 @@ void MemberEntryWindow::refuse(const QString& message, int focusPosition)
 
 void MemberEntryWindow::reject()
 {
-    refreshMemberList();
+    if (m_host)
+        m_host->refreshMemberList();
     QDialog::reject();
 }
 
 void openMemberEntryWindow(MainWindow* mainWindow)
 {
-    MemberEntryWindow window(mainWindow);
+    MemberEntryWindow window(mainWindow, mainWindow);
     ui::loadDialog(window);
 }

@@ -3,18 +3,20 @@
 #include <QDialog>
 
 class MainWindow;
+class MainWindowHost;
 class MemberFormFields;
 class QAction;
 class QPushButton;
 class QToolBar;
 
 // 档案录入窗口: the operator types new members one after another. Each 确认添加 appends one member and
-// empties the form for the next; the member list of the main window is refreshed when the window closes.
+// empties the form for the next; the member list of `host` is refreshed when the window closes, and the
+// "|" buttons open its category list editor.
 class MemberEntryWindow : public QDialog
 {
     Q_OBJECT
 public:
-    explicit MemberEntryWindow(QWidget* parent = nullptr);
+    explicit MemberEntryWindow(MainWindowHost* host, QWidget* parent = nullptr);
 
     MemberFormFields* form() const { return m_form; }
 
@@ -30,6 +32,7 @@ private:
     void toolbarClicked(QAction* action);
     void refuse(const QString& message, int focusPosition);
 
+    MainWindowHost* m_host;
     MemberFormFields* m_form;
     QToolBar* m_toolbar; // 工具条1
     QPushButton* m_addPhoto; // 超级按钮1

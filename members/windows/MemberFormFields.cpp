@@ -4,6 +4,7 @@
 #include "common/MemberRecord.h"
 #include "common/ui/FileDialogs.h"
 #include "common/ui/MessageBox.h"
+#include "common/ui/WindowLoader.h"
 #include "foundation/logic/DataStore.h"
 #include "foundation/logic/MainWindowHost.h"
 
@@ -80,8 +81,9 @@ const QList<int>& MemberFormFields::categoryPositions()
     return positions;
 }
 
-MemberFormFields::MemberFormFields(QWidget* parent)
+MemberFormFields::MemberFormFields(MainWindowHost* host, QWidget* parent)
     : QWidget(parent)
+    , m_host(host)
 {
     setObjectName(QStringLiteral("MemberFormFields"));
     m_boxes.resize(textFieldCount);
@@ -177,7 +179,10 @@ QWidget* MemberFormFields::makeRow(int position)
         edit->setAutoDefault(false);
         edit->setFocusPolicy(Qt::NoFocus);
         const QString categoryName = member::fieldName(position);
-        connect(edit, &QPushButton::clicked, this, [categoryName] { editCategoryList(categoryName); });
+        connect(edit, &QPushButton::clicked, this, [this, categoryName] {
+            if (m_host)
+                m_host->editCategoryList(categoryName);
+        });
         layout->addWidget(edit);
     }
     if (isDatePosition(position)) {
@@ -371,4 +376,14 @@ bool MemberFormFields::eventFilter(QObject* watched, QEvent* event)
     else if (watched == m_photoBox && event->type() == QEvent::MouseButtonDblClick && m_enlargeable)
         togglePhotoSize();
     return QWidget::eventFilter(watched, event);
+}
+
+void refillLoadedMemberForms()
+{
+    for (const QString& windowName : { QStringLiteral("MemberEntryWindow"), QStringLiteral("MemberCardWindow") }) {
+        if (QWidget* window = ui::findLoadedWindow(windowName)) {
+            if (auto* form = window->findChild<MemberFormFields*>())
+                form->refillCategoryLists();
+        }
+    }
 }

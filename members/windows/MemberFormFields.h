@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+class MainWindowHost;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -18,12 +19,13 @@ class QVBoxLayout;
 // The member boxes shared by the entry window and the card window: b1 to b31 with their labels, the drop-down
 // lists beside the sex and category boxes (组合框4 to 组合框29), the "|" buttons that open a category's value
 // list editor (按钮6 to 按钮29), the date boxes 日期框1 and 日期框5, the tabs 选择夹2 with the two memo boxes,
-// and the photo box 图片框1. Each window has its own set; the handlers act only on that set.
+// and the photo box 图片框1. Each window has its own set; the handlers act only on that set. The "|" buttons
+// open the category list editor of `host` (none: they do nothing).
 class MemberFormFields : public QWidget
 {
     Q_OBJECT
 public:
-    explicit MemberFormFields(QWidget* parent = nullptr);
+    explicit MemberFormFields(MainWindowHost* host, QWidget* parent = nullptr);
 
     // The field positions of the twelve category rows, in the order their lists are filled.
     static const QList<int>& categoryPositions();
@@ -74,6 +76,7 @@ private:
     void showPhoto();
     void showPhoto(const QByteArray& bytes, const QImage& picture);
 
+    MainWindowHost* m_host;
     QList<QWidget*> m_boxes; // index position - 1
     QList<QComboBox*> m_lists; // index position - 1, null where a field has none
     QTabWidget* m_memoTabs = nullptr; // 选择夹2
@@ -85,3 +88,7 @@ private:
     bool m_enlargeable = false;
     bool m_enlarged = false;
 };
+
+// Empties and refills the category lists of the entry window and of the card window, those that are loaded
+// (the category list editor's 退 出).
+void refillLoadedMemberForms();

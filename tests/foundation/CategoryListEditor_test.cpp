@@ -69,10 +69,12 @@ protected:
         editor.reset();
         WindowTest::TearDown();
     }
-    void openEditor(const QString& category)
+    // The editor of `category`, over the category tree of `host` (none: no tree) and refilling the lists of
+    // the open entry and card windows as the main window's wiring gives it.
+    void openEditor(const QString& category, MainWindowHost* host = nullptr)
     {
         programState().presetCategoryName = category;
-        editor = std::make_unique<CategoryListEditorWindow>();
+        editor = std::make_unique<CategoryListEditorWindow>(host, refillLoadedMemberForms);
         editor->show();
         values = editor->findChild<QListWidget*>(QStringLiteral("列表框1"));
         newValue = editor->findChild<QLineEdit*>(QStringLiteral("编辑框1"));
@@ -217,13 +219,13 @@ TEST_F(CategoryListEditorTest, TheTwoExitsDiffer)
     programState().currentOperatorName = QStringLiteral("管理员");
     MainWindow main;
     for (const bool viaExit : { true, false }) {
-        MemberEntryWindow entry(&main);
+        MemberEntryWindow entry(&main, &main);
         entry.show();
         QComboBox* list = entry.findChild<QComboBox*>(QStringLiteral("组合框6"));
         const int listed = list->count();
         const int treeItems = int(treeLines(main.categoryTree()).size());
 
-        openEditor(QStringLiteral("民族"));
+        openEditor(QStringLiteral("民族"), &main);
         newValue->setText(viaExit ? QStringLiteral("壮族") : QStringLiteral("苗族"));
         press(QStringLiteral("超级按钮1"));
         if (viaExit)

@@ -698,7 +698,7 @@ TEST_F(MainWindowTest, CategorySettingsPresetTheCategoryForTheEditor)
         QStringLiteral("CategoryListEditorWindow"), [&edited] { edited << programState().presetCategoryName; });
     w->menuAction(QStringLiteral("婚姻情况设置"))->trigger();
     w->menuAction(QStringLiteral("年薪设置"))->trigger();
-    editCategoryList(QStringLiteral("职称"));
+    w->editCategoryList(QStringLiteral("职称"));
     EXPECT_EQ(edited, (QStringList { "婚姻情况", "年薪", "职称" }));
     EXPECT_EQ(programState().presetCategoryName, QStringLiteral("职称"));
 }

@@ -90,7 +90,8 @@ protected:
         main->setSelectedMemberRow(row);
         for (int i = 0; i < messages; ++i)
             testing_ui::setNextMessageAnswer(ui::answers::Ok);
-        card = std::make_unique<MemberCardWindow>(main.get(), MemberCardWindow::ReportChoiceOpener(), main.get());
+        card = std::make_unique<MemberCardWindow>(
+                main.get(), main.get(), MemberCardWindow::ReportChoiceOpener(), main.get());
         card->show();
     }
     QAction* entry(const QString& caption) const
@@ -217,7 +218,8 @@ TEST_F(MemberCardWindowTest, AnEmptyListRefusesFirstAndLast)
     main = std::make_unique<MainWindow>();
     main->refreshMemberList();
     testing_ui::setNextMessageAnswer(ui::answers::Ok);
-    card = std::make_unique<MemberCardWindow>(main.get(), MemberCardWindow::ReportChoiceOpener(), main.get());
+    card = std::make_unique<MemberCardWindow>(
+                main.get(), main.get(), MemberCardWindow::ReportChoiceOpener(), main.get());
     EXPECT_EQ(lastMessage(), QStringLiteral("请先在会员列表中选择一个会员！"));
     EXPECT_FALSE(card->hasMember());
     for (const QString& caption : { QStringLiteral("首记录"), QStringLiteral("尾记录") }) {

@@ -65,7 +65,7 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        window = std::make_unique<MemberEntryWindow>();
+        window = std::make_unique<MemberEntryWindow>(nullptr);
         window->show();
     }
     void TearDown() override
@@ -299,7 +299,7 @@ TEST_F(MemberEntryWindowTest, ClosingRefreshesTheMemberListBothWays)
     window.reset();
     MainWindow main;
     for (const bool byTitleBar : { false, true }) {
-        MemberEntryWindow entry(&main);
+        MemberEntryWindow entry(&main, &main);
         entry.show();
         const QString card = byTitleBar ? QStringLiteral("T2") : QStringLiteral("T1");
         entry.form()->setFieldText(2, card);

@@ -44,7 +44,6 @@ protected:
         programState().currentOperatorName = QStringLiteral("管理员");
         addStoredMember(sampleMember(QStringLiteral("K1"), QStringLiteral("甲")));
         main = std::make_unique<MainWindow>();
-        main->connectWindow(QStringLiteral("CategoryListEditorWindow"), loadCategoryListEditor);
         main->refreshMemberList();
         main->setSelectedMemberRow(0);
     }
@@ -57,9 +56,10 @@ protected:
     void openWindow()
     {
         if (GetParam())
-            window = std::make_unique<MemberCardWindow>(main.get(), MemberCardWindow::ReportChoiceOpener(), main.get());
+            window = std::make_unique<MemberCardWindow>(
+                main.get(), main.get(), MemberCardWindow::ReportChoiceOpener(), main.get());
         else
-            window = std::make_unique<MemberEntryWindow>(main.get());
+            window = std::make_unique<MemberEntryWindow>(main.get(), main.get());
         window->show();
         form = window->findChild<MemberFormFields*>();
         ASSERT_NE(form, nullptr);

@@ -50,7 +50,8 @@ protected:
         main = std::make_unique<MainWindow>();
         main->refreshMemberList();
         main->setSelectedMemberRow(0);
-        card = std::make_unique<MemberCardWindow>(main.get(), MemberCardWindow::ReportChoiceOpener(), main.get());
+        card = std::make_unique<MemberCardWindow>(
+                main.get(), main.get(), MemberCardWindow::ReportChoiceOpener(), main.get());
         card->show();
         card->findChild<QPushButton*>(QStringLiteral("按钮300"))->click();
         photo = card->photoWindow();

@@ -233,7 +233,7 @@ std::pair<QStringList, QStringList> sweepWindows(int pointSize, int theme)
     }
     const auto closeSoon = [](QWidget& dialog) { QTimer::singleShot(50, &dialog, [&dialog] { dialog.close(); }); };
     {
-        MemberCardWindow card(main, {}, main);
+        MemberCardWindow card(main, main, {}, main);
         ui::testing::expectDialog(closeSoon);
         ui::loadDialog(card);
     }
