@@ -123,11 +123,11 @@ void wireMainWindowCommands(MainWindow* w)
     w->connectCommand(Command::ChangePassword, [w] { runDialog<ChangePasswordWindow>(w); });
     w->connectCommand(Command::OperatorAccounts, [w] { runCreatedDialog<OperatorAccountsWindow>(w); });
     w->connectCommand(Command::OperatorRights, [w] { runCreatedDialog<OperatorRightsWindow>(w); });
-    w->connectCommand(Command::InterfaceStyle, [w] { runDialog<InterfaceStyleWindow>(w); });
+    w->connectCommand(Command::InterfaceStyle, [w] { runHostedDialog<InterfaceStyleWindow>(w); });
     w->connectCommand(Command::OtherSettings, [w] { runDialog<OtherSettingsWindow>(w); });
     w->connectCommand(Command::Backup, [w] { runDialog<BackupWindow>(w); });
-    w->connectCommand(Command::Restore, [w] { runDialog<RestoreWindow>(w); });
-    w->connectWindow(QStringLiteral("InitialiseWindow"), [w] { runDialog<InitialiseWindow>(w); });
+    w->connectCommand(Command::Restore, [w] { runHostedDialog<RestoreWindow>(w); });
+    w->connectWindow(QStringLiteral("InitialiseWindow"), [w] { runHostedDialog<InitialiseWindow>(w); });
 
     // Reporting and data exchange
     w->connectCommand(Command::CustomReports, [w] { runDialog<CustomReportsWindow>(w); });
@@ -137,7 +137,7 @@ void wireMainWindowCommands(MainWindow* w)
         ui::loadDialog(window);
     });
     w->connectCommand(Command::MergeData, [w] { runHostedDialog<MergeDataWindow>(w); });
-    w->connectCommand(Command::ImportSpreadsheet, [w] { runDialog<SpreadsheetImportWindow>(w); });
+    w->connectCommand(Command::ImportSpreadsheet, [w] { runHostedDialog<SpreadsheetImportWindow>(w); });
 
     // Personal tools: the address book and the diary are independent windows without an owner, opened over
     // the main window as its dialogs are.

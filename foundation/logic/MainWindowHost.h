@@ -20,16 +20,13 @@ struct StyleTargets
 } // namespace interfacestyle
 
 // What the windows of other subsystems ask of the main window: the tree's selection, the member on the
-// list's current row, and the refresh and rebuild operations. The main window implements it and registers
-// itself while it is open, so no subsystem below the member windows includes them.
+// list's current row, and the refresh and rebuild operations. The main window implements it; whoever opens
+// such a window (the command wiring, or the window it opens from) hands it the main window as its host, so
+// no subsystem below the member windows includes them.
 class MainWindowHost
 {
 public:
     virtual ~MainWindowHost() = default;
-
-    // The main window while it is open, else null.
-    static MainWindowHost* instance();
-    static void setInstance(MainWindowHost* host);
 
     // The category the tree selects: `fieldName` is the member field named by the selected item's parent
     // and `value` the item's text; both empty when the root (all members) is selected.
@@ -62,8 +59,3 @@ namespace interfacestyle {
 // not keep separators standing around nothing.
 inline constexpr char commandWithoutWindowProperty[] = "commandWithoutWindow";
 } // namespace interfacestyle
-
-// The operations above on the main window, when there is one; nothing otherwise.
-void refreshMemberList();
-void rebuildCategoryTree();
-void applyInterfaceStyle();

@@ -19,8 +19,9 @@ const QString infoTitle = QStringLiteral("提示信息：");
 
 } // namespace
 
-InitialiseWindow::InitialiseWindow(QWidget* parent)
+InitialiseWindow::InitialiseWindow(MainWindowHost* host, QWidget* parent)
     : QDialog(parent)
+    , m_host(host)
 {
     setObjectName(QStringLiteral("InitialiseWindow"));
     setWindowTitle(QStringLiteral("初始化"));
@@ -69,6 +70,7 @@ void InitialiseWindow::confirm()
         busy.restore();
         ui::messageBox(QStringLiteral("密码输入错误！"), ui::messageflags::Information, infoTitle);
     }
-    refreshMemberList();
+    if (m_host)
+        m_host->refreshMemberList();
     accept();
 }

@@ -50,5 +50,5 @@ void applyToolbarVisibility(QToolBar* toolBar);
 
 // Reads the style settings and applies them to `targets`. The theme applies to the whole program.
 void applyInterfaceStyle(const interfacestyle::StyleTargets& targets);
-// applyInterfaceStyle() (MainWindowHost.h) does the same on the main window, at the end of its creation and
-// after every save of the style window.
+// The main window's applyInterfaceStyle (MainWindowHost.h) does the same on its own controls, at the end of
+// its creation and after every save of the style window.

@@ -1,5 +1,7 @@
 #include "foundation/windows/InterfaceStyleWindow.h"
 
+#include "foundation/logic/MainWindowHost.h"
+
 #include "common/grid/GridTypes.h"
 #include "common/text/TextRoutines.h"
 #include "common/ui/MessageBox.h"
@@ -67,8 +69,9 @@ QRadioButton* radio(const QString& name, QButtonGroup* group, int code, QWidget*
 
 } // namespace
 
-InterfaceStyleWindow::InterfaceStyleWindow(QWidget* parent)
+InterfaceStyleWindow::InterfaceStyleWindow(MainWindowHost* host, QWidget* parent)
     : QDialog(parent)
+    , m_host(host)
 {
     setObjectName(QStringLiteral("InterfaceStyleWindow"));
     setWindowTitle(QStringLiteral("界面风格设置"));
@@ -182,7 +185,8 @@ bool InterfaceStyleWindow::save()
         if (!write(toolbarSection, box->objectName(), box->isChecked() ? QStringLiteral("是") : QStringLiteral("否")))
             return false;
     }
-    applyInterfaceStyle();
+    if (m_host)
+        m_host->applyInterfaceStyle();
     ui::messageBox(QStringLiteral("保存完毕！"));
     accept();
     return true;

@@ -8,9 +8,10 @@
 
 #include <QPushButton>
 
-RestoreWindow::RestoreWindow(QWidget* parent)
+RestoreWindow::RestoreWindow(MainWindowHost* host, QWidget* parent)
     : DrivePickWindow(QStringLiteral("RestoreWindow"), QStringLiteral("数据恢复"),
         QStringLiteral("请选择备份数据的驱动器"), QStringLiteral("开始恢复"), parent)
+    , m_host(host)
 {
     connect(startButton(), &QPushButton::clicked, this, &RestoreWindow::startRestore);
 
@@ -70,6 +71,7 @@ void RestoreWindow::startRestore()
     case backup::RestoreResult::Restored:
         break;
     }
-    rebuildCategoryTree();
+    if (m_host)
+        m_host->rebuildCategoryTree();
     ui::messageBox(QStringLiteral("数据恢复成功！"), ui::messageflags::Information);
 }

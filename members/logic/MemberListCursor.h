@@ -3,7 +3,8 @@
 #include <QString>
 
 // The member list as the windows that walk it see it (the card's first, previous, next and last member,
-// the deletion of the chosen member): its rows, the current one, and the card number and name of a row.
+// the deletion of the chosen member): its rows, the current one, the card number and name of a row, and
+// the refill after a member was saved or deleted.
 // The main window's list is one; a window is handed it by whoever opens the window.
 class MemberListCursor
 {
@@ -17,4 +18,6 @@ public:
     // The 卡号 and the 姓名 the list shows on `row`.
     virtual QString cardNumberAt(int row) const = 0;
     virtual QString nameAt(int row) const = 0;
+    // Re-runs the list's selection and refills it; no row is current afterwards.
+    virtual void refresh() = 0;
 };

@@ -19,8 +19,9 @@ const QString windowName = QStringLiteral("BatchDeleteWindow");
 
 // A tool window of the main window: the window manager keeps it above its owner while the operator clicks
 // the members into it.
-BatchDeleteWindow::BatchDeleteWindow(QWidget* parent)
+BatchDeleteWindow::BatchDeleteWindow(MainWindowHost* host, QWidget* parent)
     : QWidget(parent, Qt::Tool)
+    , m_host(host)
 {
     setObjectName(windowName);
     setWindowTitle(QStringLiteral("批量删除员工资料"));
@@ -106,7 +107,8 @@ void BatchDeleteWindow::runBatchDelete()
         delete m_cardNumbers->takeItem(0);
         delete m_names->takeItem(0);
     }
-    refreshMemberList();
+    if (m_host)
+        m_host->refreshMemberList();
     if (failed)
         ui::messageBox(QStringLiteral("删除失败：%1").arg(error), ui::messageflags::Error);
     else
@@ -134,5 +136,5 @@ void openBatchDeleteWindow(MainWindow* mainWindow)
         open->activateWindow();
         return;
     }
-    ui::loadIndependent(new BatchDeleteWindow, mainWindow);
+    ui::loadIndependent(new BatchDeleteWindow(mainWindow), mainWindow);
 }

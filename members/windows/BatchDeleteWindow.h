@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class MainWindow;
+class MainWindowHost;
 class MemberListCursor;
 class QListWidget;
 class QPushButton;
@@ -14,7 +15,7 @@ class BatchDeleteWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit BatchDeleteWindow(QWidget* parent = nullptr);
+    explicit BatchDeleteWindow(MainWindowHost* host, QWidget* parent = nullptr);
 
     // Appends one member; the same member may stand in the lists more than once.
     void addMember(const QString& cardNumber, const QString& name);
@@ -28,6 +29,7 @@ public:
 private:
     void removeSelectedPair();
 
+    MainWindowHost* m_host;
     QListWidget* m_names; // 列表框1
     QListWidget* m_cardNumbers; // 列表框2, hidden
     QPushButton* m_delete; // 按钮1

@@ -35,7 +35,7 @@ void buildCategoryTree(QTreeWidget* tree, const Icons& icons, QListWidget* hidde
 
 } // namespace categorytree
 
-// rebuildCategoryTree() (MainWindowHost.h) rebuilds the tree and the count label of the main window.
+// The main window's rebuildCategoryTree (MainWindowHost.h) runs this on its tree and count label.
 // Rebuilds `tree` and sets `countLabel` to the count of 查询库; the hidden list box, when given, is emptied.
 // The item of 保证显示 is selected, shown and bold. The tree's selection does not filter the member list
 // meanwhile (treeSelectionMode is "不执行"). The icons of the fixed items are kept from the tree as it was.

@@ -382,7 +382,8 @@ bool CombinedQueryPanel::runCombinedQuery()
 
 void CombinedQueryPanel::closeEvent(QCloseEvent* event)
 {
-    refreshMemberList();
+    if (m_mainWindow)
+        m_mainWindow->refreshMemberList();
     event->accept();
 }
 

@@ -134,7 +134,6 @@ MainWindow::MainWindow(QWidget* parent)
     , d(new Private(this))
 {
     setObjectName(QStringLiteral("MainWindow"));
-    MainWindowHost::setInstance(this);
     // The login window stays until the main window exists; the main window's creation ends it.
     if (QWidget* login = ui::findLoadedWindow(QStringLiteral("LoginWindow")))
         login->close();
@@ -181,8 +180,6 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow()
 {
-    if (MainWindowHost::instance() == this)
-        MainWindowHost::setInstance(nullptr);
     delete d;
 }
 

@@ -41,6 +41,7 @@ public:
     int rowCount() const override { return memberListRowCount(); }
     QString cardNumberAt(int row) const override { return memberListCellText(row, cardNumberColumn()); }
     QString nameAt(int row) const override { return memberListCellText(row, cardNumberColumn() + 1); }
+    void refresh() override { refreshMemberList(); }
 
     // Refills the list from 查询库 (also the scroll bar's handler).
     void fillMemberList();
@@ -113,4 +114,3 @@ private:
     Private* d;
 };
 
-// refreshMemberList() of the main window, when there is one, is declared in MainWindowHost.h.

@@ -302,7 +302,8 @@ void MemberCardWindow::saveChanges()
         break;
     }
     m_unsavedPortrait = false;
-    refreshMemberList();
+    if (m_list)
+        m_list->refresh();
     current = cardNumber;
     // The refilled list has no current row; the saved member's row becomes current again, so that the
     // browsing goes on from it rather than from the top.

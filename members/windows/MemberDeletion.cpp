@@ -2,7 +2,6 @@
 
 #include "common/ui/BusyCursor.h"
 #include "common/ui/MessageBox.h"
-#include "foundation/logic/MainWindowHost.h"
 
 std::optional<SelectedMember> selectedMember(const MemberListCursor* list)
 {
@@ -30,7 +29,7 @@ void deleteSelectedMember(MemberListCursor* list)
     ui::BusyCursor busy;
     QString error;
     const bool deleted = deleteMembersWithCardNumber(member->cardNumber, &error);
-    refreshMemberList();
+    list->refresh();
     if (!deleted) {
         busy.restore();
         ui::messageBox(QStringLiteral("删除失败：%1").arg(error), ui::messageflags::Error);

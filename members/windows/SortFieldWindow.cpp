@@ -9,8 +9,9 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
-SortFieldWindow::SortFieldWindow(QWidget* parent)
+SortFieldWindow::SortFieldWindow(MainWindowHost* host, QWidget* parent)
     : QDialog(parent)
+    , m_host(host)
 {
     setObjectName(QStringLiteral("SortFieldWindow"));
     setWindowTitle(QStringLiteral("排序字段选择"));
@@ -45,7 +46,8 @@ void SortFieldWindow::sortBy(int row)
     ui::BusyCursor busy;
     QString error;
     const bool sorted = sortMemberTable(item->text(), &error);
-    refreshMemberList();
+    if (m_host)
+        m_host->refreshMemberList();
     busy.restore();
     if (!sorted)
         ui::messageBox(QStringLiteral("排序失败，会员资料未改变。\n%1").arg(error), ui::messageflags::Error);
@@ -54,6 +56,6 @@ void SortFieldWindow::sortBy(int row)
 
 void openSortFieldWindow(MainWindow* mainWindow)
 {
-    SortFieldWindow window(mainWindow);
+    SortFieldWindow window(mainWindow, mainWindow);
     ui::loadDialog(window);
 }

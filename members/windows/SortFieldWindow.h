@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class MainWindow;
+class MainWindowHost;
 class QListWidget;
 
 // "排序字段选择": the 25 member fields that can be chosen; picking one sorts the member table by it,
@@ -13,13 +14,14 @@ class SortFieldWindow : public QDialog
 {
     Q_OBJECT
 public:
-    explicit SortFieldWindow(QWidget* parent = nullptr);
+    explicit SortFieldWindow(MainWindowHost* host, QWidget* parent = nullptr);
 
     QListWidget* fieldList() const { return m_fields; }
 
 private:
     void sortBy(int row);
 
+    MainWindowHost* m_host;
     QListWidget* m_fields; // 列表框3
     bool m_sorted = false; // a click may also activate the item: one sort per window
 };

@@ -54,8 +54,9 @@ QListWidgetItem* addCheckItem(QListWidget* list, const QString& text)
 
 } // namespace
 
-SpreadsheetImportWindow::SpreadsheetImportWindow(QWidget* parent)
+SpreadsheetImportWindow::SpreadsheetImportWindow(MainWindowHost* host, QWidget* parent)
     : QDialog(parent)
+    , m_host(host)
 {
     setObjectName(QStringLiteral("SpreadsheetImportWindow"));
     setWindowTitle(QStringLiteral("导入Excel数据"));
@@ -291,5 +292,6 @@ void SpreadsheetImportWindow::runSpreadsheetImport()
         ui::messageBox(spreadsheetimport::importSummary(result.counts));
         break;
     }
-    refreshMemberList();
+    if (m_host)
+        m_host->refreshMemberList();
 }

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class MainWindowHost;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
@@ -13,12 +14,12 @@ class QProgressBar;
 class QPushButton;
 
 // 导入Excel数据: the operator picks an .xls workbook, pairs its header texts with member fields and appends
-// one member per worksheet row.
+// one member per worksheet row; the member list of `host` is refreshed afterwards.
 class SpreadsheetImportWindow : public QDialog
 {
     Q_OBJECT
 public:
-    explicit SpreadsheetImportWindow(QWidget* parent = nullptr);
+    explicit SpreadsheetImportWindow(MainWindowHost* host, QWidget* parent = nullptr);
 
     // 选择: picks a workbook and lists its headers and the member fields; earlier pairings are dropped.
     void readWorkbookHeaders();
@@ -34,6 +35,7 @@ public:
 private:
     void showProgress(int rowsDone);
 
+    MainWindowHost* m_host;
     QLineEdit* m_pathBox; // 编辑框1
     QPushButton* m_chooseButton; // 按钮1
     QPushButton* m_mapButton; // 按钮2

@@ -215,7 +215,7 @@ bool backupThroughWindow(const QString& letter)
 
 void restoreThroughWindow(const QString& letter)
 {
-    RestoreWindow window;
+    RestoreWindow window(nullptr);
     window.selectDrive(letter);
     window.show();
     testing_ui::setNextMessageAnswer(ui::answers::Ok); // the question
@@ -431,7 +431,7 @@ TEST_F(Backup, ADriveWithoutABackupIsNamedAndNothingChanges)
 
     // Refusing the question stops before anything.
     resetRecords();
-    RestoreWindow window;
+    RestoreWindow window(nullptr);
     testing_ui::setNextMessageAnswer(ui::answers::Cancel);
     window.startRestore();
     EXPECT_EQ(testing_ui::shownMessages().size(), 1);
@@ -500,7 +500,7 @@ TEST_F(Backup, ARestoreKilledAnywhereInItsSwapIsRolledBackWhenTheRestoreWindowOp
 
         resetRecords();
         testing_ui::setNextMessageAnswer(ui::answers::Ok);
-        RestoreWindow window;
+        RestoreWindow window(nullptr);
         ASSERT_EQ(testing_ui::shownMessages().size(), 1);
         EXPECT_EQ(testing_ui::shownMessages()[0].flags, 64);
         EXPECT_TRUE(testing_ui::shownMessages()[0].text.contains(QStringLiteral("复原")));
@@ -574,7 +574,7 @@ TEST_F(Backup, WorkDoneOnAHalfRestoredDataDirectoryIsNeverRolledBackAway)
 
     resetRecords();
     testing_ui::setNextMessageAnswer(ui::answers::Ok);
-    RestoreWindow window;
+    RestoreWindow window(nullptr);
     ASSERT_EQ(testing_ui::shownMessages().size(), 1);
     EXPECT_EQ(testing_ui::shownMessages()[0].flags, 16);
     EXPECT_TRUE(testing_ui::shownMessages()[0].text.contains(QStringLiteral("/数据库.ed")));
@@ -594,7 +594,7 @@ TEST_F(Backup, AScratchFolderWithoutAJournalIsDeletedOnlyWhenItHoldsNoOldFiles)
     QDir().mkpath(data.file(".恢复中/old/设置"));
     resetRecords();
     {
-        RestoreWindow window;
+        RestoreWindow window(nullptr);
         EXPECT_TRUE(testing_ui::shownMessages().isEmpty());
     }
     EXPECT_FALSE(QFileInfo::exists(data.file(".恢复中")));
@@ -606,7 +606,7 @@ TEST_F(Backup, AScratchFolderWithoutAJournalIsDeletedOnlyWhenItHoldsNoOldFiles)
     resetRecords();
     {
         testing_ui::setNextMessageAnswer(ui::answers::Ok);
-        RestoreWindow window;
+        RestoreWindow window(nullptr);
         ASSERT_EQ(testing_ui::shownMessages().size(), 1);
         EXPECT_EQ(testing_ui::shownMessages()[0].flags, 16);
         EXPECT_TRUE(testing_ui::shownMessages()[0].text.contains(data.file(".恢复中")));
@@ -890,7 +890,7 @@ TEST_F(Backup, InitialisationWithThePasswordEmptiesTheMembersOnly)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.password.toStdString());
         resetRecords();
-        InitialiseWindow window;
+        InitialiseWindow window(nullptr);
         auto* box = window.findChild<QLineEdit*>(QStringLiteral("编辑框1"));
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->echoMode(), QLineEdit::Password);
@@ -927,19 +927,37 @@ TEST_F(Backup, TheMainWindowsListEmptiesAtOnceAfterAnInitialisationAndARestoreRe
     const QString countOfTwo = main->countLabel()->text();
     ASSERT_TRUE(backupThroughWindow(QStringLiteral("d")));
 
+    // Both windows as the main window's 初始化 and 数据恢复 open them.
     resetRecords();
-    InitialiseWindow initialise;
-    initialise.findChild<QLineEdit*>(QStringLiteral("编辑框1"))->setText(QStringLiteral("574"));
-    testing_ui::setNextMessageAnswer(ui::answers::Ok);
-    initialise.confirm();
-    EXPECT_EQ(shownTexts(), QStringList { QStringLiteral("初始化完成！") });
+    testing_ui::setNextMessageAnswer(ui::answers::Ok); // 真的要进行初始化吗？
+    testing_ui::expectDialog([](QWidget& dialog) {
+        auto& initialise = static_cast<InitialiseWindow&>(dialog);
+        initialise.findChild<QLineEdit*>(QStringLiteral("编辑框1"))->setText(QStringLiteral("574"));
+        testing_ui::setNextMessageAnswer(ui::answers::Ok);
+        initialise.confirm();
+    });
+    main->menuAction(QStringLiteral("初始化"))->trigger();
+    ASSERT_EQ(testing_ui::loadedWindows().size(), 1);
+    EXPECT_EQ(testing_ui::loadedWindows()[0].objectName, QStringLiteral("InitialiseWindow"));
+    EXPECT_EQ(shownTexts().mid(1), QStringList { QStringLiteral("初始化完成！") });
     EXPECT_EQ(main->memberListRowCount(), 0);
     EXPECT_NE(main->countLabel()->text(), countOfTwo);
 
     // The restore renews the tree and the count from the restored result table; the rows wait for the next
     // selection.
     resetRecords();
-    restoreThroughWindow(QStringLiteral("d"));
+    testing_ui::expectDialog([](QWidget& dialog) {
+        auto& restore = static_cast<RestoreWindow&>(dialog);
+        restore.selectDrive(QStringLiteral("d"));
+        testing_ui::setNextMessageAnswer(ui::answers::Ok); // the question
+        testing_ui::setNextMessageAnswer(ui::answers::Ok); // the result
+        restore.startRestore();
+        EXPECT_TRUE(restore.isVisible()) << "the window stays open after a restore";
+        restore.close();
+    });
+    main->menuAction(QStringLiteral("数据恢复"))->trigger();
+    ASSERT_EQ(testing_ui::loadedWindows().size(), 1);
+    EXPECT_EQ(testing_ui::loadedWindows()[0].objectName, QStringLiteral("RestoreWindow"));
     EXPECT_EQ(shownTexts().value(1), QStringLiteral("数据恢复成功！"));
     EXPECT_EQ(main->countLabel()->text(), countOfTwo);
     EXPECT_EQ(main->memberListRowCount(), 0);

@@ -308,7 +308,7 @@ protected:
     }
     std::unique_ptr<InterfaceStyleWindow> open()
     {
-        auto window = std::make_unique<InterfaceStyleWindow>();
+        auto window = std::make_unique<InterfaceStyleWindow>(nullptr);
         window->show();
         return window;
     }
@@ -742,7 +742,12 @@ TEST_F(ApplyStyle, WithoutMainWindowNothingBreaks)
 {
     store(colours, QStringLiteral("树型框背景"), QStringLiteral("255"));
     applyInterfaceStyle(interfacestyle::StyleTargets {});
-    applyInterfaceStyle();
+    // Saved by a style window that has no main window to apply it to.
+    InterfaceStyleWindow styleWindow(nullptr);
+    styleWindow.show();
+    ui::testing::setNextMessageAnswer(0);
+    click(styleWindow, QStringLiteral("按钮1"));
+    EXPECT_EQ(styleWindow.result(), QDialog::Accepted);
     EXPECT_EQ(tree->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
 }
 
@@ -764,7 +769,6 @@ TEST_F(MainWindowStyle, CreationAndStyleWindowApplyTheStyleToTheMainWindow)
     store(colours, QStringLiteral("超级查询背景"), QStringLiteral("255"));
     store(toolbarSection, QStringLiteral("添加"), QStringLiteral("是"));
     auto window = std::make_unique<MainWindow>();
-    ASSERT_EQ(MainWindowHost::instance(), window.get());
     const interfacestyle::StyleTargets targets = window->styleTargets();
     ASSERT_NE(targets.categoryTree, nullptr);
     ASSERT_NE(targets.memberList, nullptr);
@@ -780,15 +784,20 @@ TEST_F(MainWindowStyle, CreationAndStyleWindowApplyTheStyleToTheMainWindow)
     EXPECT_TRUE(window->toolbarAction(QStringLiteral("添加"))->isVisible());
     EXPECT_FALSE(window->toolbarAction(QStringLiteral("退出"))->isVisible());
 
-    // Saving the style window applies the new style to the open main window at once.
-    InterfaceStyleWindow styleWindow;
-    styleWindow.show();
-    click(styleWindow, QStringLiteral("退出"));
-    click(styleWindow, QStringLiteral("添加"));
-    ui::testing::setNextColour(QColor(0, 0, 255));
-    click(styleWindow, QStringLiteral("颜色选择器4"));
-    ui::testing::setNextMessageAnswer(0);
-    click(styleWindow, QStringLiteral("按钮1"));
+    // Saving the style window that the main window's 界面风格设置 opens applies the new style to that main
+    // window at once.
+    bool saved = false;
+    ui::testing::expectDialog([&saved](QWidget& styleWindow) {
+        click(styleWindow, QStringLiteral("退出"));
+        click(styleWindow, QStringLiteral("添加"));
+        ui::testing::setNextColour(QColor(0, 0, 255));
+        click(styleWindow, QStringLiteral("颜色选择器4"));
+        ui::testing::setNextMessageAnswer(0);
+        click(styleWindow, QStringLiteral("按钮1"));
+        saved = static_cast<QDialog&>(styleWindow).result() == QDialog::Accepted;
+    });
+    window->menuAction(QStringLiteral("界面风格设置"))->trigger();
+    ASSERT_TRUE(saved);
     EXPECT_TRUE(window->toolbarAction(QStringLiteral("退出"))->isVisible());
     EXPECT_FALSE(window->toolbarAction(QStringLiteral("添加"))->isVisible());
     EXPECT_EQ(targets.memberList->palette().color(QPalette::Base), QColor(0, 0, 255));
@@ -817,7 +826,7 @@ TEST_F(MainWindowStyle, WithoutSettingsFileSavingUnchangedKeepsWhiteAndOnlyTheOu
     // separator standing.
     EXPECT_EQ(visibleEntries(), (QList<int> { 0, 25 }));
 
-    InterfaceStyleWindow styleWindow;
+    InterfaceStyleWindow styleWindow(window.get());
     styleWindow.show();
     ui::testing::setNextMessageAnswer(0);
     click(styleWindow, QStringLiteral("按钮1"));

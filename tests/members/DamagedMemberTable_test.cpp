@@ -206,7 +206,7 @@ TEST_F(DamagedMemberTable, TheListStaysReadableAndARestoreRebuildsItAtOnce)
 
     ASSERT_EQ(backup::restoreBackup(backupFolder), backup::RestoreResult::Restored);
     ui::testing::reset();
-    rebuildCategoryTree();
+    w->rebuildCategoryTree();
     EXPECT_TRUE(ui::testing::shownMessages().isEmpty());
     EXPECT_EQ(widthOf(QStringLiteral("姓名")), declared * 8 + 28);
     EXPECT_EQ(w->memberListRowCount(), 30);
@@ -258,7 +258,7 @@ TEST_F(DamagedMemberTable, DamagedDisplayFieldsAndCategoryListsAreToldOnce)
     ASSERT_EQ(nation->childCount(), 1);
     EXPECT_EQ(nation->child(0)->text(0), QStringLiteral("汉族"));
     // The tree built again says nothing new.
-    rebuildCategoryTree();
+    w->rebuildCategoryTree();
     EXPECT_EQ(ui::testing::shownMessages().size(), 1);
     delete w;
 }

@@ -10,6 +10,8 @@
 #include "foundation/logic/ProgramState.h"
 #include "members/logic/ResultSet.h"
 #include "members/windows/MainWindow.h"
+#include "members/windows/MemberEntryWindow.h"
+#include "members/windows/MemberFormFields.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
@@ -262,7 +264,21 @@ TEST_F(MainWindowTest, CreationShowsAgencyOperatorClockAndKeywordPanel)
     EXPECT_EQ(w->keywordButton()->text(), QStringLiteral("查  询"));
     EXPECT_EQ(w->keywordBox()->objectName(), QStringLiteral("编辑框1"));
     EXPECT_EQ(programState().listShowsQueryResult, 0);
-    EXPECT_EQ(MainWindowHost::instance(), w);
+
+    // The windows its commands open work on this window: the member typed into the entry window that
+    // 添加记录 opens is listed here once that window closes.
+    ASSERT_EQ(w->memberListRowCount(), 0);
+    ui::testing::expectDialog([](QWidget& entry) {
+        auto* form = entry.findChild<MemberFormFields*>();
+        ASSERT_TRUE(form);
+        form->setFieldText(member::cardNumberPosition, QStringLiteral("N1"));
+        form->setFieldText(member::namePosition, QStringLiteral("新会员"));
+        static_cast<MemberEntryWindow&>(entry).confirmAdd();
+        static_cast<MemberEntryWindow&>(entry).reject();
+    });
+    w->menuAction(QStringLiteral("添加记录"))->trigger();
+    ASSERT_EQ(w->memberListRowCount(), 1);
+    EXPECT_EQ(w->memberListCellText(0, w->cardNumberColumn()), QStringLiteral("N1"));
 }
 
 TEST_F(MainWindowTest, TreeHoldsTheDesignItemsAndTheCategoryValuesEmptyLinesIncluded)
@@ -953,7 +969,7 @@ TEST_F(MainWindowTest, QueryResultGoesThroughThePrintPreparationTable)
     EXPECT_EQ(programState().highlightedTreeItem, 2);
 
     // A refresh brings back the tree's category.
-    refreshMemberList();
+    w->refreshMemberList();
     EXPECT_EQ(w->filterLabel()->text(), QStringLiteral("<男>"));
     EXPECT_EQ(programState().listShowsQueryResult, 0);
 }

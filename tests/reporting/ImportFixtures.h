@@ -21,8 +21,6 @@ namespace importfixtures {
 class CountingHost : public MainWindowHost
 {
 public:
-    CountingHost() { MainWindowHost::setInstance(this); }
-    ~CountingHost() override { MainWindowHost::setInstance(nullptr); }
     TreeSelection selectedTreeCategory() const override { return {}; }
     QString selectedCardNumber() const override { return {}; }
     void refreshMemberList() override { ++refreshes; }

@@ -105,7 +105,7 @@ protected:
     }
 
     // The test's tear-down deletes the windows left open.
-    SpreadsheetImportWindow& window = *new SpreadsheetImportWindow;
+    SpreadsheetImportWindow& window = *new SpreadsheetImportWindow(&host);
 };
 
 } // namespace
