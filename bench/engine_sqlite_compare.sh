@@ -203,24 +203,32 @@ ops=(
   "OR query over 4 rows + dates|queries_bench|BM_CombinedOrFourRowsAndDates|orquery"
   "merge of a folder (appendRecordsFrom and its checks)|import_bench|BM_MergeFolder/N/0/|merge"
   "csv export, 29 fields (shell: list mode into iconv)|export_bench|BM_TextCsvOfKeptTable|csv"
-  "the import's inserts, 65 534 rows (shell: .import)|import_bench|^BM_AddWorksheetRows|import"
-  "xls import 65 534 rows x 8 (shell: .import of a csv)|import_bench|^BM_ImportFullWorksheet|import"
+  "the import's inserts alone (shell: the import's work)|import_bench|^BM_AddWorksheetRows|import"
+  "xls import 65 534 rows x 8 (shell: same work from csv)|import_bench|^BM_ImportFullWorksheet|import"
+  "reference only: xls import vs a plain 8-column .import|import_bench|^BM_ImportFullWorksheet|importplain"
 )
 
 engine_ms engine_bench BM_CountWhere > /dev/null # generates the member table
 engine_ms queries_bench BM_KeywordQueryNone > /dev/null
 merge_sql > "$dir/merge.sql" # reads the field sizes of the member table just generated
 engine_ms export_bench BM_TextCsvOfKeptTable > /dev/null # the export table and the engine's csv
-engine_ms import_bench ^BM_ShellImportCsv > /dev/null # the workbook's rows as csv
+# The workbook's rows as csv, an empty member table and the statements of the shell's import.
+engine_ms import_bench ^BM_ShellImportSameWork > /dev/null
 concat="coalesce(f1, '')"
 for ((i = 2; i <= 29; i++)); do concat+=" || ',' || coalesce(f$i, '')"; done
 # The export table's 29 fields, each followed by the separator, CR LF after each line, then GB18030.
 printf '%s\n' "sqlite3 -batch -list -noheader -newline \$'\\r\\n' '$dir/export_$n.edb' \\" \
   "  \"SELECT $concat || ',' FROM records ORDER BY rid\" | iconv -f UTF-8 -t GB18030 > '$dir/shell.csv'" \
   > "$dir/csv.sh"
+# The import's work in the shell (see BM_ShellImportSameWork): the same rows from csv into an empty member
+# table, the same checks, the same stored records and memo rows, one transaction.
+printf '%s\n' "cp '$dir/empty_members.edb' '$dir/shell_imported.edb'; cp '$dir/empty_members.edt' '$dir/shell_imported.edt'" \
+  "sqlite3 -batch -cmd '.load $ext' '$dir/shell_imported.edb' < '$dir/shell_import.sql' > /dev/null" \
+  > "$dir/import.sh"
+# For reference only, far less work: the rows into a plain table of eight columns.
 printf '%s\n' "rm -f '$dir/imported.edb'" \
   "sqlite3 '$dir/imported.edb' 'CREATE TABLE imp(f1 TEXT, f2 TEXT, f3 TEXT, f4 TEXT, f5 TEXT, f17 TEXT, f19 TEXT, f21 TEXT);' '.import --csv --skip 1 $dir/full.csv imp'" \
-  > "$dir/import.sh"
+  > "$dir/importplain.sh"
 declare -A engine shell engine_cpu shell_cpu
 for ((rep = 1; rep <= reps; rep++)); do
   for op in "${ops[@]}"; do
@@ -256,6 +264,13 @@ for mode in first steady; do
   done
 done
 
+# The import's stored rows: the engine's member table after its last import against the shell's.
+dump() { sqlite3 -quote "$1.edb" "SELECT * FROM records ORDER BY rid"; sqlite3 -quote "$1.edt" "SELECT * FROM memo ORDER BY rid"; }
+if [ -n "$(dump "$dir/shell_imported" | head -c 1)" ] && cmp -s <(dump "$dir/data/数据库") <(dump "$dir/shell_imported"); then
+  echo "import: the engine's and the shell's records and memo rows are identical ($(sqlite3 "$dir/shell_imported.edb" "SELECT count(*) FROM records") records)"
+else
+  echo "import: the engine's and the shell's stored rows DIFFER"
+fi
 bash "$dir/csv.sh"
 if cmp -s "$dir/shell.csv" "$dir/export_$n.csv"; then
   echo "csv: the engine's file and the shell's are byte-identical ($(stat -c %s "$dir/shell.csv") bytes)"

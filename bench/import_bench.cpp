@@ -1,7 +1,8 @@
 // The spreadsheet import of a full BIFF8 worksheet (65 535 rows: 65 534 members under the header row) into
-// an empty member table, beside the sqlite3 shell loading the same rows from a CSV file (.import in one
-// transaction into a table of the sheet's columns), and the merge of a 100 000-member folder into a member
-// table of 100 000 others.
+// an empty member table, beside the sqlite3 shell doing the same work on the same rows from a CSV file (the
+// same stored records and memo rows after the same checks, in one transaction) and, for reference, the
+// shell's plain .import of the rows into a table of the sheet's columns; and the merge of a 100 000-member
+// folder into a member table of 100 000 others.
 #include "bench/BenchDataDirectory.h"
 #include "common/MemberRecord.h"
 #include "common/export/SpreadsheetWriter.h"
@@ -19,6 +20,8 @@
 #include <QStandardPaths>
 
 #include <random>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -106,10 +109,16 @@ void BM_ImportFullWorksheet(benchmark::State& state)
 {
     const QString workbook = fullWorkbook();
     dataDirectory();
+    const QString path = datastore::dataPath(datastore::memberTable);
     int imported = 0;
+    // Steady: after one import of the run untimed.
+    if (!benchmembers::firstRunOnly()) {
+        records::RecordTable::createTable(path, member::fieldDefinitions());
+        spreadsheetimport::importMembers(workbook, fullMapping());
+    }
     for (auto _ : state) {
         state.PauseTiming();
-        records::RecordTable::createTable(datastore::dataPath(datastore::memberTable), member::fieldDefinitions());
+        records::RecordTable::createTable(path, member::fieldDefinitions());
         state.ResumeTiming();
         const auto result = spreadsheetimport::importMembers(workbook, fullMapping());
         if (result.status != spreadsheetimport::ImportStatus::Imported)
@@ -152,13 +161,172 @@ void BM_AddWorksheetRows(benchmark::State& state)
 }
 BENCHMARK(BM_AddWorksheetRows)->Unit(benchmark::kMillisecond)->Iterations(benchmembers::firstRunOnly() ? 1 : 3);
 
-// The sqlite3 shell loading the same rows from CSV in one transaction into a new table of the sheet's
-// columns (the shell's start included, a few milliseconds).
-void BM_ShellImportCsv(benchmark::State& state)
+// Copies the table `from` (both files) to `to`.
+void copyTable(const QString& from, const QString& to)
+{
+    for (const char* ext : { ".edb", ".edt" }) {
+        QFile::remove(to + QLatin1String(ext));
+        QFile::copy(from + QLatin1String(ext), to + QLatin1String(ext));
+    }
+}
+
+// The sqlite3 shell's side of the import: the engine's SQL functions (md_gb18030_length) as the extension
+// built beside the benchmarks.
+QString shellProgram()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+}
+
+QString shellExtension()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/gb18030collation");
+}
+
+// An empty member table as the engine creates it (empty_members.edb/.edt), the shell's starting point.
+QString emptyMemberTable()
+{
+    static QString path;
+    if (path.isEmpty()) {
+        path = benchDirectory() + QStringLiteral("/empty_members");
+        if (!records::RecordTable::createTable(path, member::fieldDefinitions()))
+            path.clear();
+    }
+    return path;
+}
+
+// The statements that make the shell do the import's work on the member table open as `main`, with its
+// memo file `memo` and the worksheet's rows as the CSV file `csv`: the rows read into a temporary table in
+// the transaction of the write; every value's GB18030 length against its field's size (the import cuts what
+// is longer; these rows need no cut); the rows counted that have no value, no card number, or one stored or
+// met before; each remaining row's first card number kept through an index of the card numbers; the rows
+// stored as records numbered on from the last one, empty cells as blank fields, each with its memo row; one
+// commit, with the journal and the syncs of the engine's own connections.
+QString shellImportStatements(const QString& memo, const QString& csv)
+{
+    // What QChar::isSpace counts as white space, as character codes; a blank text starts with one.
+    const QString spaces = QStringLiteral(
+        "9,10,11,12,13,32,133,160,5760,8192,8193,8194,8195,8196,8197,8198,8199,8200,8201,8202,8232,8233,8239,8287,"
+        "12288");
+    const records::FieldDefinitions fields = member::fieldDefinitions();
+    QStringList sheetColumns, fieldColumns, values, tooLong, empty;
+    for (int i = 0; i < sheetPositions.size(); ++i) {
+        const int p = sheetPositions[i];
+        const QString c = QStringLiteral("c%1").arg(i + 1);
+        const int size = fields[p - 1].size;
+        sheetColumns << c + QStringLiteral(" TEXT");
+        fieldColumns << QStringLiteral("f%1").arg(p);
+        values << QStringLiteral("nullif(s.%1, '')").arg(c);
+        tooLong << QStringLiteral("(md_gb18030_length(%1) > %2)").arg(c).arg(size);
+        empty << QStringLiteral("%1 = ''").arg(c);
+    }
+    const QString card = QStringLiteral("c%1").arg(sheetPositions.indexOf(member::cardNumberPosition) + 1);
+    const QString blank = QStringLiteral("(%1 = '' OR (unicode(%1) IN (%2) AND trim(%1, char(%2)) = ''))")
+                              .arg(card, spaces);
+    return QStringLiteral(
+        "ATTACH '%1' AS m;\n"
+        "PRAGMA main.journal_mode=DELETE; PRAGMA m.journal_mode=DELETE; PRAGMA synchronous=FULL;\n"
+        "PRAGMA temp_store=MEMORY;\n"
+        "BEGIN IMMEDIATE;\n"
+        "CREATE TEMP TABLE sheet(%2);\n"
+        ".import --csv --skip 1 --schema temp '%3' sheet\n"
+        "SELECT sum(%6) FROM temp.sheet;\n"
+        "CREATE TEMP TABLE cards(k TEXT PRIMARY KEY, n INTEGER) WITHOUT ROWID;\n"
+        "INSERT OR IGNORE INTO temp.cards(k) SELECT f2 FROM main.records WHERE f2 IS NOT NULL;\n"
+        "INSERT OR IGNORE INTO temp.cards(k, n) SELECT %7, rowid FROM temp.sheet WHERE NOT %5 ORDER BY rowid;\n"
+        "SELECT count(*) FILTER (WHERE %4), count(*) FILTER (WHERE %5 AND NOT (%4)),"
+        " count(*) FILTER (WHERE NOT %5) - (SELECT count(*) FROM temp.cards WHERE n IS NOT NULL) FROM temp.sheet;\n"
+        "CREATE TEMP TABLE start AS SELECT coalesce(max(rid), 0) AS rid FROM main.records;\n"
+        "INSERT INTO main.records(del,%8) SELECT 0,%9 FROM temp.sheet s"
+        " JOIN temp.cards k ON k.k = s.%7 AND k.n = s.rowid ORDER BY s.rowid;\n"
+        "INSERT INTO m.memo(rid) SELECT rid FROM main.records WHERE rid > (SELECT rid FROM temp.start);\n"
+        "COMMIT;\n")
+        .arg(memo, sheetColumns.join(QLatin1Char(',')), csv, empty.join(QStringLiteral(" AND ")), blank,
+            tooLong.join(QStringLiteral(" + ")), card, fieldColumns.join(QLatin1Char(',')),
+            values.join(QLatin1Char(',')));
+}
+
+// Writes the shell's import script (shell_import.sql, for bench/engine_sqlite_compare.sh too) for the member
+// table shell_imported.edb/.edt of the bench folder; the file's path.
+QString shellImportScript()
 {
     const QString csv = fullCsv();
-    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (shell.isEmpty()) {
+    const QString base = benchDirectory() + QStringLiteral("/shell_imported");
+    const QString script = benchDirectory() + QStringLiteral("/shell_import.sql");
+    QFile file(script);
+    if (csv.isEmpty() || !file.open(QIODevice::WriteOnly)
+        || file.write(shellImportStatements(base + QStringLiteral(".edt"), csv).toUtf8()) <= 0)
+        return {};
+    return script;
+}
+
+// Runs the shell on `database` with `script` as its input; the CPU time it took (ms), or a negative number
+// when it failed (the reason in `error`).
+double runShell(const QStringList& arguments, const QByteArray& script, QByteArray* error)
+{
+    rusage before {};
+    getrusage(RUSAGE_CHILDREN, &before);
+    QProcess process;
+    process.start(shellProgram(), arguments);
+    process.write(script);
+    process.closeWriteChannel();
+    const bool done = process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
+    const QByteArray stderrText = process.readAllStandardError();
+    if (!done || !stderrText.isEmpty()) {
+        *error = stderrText.isEmpty() ? QByteArray("the shell failed") : stderrText;
+        return -1;
+    }
+    rusage after {};
+    getrusage(RUSAGE_CHILDREN, &after);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(after.ru_utime) + ms(after.ru_stime) - ms(before.ru_utime) - ms(before.ru_stime);
+}
+
+// The sqlite3 shell doing the import's work on the same rows (read from CSV): an empty member table of the
+// engine's layout filled with the same stored records and memo rows, in one transaction, after the same
+// checks (the shell's start included, a few milliseconds). shell_cpu_ms: the shell's CPU time.
+void BM_ShellImportSameWork(benchmark::State& state)
+{
+    if (shellProgram().isEmpty()) {
+        state.SkipWithError("no sqlite3 shell");
+        return;
+    }
+    const QString empty = emptyMemberTable();
+    const QString script = shellImportScript();
+    if (empty.isEmpty() || script.isEmpty()) {
+        state.SkipWithError("cannot write the shell's files");
+        return;
+    }
+    const QString base = benchDirectory() + QStringLiteral("/shell_imported");
+    QFile input(script);
+    input.open(QIODevice::ReadOnly);
+    const QByteArray statements = input.readAll();
+    double cpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        copyTable(empty, base);
+        state.ResumeTiming();
+        QByteArray error;
+        const double ms = runShell({ QStringLiteral("-batch"), QStringLiteral("-cmd"),
+                                       QStringLiteral(".load ") + shellExtension(), base + QStringLiteral(".edb") },
+            statements, &error);
+        if (ms < 0) {
+            state.SkipWithError(error.constData());
+            return;
+        }
+        cpu += ms;
+    }
+    state.counters["shell_cpu_ms"] = cpu / double(state.iterations());
+}
+BENCHMARK(BM_ShellImportSameWork)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// For reference only, less work than the import does: the shell loading the same rows from CSV in one
+// transaction into a new plain table of the sheet's eight columns (no member layout, no memo rows, no
+// checks).
+void BM_ShellImportCsvPlain(benchmark::State& state)
+{
+    const QString csv = fullCsv();
+    if (shellProgram().isEmpty()) {
         state.SkipWithError("no sqlite3 shell");
         return;
     }
@@ -168,19 +336,22 @@ void BM_ShellImportCsv(benchmark::State& state)
     const QString script = QStringLiteral("CREATE TABLE t(%1);\nBEGIN;\n.import --csv --skip 1 '%2' t\nCOMMIT;\n")
                                .arg(columns.join(QLatin1Char(',')), csv);
     const QString database = benchDirectory() + QStringLiteral("/shell.db");
+    double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(database);
         state.ResumeTiming();
-        QProcess process;
-        process.start(shell, { database });
-        process.write(script.toUtf8());
-        process.closeWriteChannel();
-        if (!process.waitForFinished(-1) || process.exitCode() != 0)
-            state.SkipWithError(process.readAllStandardError().constData());
+        QByteArray error;
+        const double ms = runShell({ database }, script.toUtf8(), &error);
+        if (ms < 0) {
+            state.SkipWithError(error.constData());
+            return;
+        }
+        cpu += ms;
     }
+    state.counters["shell_cpu_ms"] = cpu / double(state.iterations());
 }
-BENCHMARK(BM_ShellImportCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ShellImportCsvPlain)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Members K0000000 … of `count`, with card numbers from `firstCard` on.
 void writeMembers(const QString& path, int count, int firstCard)
@@ -193,14 +364,6 @@ void writeMembers(const QString& path, int count, int firstCard)
     for (int i = 0; i < count; ++i)
         table.addRecord(benchmembers::generatedMember(rng, firstCard + i));
     table.commitTransaction();
-}
-
-void copyTable(const QString& from, const QString& to)
-{
-    for (const char* ext : { ".edb", ".edt" }) {
-        QFile::remove(to + QLatin1String(ext));
-        QFile::copy(from + QLatin1String(ext), to + QLatin1String(ext));
-    }
 }
 
 // range(0) members in the folder; range(1) of them have card numbers stored already.
