@@ -782,35 +782,26 @@ bool RecordTable::addRecord(const QList<Value>& values)
     if (values.size() > d->fields.size())
         return d->fail(QStringLiteral("值的个数多于字段的个数"));
     for (int i = 0; i < values.size(); ++i) {
+        if (values[i].isNull()) // a blank field takes any type
+            continue;
         const QString problem = d->checkValue(i + 1, values[i]);
         if (!problem.isEmpty())
             return d->fail(problem);
     }
     // The values are bound as they are given; fields beyond them stay blank.
+    if (!d->adder)
+        d->adder = std::make_unique<RecordInserter>(d->db, d->fields, d->withMemo);
     const auto insert = [&](qint64 rid) {
-        if (!insertRecord(d->addMain->get(), d->addMemo ? d->addMemo->get() : nullptr, d->fields, rid, false,
-                [&values](sqlite3_stmt* st, int idx, int field) {
-                    if (field < values.size())
-                        bindValue(st, idx, values[field]);
-                    else
-                        sqlite3_bind_null(st, idx);
-                }))
+        if (!d->adder->ok() || !d->adder->insert(rid, values))
             return d->failSql(QStringLiteral("写入记录失败"));
         return true;
     };
-    if (!d->addMain) {
-        d->addMain = std::make_unique<Statement>(d->db, d->insertSql(false));
-        d->addMemo = d->memoInsertStatement();
-    }
     if (d->inTransaction) {
         // Inside the caller's transaction no other program writes: the next id is known, and a record whose
         // second file refuses it is taken out of the first again, with no savepoint of its own.
         const qint64 rid = d->rids.isEmpty() ? 1 : d->rids.last() + 1;
         const bool inserted = insert(rid);
-        d->memoWritten = d->memoWritten || d->addMemo;
-        d->addMain->reset();
-        if (d->addMemo)
-            d->addMemo->reset();
+        d->memoWritten = d->memoWritten || d->adder->writesMemo();
         if (!inserted) {
             const QString e = d->error;
             Statement undo(d->db, "DELETE FROM main.records WHERE rid = ?");
@@ -831,10 +822,7 @@ bool RecordTable::addRecord(const QList<Value>& values)
         return false;
     qint64 rid = d->nextRid();
     const bool inserted = insert(rid);
-    d->memoWritten = d->memoWritten || d->addMemo;
-    d->addMain->reset();
-    if (d->addMemo)
-        d->addMemo->reset();
+    d->memoWritten = d->memoWritten || d->adder->writesMemo();
     if (!inserted)
         return d->rollback(d->error);
     if (!d->commit())

@@ -417,7 +417,9 @@ QString RecordTable::Private::checkValue(int position, const Value& v) const
         return QStringLiteral("字段“%1”是%2字段，不能写入%3值")
             .arg(f.name, fieldTypeName(f.type), fieldTypeName(v.type()));
     if (f.type == FieldType::Text && f.size > 0 && v.isText()) {
-        const int len = gb18030::byteLength(v.text());
+        const QString text = v.text();
+        // A character takes four GB18030 bytes at most: a text of a quarter of the size fits unmeasured.
+        const int len = text.size() * 4 <= f.size ? 0 : gb18030::byteLength(text);
         if (len > f.size)
             return QStringLiteral("字段“%1”的内容超过了它的长度（%2 字节，最多 %3 字节）")
                 .arg(f.name)
@@ -538,8 +540,7 @@ qint64 RecordTable::Private::nextRid() const
 
 void RecordTable::Private::forgetAddStatements()
 {
-    addMain.reset();
-    addMemo.reset();
+    adder.reset();
 }
 
 std::unique_ptr<Statement> RecordTable::Private::memoInsertStatement() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/records/RecordInserter.h"
 #include "common/records/RecordTable.h"
 #include "common/records/SqliteStatement.h"
 #include "common/records/TableCrypto.h"
@@ -72,7 +73,7 @@ public:
     bool memoWritten = false;
 
     // The statements of addRecord, kept while the layout stays (many records are added one by one).
-    std::unique_ptr<Statement> addMain, addMemo;
+    std::unique_ptr<RecordInserter> adder;
     mutable std::unique_ptr<Statement> versionStatement;
     mutable bool versionWithMemo = false;
 

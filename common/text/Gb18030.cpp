@@ -99,11 +99,20 @@ int charByteLength(const QString& text, int index)
 int byteLength(const QString& text)
 {
     int n = 0;
+    const QChar* chars = text.constData();
     for (int i = 0; i < text.size(); ++i) {
-        const int len = charByteLength(text, i);
-        n += len;
-        if (len == 4 && QChar::isHighSurrogate(text.at(i).unicode()))
-            ++i;
+        // ASCII and GBK's characters counted here, the rest by charByteLength.
+        const char16_t c = chars[i].unicode();
+        if (c < 0x80) {
+            ++n;
+        } else if (c >= 0x4E00 && c <= 0x9FA5) {
+            n += 2;
+        } else {
+            const int len = charByteLength(text, i);
+            n += len;
+            if (len == 4 && QChar::isHighSurrogate(c))
+                ++i;
+        }
     }
     return n;
 }

@@ -1028,3 +1028,98 @@ TEST(RecordTable, ACopyOverAnEarlierCopyKilledBetweenItsFilesKeepsTheEarlierCopy
     ASSERT_TRUE(dst.gotoRecord(1));
     EXPECT_EQ(dst.readField(3).text(), QStringLiteral("备注1"));
 }
+
+// Records added one after another each store their own values, whatever the record before held in a
+// field: texts as their UTF-8 as Qt writes it (a lone surrogate as '?'), an empty text as an empty text, a
+// blank field as NULL; a text longer than any before it goes in whole. Inside a transaction and outside.
+TEST(RecordTable, EachAddedRecordStoresItsOwnValuesWhateverTheRecordBeforeHeld)
+{
+    ScopedDataDirectory dir;
+    const FieldDefinitions layout {
+        { QStringLiteral("n"), FieldType::Integer, 0 },
+        { QStringLiteral("name"), FieldType::Text, 250 },
+        { QStringLiteral("note"), FieldType::Memo, 0 },
+        { QStringLiteral("pic"), FieldType::Bytes, 0 },
+        { QStringLiteral("when"), FieldType::DateTime, 0 },
+    };
+    ASSERT_TRUE(RecordTable::createTable(dir.file("t"), layout));
+    // A lone high surrogate before a letter, a lone low one, and a high one at the end.
+    const QString lone = QString(QChar(0xD800)) + QLatin1Char('a') + QChar(0xDC00) + QLatin1Char('b') + QChar(0xD83D);
+    const QString mixed = QStringLiteral("aé中") + QString::fromUcs4(U"\U0001D11E") + QStringLiteral("z");
+    const QString huge(100000, QChar(0x4E2D));
+    const QList<QList<Value>> rows {
+        { Value::integer(1), Value(mixed), Value::memo(lone), Value(QByteArray("\x00\x01", 2)), Value::dateTime(40000.5) },
+        { Value(), Value(QString()), Value(), Value(), Value() },
+        { Value::integer(3) },
+        { Value::integer(4), Value(lone), Value::memo(huge), Value(QByteArray("p")), Value() },
+        { Value(), Value(QStringLiteral("短")), Value::memo(QString()) },
+        { Value::integer(6), Value(FieldType::Text, QVariant(42)), Value(), Value(), Value::dateTime(1.25) },
+    };
+    {
+        RecordTable t;
+        ASSERT_TRUE(t.open(dir.file("t")));
+        ASSERT_TRUE(t.beginTransaction());
+        for (int r = 0; r < 4; ++r)
+            ASSERT_TRUE(t.addRecord(rows[r])) << r << t.errorString().toStdString();
+        ASSERT_TRUE(t.commitTransaction());
+        for (int r = 4; r < rows.size(); ++r)
+            ASSERT_TRUE(t.addRecord(rows[r])) << r << t.errorString().toStdString();
+    }
+
+    // What SQLite holds, field by field: its storage class and its bytes.
+    const auto stored = [&](const char* file, const char* column, qint64 rid) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(dir.file(QString::fromLatin1(file)).toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* s = nullptr;
+        const QByteArray sql = QByteArray("SELECT typeof(") + column + "), CAST(" + column + " AS BLOB) FROM "
+            + (QByteArray(file).endsWith(".edt") ? "memo" : "records") + " WHERE rid = ?";
+        sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr);
+        sqlite3_bind_int64(s, 1, rid);
+        std::pair<QByteArray, QByteArray> out;
+        if (sqlite3_step(s) == SQLITE_ROW)
+            out = { reinterpret_cast<const char*>(sqlite3_column_text(s, 0)),
+                QByteArray(static_cast<const char*>(sqlite3_column_blob(s, 1)), sqlite3_column_bytes(s, 1)) };
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+        return out;
+    };
+    const auto expected = [](const Value& v) -> std::pair<QByteArray, QByteArray> {
+        switch (v.type()) {
+        case FieldType::Null:
+            return { "null", {} };
+        case FieldType::Text:
+        case FieldType::Memo:
+            return { "text", v.text().toUtf8() };
+        case FieldType::Integer:
+            return { "integer", QByteArray::number(v.integer()) };
+        case FieldType::Bytes:
+            return { "blob", v.bytes() };
+        default:
+            return { "real", {} };
+        }
+    };
+    const char* files[] = { "t.edb", "t.edb", "t.edt", "t.edt", "t.edb" };
+    const char* columns[] = { "f1", "f2", "f3", "f4", "f5" };
+    for (int r = 0; r < rows.size(); ++r) {
+        EXPECT_EQ(stored("t.edb", "del", r + 1).second, QByteArray("0")) << r;
+        for (int f = 0; f < layout.size(); ++f) {
+            const Value v = f < rows[r].size() ? rows[r][f] : Value();
+            const auto [type, bytes] = stored(files[f], columns[f], r + 1);
+            const auto [wantedType, wantedBytes] = expected(v);
+            EXPECT_EQ(type, wantedType) << "record " << r + 1 << " field " << f + 1;
+            if (wantedType != "real") {
+                EXPECT_EQ(bytes, wantedBytes) << "record " << r + 1 << " field " << f + 1;
+            }
+        }
+    }
+    RecordTable t;
+    ASSERT_TRUE(t.open(dir.file("t")));
+    ASSERT_TRUE(t.gotoRecord(1));
+    EXPECT_EQ(t.readField(2).text(), mixed);
+    EXPECT_EQ(t.readField(5).number(), 40000.5);
+    ASSERT_TRUE(t.gotoRecord(4));
+    EXPECT_EQ(t.readField(3).text(), huge);
+    ASSERT_TRUE(t.gotoRecord(6));
+    EXPECT_EQ(t.readField(2).text(), QStringLiteral("42"));
+    EXPECT_EQ(t.readField(5).number(), 1.25);
+}
