@@ -156,12 +156,12 @@ void setUpMatchdeskProgram(QCoreApplication& application)
     ui::setUpChineseProgram(application, programname::full);
 }
 
-LoginWindow* newLoginWindow()
+MainWindow* newMainWindow()
 {
-    return new LoginWindow([] { return new MainWindow; });
+    return new MainWindow(wireMainWindowCommands);
 }
 
-void installProgramWiring()
+LoginWindow* newLoginWindow()
 {
-    MainWindow::setCommandWiring(wireMainWindowCommands);
+    return new LoginWindow(newMainWindow);
 }

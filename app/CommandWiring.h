@@ -12,10 +12,9 @@ void setUpMatchdeskProgram(QCoreApplication& application);
 // they open. Commands whose windows the program does not have yet stay disabled.
 void wireMainWindowCommands(MainWindow* mainWindow);
 
-// The program's login window: a successful login opens the main window, its commands wired as above.
-LoginWindow* newLoginWindow();
+// The main window with its commands wired as above: what a successful login opens, and what every test
+// of the windows opens.
+MainWindow* newMainWindow();
 
-// Gives the lower subsystems what they open above themselves: the command wiring above, and the refill of
-// the category lists of a loaded entry or card window. The program's start-up (and every test program)
-// runs it once before any window opens.
-void installProgramWiring();
+// The program's login window: a successful login opens newMainWindow().
+LoginWindow* newLoginWindow();

@@ -52,7 +52,6 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     setUpMatchdeskProgram(application);
 
-    installProgramWiring();
     programState().createArrays();
     qAddPostRoutine(releaseProgramState);
     initCalendarTables();

@@ -53,12 +53,6 @@ namespace {
 using mainwindow::Command;
 using namespace settingskeys;
 
-std::function<void(MainWindow*)>& commandWiring()
-{
-    static std::function<void(MainWindow*)> wire;
-    return wire;
-}
-
 } // namespace
 
 class MainWindow::Private
@@ -129,7 +123,7 @@ public:
     bool runWindow(const QString& windowName);
 };
 
-MainWindow::MainWindow(QWidget* parent)
+MainWindow::MainWindow(const CommandWiring& wire, QWidget* parent)
     : QMainWindow(parent)
     , d(new Private(this))
 {
@@ -171,8 +165,8 @@ MainWindow::MainWindow(QWidget* parent)
     buildListColumns();
     fillMemberList();
     d->keywordBox->setFocus();
-    if (commandWiring())
-        commandWiring()(this);
+    if (wire)
+        wire(this);
     applyInterfaceStyle();
 
     connect(d->tree, &QTreeWidget::currentItemChanged, this, [this] { d->onTreeSelectionChanged(); });
@@ -757,10 +751,5 @@ void MainWindow::connectInterfaceStyle(std::function<void()> apply)
 void MainWindow::connectExitBackup(ExitBackup backup)
 {
     d->exitBackup = std::move(backup);
-}
-
-void MainWindow::setCommandWiring(std::function<void(MainWindow*)> wire)
-{
-    commandWiring() = std::move(wire);
 }
 

@@ -24,7 +24,12 @@ class MainWindow : public QMainWindow, public MainWindowHost, public MemberListC
 {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    // How the menu commands and toolbar buttons reach the windows of every subsystem: `wire` connects them
+    // once the controls exist (the program's command wiring, since those windows lie above the member
+    // windows), before the interface style is applied. An empty one leaves the commands disabled.
+    using CommandWiring = std::function<void(MainWindow*)>;
+
+    explicit MainWindow(const CommandWiring& wire, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // The member list: the list's current row (0-based, -1 when none), its cell texts with columns in
@@ -59,9 +64,6 @@ public:
     void applyInterfaceStyle() override;
     interfacestyle::StyleTargets styleTargets() const override;
 
-    // Connects the menu commands and toolbar buttons to the windows of every subsystem, once the controls
-    // exist: the program's start-up gives it, since those windows lie above the member windows.
-    static void setCommandWiring(std::function<void(MainWindow*)> wire);
     // Shows a query result: 数据库 into 打印预备库 by `filter`, that into 查询库 with the display fields,
     // the labels "<caption>" and the count, the list refilled, listShowsQueryResult := 1. When a copy fails
     // the labels, the list and the flag stay as they were and `error` says why.

@@ -1,3 +1,4 @@
+#include "app/CommandWiring.h"
 #include "common/records/RecordTable.h"
 #include "common/settings/InstallationSettings.h"
 #include "common/ui/MessageBox.h"
@@ -914,7 +915,7 @@ TEST_F(Backup, TheMainWindowsListEmptiesAtOnceAfterAnInitialisationAndARestoreRe
 {
     addMember(QStringLiteral("A1"), QStringLiteral("甲"));
     addMember(QStringLiteral("A2"), QStringLiteral("乙"));
-    auto* main = new MainWindow;
+    auto* main = newMainWindow();
     ui::loadIndependent(main);
     QApplication::setActiveWindow(main);
     ASSERT_TRUE(QTest::qWaitForWindowActive(main));

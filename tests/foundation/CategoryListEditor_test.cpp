@@ -1,5 +1,6 @@
 #include "tests/support/TestSupport.h"
 
+#include "app/CommandWiring.h"
 #include "common/records/RecordTable.h"
 #include "common/ui/UiTesting.h"
 #include "foundation/logic/DataStore.h"
@@ -217,15 +218,15 @@ TEST_F(CategoryListEditorTest, RebuildNumbersEveryItemAndRestoresTheSavedOne)
 TEST_F(CategoryListEditorTest, TheTwoExitsDiffer)
 {
     programState().currentOperatorName = QStringLiteral("管理员");
-    MainWindow main;
+    const std::unique_ptr<MainWindow> main(newMainWindow());
     for (const bool viaExit : { true, false }) {
-        MemberEntryWindow entry(&main, &main);
+        MemberEntryWindow entry(main.get(), main.get());
         entry.show();
         QComboBox* list = entry.findChild<QComboBox*>(QStringLiteral("组合框6"));
         const int listed = list->count();
-        const int treeItems = int(treeLines(main.categoryTree()).size());
+        const int treeItems = int(treeLines(main->categoryTree()).size());
 
-        openEditor(QStringLiteral("民族"), &main);
+        openEditor(QStringLiteral("民族"), main.get());
         newValue->setText(viaExit ? QStringLiteral("壮族") : QStringLiteral("苗族"));
         press(QStringLiteral("超级按钮1"));
         if (viaExit)
@@ -233,7 +234,7 @@ TEST_F(CategoryListEditorTest, TheTwoExitsDiffer)
         else
             editor->close();
         EXPECT_FALSE(editor->isVisible());
-        EXPECT_EQ(int(treeLines(main.categoryTree()).size()), treeItems + 1) << "the tree is rebuilt both ways";
+        EXPECT_EQ(int(treeLines(main->categoryTree()).size()), treeItems + 1) << "the tree is rebuilt both ways";
         EXPECT_EQ(list->count(), viaExit ? listed + 1 : listed);
         editor.reset();
     }

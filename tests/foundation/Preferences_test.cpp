@@ -1,3 +1,4 @@
+#include "app/CommandWiring.h"
 #include "common/grid/GridDataSource.h"
 #include "common/grid/GridSheet.h"
 #include "common/grid/GridTypes.h"
@@ -768,7 +769,7 @@ TEST_F(MainWindowStyle, CreationAndStyleWindowApplyTheStyleToTheMainWindow)
     store(colours, QStringLiteral("树型框背景"), QString::number(0x00FFFF));
     store(colours, QStringLiteral("超级查询背景"), QStringLiteral("255"));
     store(toolbarSection, QStringLiteral("添加"), QStringLiteral("是"));
-    auto window = std::make_unique<MainWindow>();
+    std::unique_ptr<MainWindow> window(newMainWindow());
     const interfacestyle::StyleTargets targets = window->styleTargets();
     ASSERT_NE(targets.categoryTree, nullptr);
     ASSERT_NE(targets.memberList, nullptr);
@@ -811,7 +812,7 @@ TEST_F(MainWindowStyle, CreationAndStyleWindowApplyTheStyleToTheMainWindow)
 TEST_F(MainWindowStyle, WithoutSettingsFileSavingUnchangedKeepsWhiteAndOnlyTheOuterSeparators)
 {
     QFile::remove(datastore::iniPath());
-    auto window = std::make_unique<MainWindow>();
+    std::unique_ptr<MainWindow> window(newMainWindow());
     window->show();
     const interfacestyle::StyleTargets targets = window->styleTargets();
     const auto visibleEntries = [&] {
@@ -848,7 +849,7 @@ TEST_F(MainWindowStyle, WithoutSettingsFileSavingUnchangedKeepsWhiteAndOnlyTheOu
 TEST_F(MainWindowStyle, OneShownButtonKeepsOnlyItsOwnSeparators)
 {
     store(toolbarSection, QStringLiteral("添加"), QStringLiteral("是"));
-    auto window = std::make_unique<MainWindow>();
+    std::unique_ptr<MainWindow> window(newMainWindow());
     QList<int> shown;
     const QList<QAction*> actions = window->mainToolBar()->actions();
     for (int i = 0; i < actions.size(); ++i)

@@ -2,6 +2,7 @@
 #include "tests/members/PrintedPdf.h"
 #include "tests/support/TestSupport.h"
 
+#include "app/CommandWiring.h"
 #include "common/grid/GridPainter.h"
 #include "common/grid/GridPrinter.h"
 #include "common/grid/GridSheet.h"
@@ -93,7 +94,7 @@ protected:
 
     MainWindow* openWindow()
     {
-        auto* window = new MainWindow;
+        auto* window = newMainWindow();
         ui::loadIndependent(window);
         QApplication::setActiveWindow(window);
         EXPECT_TRUE(QTest::qWaitForWindowActive(window));

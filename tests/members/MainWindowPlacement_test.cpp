@@ -96,7 +96,7 @@ protected:
     // Opens the window as the login does and lets its first activation run.
     MainWindow* openWindow()
     {
-        auto* window = new MainWindow;
+        auto* window = newMainWindow();
         ui::loadIndependent(window);
         window->activateWindow();
         QApplication::setActiveWindow(window);

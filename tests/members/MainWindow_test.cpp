@@ -1,3 +1,4 @@
+#include "app/CommandWiring.h"
 #include "common/DateTime.h"
 #include "common/MemberRecord.h"
 #include "common/records/RecordTable.h"
@@ -204,7 +205,7 @@ protected:
     // Opens the window as the login does and lets its first activation run.
     MainWindow* openWindow()
     {
-        auto* window = new MainWindow;
+        auto* window = newMainWindow();
         ui::loadIndependent(window);
         window->activateWindow();
         QApplication::setActiveWindow(window);
@@ -220,7 +221,7 @@ protected:
     {
         ASSERT_TRUE(datastore::writeSetting(QStringLiteral("杂项"), QStringLiteral("生日提醒"), "是"));
         ASSERT_TRUE(datastore::writeSetting(QStringLiteral("杂项"), QStringLiteral("生日提醒提前天数"), daysAhead));
-        auto* w = new MainWindow;
+        auto* w = newMainWindow();
         w->connectWindow(QStringLiteral("BirthdayReminderWindow"), [reminders] { ++*reminders; });
         ui::loadIndependent(w);
         QApplication::setActiveWindow(w);
@@ -400,7 +401,7 @@ TEST_F(MainWindowTest, CountLabelAndListComeFromTheKeptResultTable)
 {
     addNumberedMembers(1200);
     ASSERT_TRUE(resultset::copyMembersToResult({}, defaultDisplayFields()));
-    auto* w = new MainWindow;
+    auto* w = newMainWindow();
     EXPECT_EQ(w->countLabel()->text(), QStringLiteral("人数：1200人"));
     EXPECT_EQ(w->memberListCellText(0, 0), cardOf(1));
     delete w;
@@ -459,7 +460,7 @@ TEST_F(MainWindowTest, PermissionCodesDisableMenuItemsAndToolbarButtons)
         const QString name = QStringLiteral("操作员") + c.code;
         addOperator(name, c.code);
         programState().currentOperatorName = name;
-        auto* w = new MainWindow;
+        auto* w = newMainWindow();
         // Every command wired, so that only the permission disables.
         for (QMenu* menu : w->menuBar()->findChildren<QMenu*>())
             for (QAction* action : menu->actions())
@@ -1035,7 +1036,7 @@ TEST_F(MainWindowTest, DamagedResultTableIsReportedAndEndsTheProgram)
         ASSERT_TRUE(table.addRecord({ Value("E1"), Value::integer(5) }));
     }
     ui::testing::setNextMessageAnswer(ui::answers::Ok);
-    auto* w = new MainWindow;
+    auto* w = newMainWindow();
     const auto shown = ui::testing::shownMessages();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].flags, 16);

@@ -1,6 +1,7 @@
 #include "tests/members/MemberFixtures.h"
 #include "tests/support/TestSupport.h"
 
+#include "app/CommandWiring.h"
 #include "common/grid/GridPrinter.h"
 #include "foundation/logic/DataStore.h"
 
@@ -78,7 +79,7 @@ protected:
 
     void openMain()
     {
-        main = std::make_unique<MainWindow>();
+        main.reset(newMainWindow());
         main->refreshMemberList();
         ASSERT_EQ(main->memberListRowCount(), 3);
     }
@@ -215,7 +216,7 @@ TEST_F(MemberCardWindowTest, AnEmptyListRefusesFirstAndLast)
     ASSERT_TRUE(table.open(datastore::dataPath(datastore::memberTable)));
     ASSERT_TRUE(table.removeAllRecords());
     table.close();
-    main = std::make_unique<MainWindow>();
+    main.reset(newMainWindow());
     main->refreshMemberList();
     testing_ui::setNextMessageAnswer(ui::answers::Ok);
     card = std::make_unique<MemberCardWindow>(
@@ -360,7 +361,7 @@ TEST_F(MemberCardWindowTest, SaveRefusesACardNumberAnotherMemberHolds)
             records::RecordTable::createTable(datastore::dataPath(datastore::memberTable), member::fieldDefinitions()));
         for (const auto& m : members)
             addStoredMember(m);
-        main = std::make_unique<MainWindow>();
+        main.reset(newMainWindow());
         main->refreshMemberList();
         openCard(1);
         ASSERT_EQ(programState().currentCardNumber, QStringLiteral("C2"));

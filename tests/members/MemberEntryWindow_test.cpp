@@ -1,6 +1,7 @@
 #include "tests/members/MemberFixtures.h"
 #include "tests/support/TestSupport.h"
 
+#include "app/CommandWiring.h"
 #include "common/DateTime.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/UiTesting.h"
@@ -297,23 +298,23 @@ TEST_F(MemberEntryWindowTest, PhotoButtonsReadTheChosenFileWholeAndClear)
 TEST_F(MemberEntryWindowTest, ClosingRefreshesTheMemberListBothWays)
 {
     window.reset();
-    MainWindow main;
+    const std::unique_ptr<MainWindow> main(newMainWindow());
     for (const bool byTitleBar : { false, true }) {
-        MemberEntryWindow entry(&main, &main);
+        MemberEntryWindow entry(main.get(), main.get());
         entry.show();
         const QString card = byTitleBar ? QStringLiteral("T2") : QStringLiteral("T1");
         entry.form()->setFieldText(2, card);
         entry.form()->setFieldText(3, QStringLiteral("周九"));
         toolbarButton(entry, QStringLiteral("确认添加"))->trigger();
-        const int before = main.memberListRowCount();
+        const int before = main->memberListRowCount();
         EXPECT_EQ(before, byTitleBar ? 1 : 0) << "listed only after the window closes";
         if (byTitleBar)
             entry.close();
         else
             toolbarButton(entry, QStringLiteral("取消退出"))->trigger();
         EXPECT_FALSE(entry.isVisible());
-        EXPECT_EQ(main.memberListRowCount(), before + 1);
-        EXPECT_EQ(main.memberListCellText(before, main.cardNumberColumn()), card);
+        EXPECT_EQ(main->memberListRowCount(), before + 1);
+        EXPECT_EQ(main->memberListCellText(before, main->cardNumberColumn()), card);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CommandWiring.h"
 #include "common/MemberRecord.h"
 #include "common/records/RecordTable.h"
 #include "common/ui/MessageBox.h"
@@ -90,7 +91,7 @@ protected:
     // The main window as the login opens it, after its first activation (全部会员 selected).
     MainWindow* openMainWindow()
     {
-        auto* window = new MainWindow;
+        auto* window = newMainWindow();
         ui::loadIndependent(window);
         window->activateWindow();
         QApplication::setActiveWindow(window);

@@ -1,6 +1,7 @@
 #include "tests/members/MemberFixtures.h"
 #include "tests/support/TestSupport.h"
 
+#include "app/CommandWiring.h"
 #include "common/DateTime.h"
 #include "common/settings/InstallationSettings.h"
 #include "common/ui/UiTesting.h"
@@ -43,7 +44,7 @@ protected:
         WindowTest::SetUp();
         programState().currentOperatorName = QStringLiteral("管理员");
         addStoredMember(sampleMember(QStringLiteral("K1"), QStringLiteral("甲")));
-        main = std::make_unique<MainWindow>();
+        main.reset(newMainWindow());
         main->refreshMemberList();
         main->setSelectedMemberRow(0);
     }

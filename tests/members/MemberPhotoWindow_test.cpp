@@ -1,6 +1,7 @@
 #include "tests/members/MemberFixtures.h"
 #include "tests/support/TestSupport.h"
 
+#include "app/CommandWiring.h"
 #include "common/ui/CameraCapture.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/UiTesting.h"
@@ -47,7 +48,7 @@ protected:
         programState().currentOperatorName = QStringLiteral("管理员");
         addStoredMember(sampleMember(QStringLiteral("C1"), QStringLiteral("甲"), QByteArray("old-photo")));
         addStoredMember(sampleMember(QStringLiteral("C2"), QStringLiteral("乙")));
-        main = std::make_unique<MainWindow>();
+        main.reset(newMainWindow());
         main->refreshMemberList();
         main->setSelectedMemberRow(0);
         card = std::make_unique<MemberCardWindow>(

@@ -1,7 +1,7 @@
-#include "app/CommandWiring.h"
 #include "tests/members/MemberFixtures.h"
 #include "tests/support/TestSupport.h"
 
+#include "app/CommandWiring.h"
 #include "common/grid/GridSheet.h"
 #include "common/ui/Application.h"
 #include "common/ui/UiTesting.h"
@@ -195,7 +195,7 @@ std::pair<QStringList, QStringList> sweepWindows(int pointSize, int theme)
     QApplication::setFont(font);
     EXPECT_TRUE(datastore::writeSetting(settingskeys::miscSection, settingskeys::visualThemeKey, QString::number(theme)));
     CaptionWatch watch;
-    auto* main = new MainWindow;
+    auto* main = newMainWindow();
     ui::loadIndependent(main);
     QApplication::setActiveWindow(main);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(main));

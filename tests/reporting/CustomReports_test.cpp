@@ -2,6 +2,7 @@
 #include "tests/members/PrintedPdf.h"
 #include "tests/support/TestSupport.h"
 
+#include "app/CommandWiring.h"
 #include "common/ReportBindingRecord.h"
 #include "common/grid/GridPrinter.h"
 #include "common/grid/GridSheet.h"
@@ -202,7 +203,7 @@ TEST_F(CustomReportsTest, ReportChoiceWithoutAMemberOrTemplateSaysSoAndPreviewsN
 TEST_F(CustomReportsTest, TheCardsReportChoicePrintsTheCardsMember)
 {
     programState().currentOperatorName = QStringLiteral("管理员");
-    std::unique_ptr<MainWindow> main(new MainWindow);
+    std::unique_ptr<MainWindow> main(newMainWindow());
     main->refreshMemberList();
     ASSERT_EQ(main->memberListRowCount(), 2);
     main->setSelectedMemberRow(0);

@@ -1,4 +1,3 @@
-#include "app/CommandWiring.h"
 #include "common/ui/Application.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +21,5 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ui::installQtTranslations(app);
-    installProgramWiring();
     return RUN_ALL_TESTS();
 }
