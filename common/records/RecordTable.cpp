@@ -580,6 +580,10 @@ bool RecordTable::commitTransaction()
     if (!d->db || !d->inTransaction)
         return d->fail(QStringLiteral("没有开始事务"));
     d->inTransaction = false;
+    if (sqlite3_get_autocommit(d->db)) { // SQLite gave the transaction up after a failed write
+        d->loadRids();
+        return d->fail(QStringLiteral("写入表失败：这一批写入已因前面的错误全部撤销"));
+    }
     if (!d->commit()) {
         d->loadRids();
         return false;
@@ -797,6 +801,9 @@ bool RecordTable::addRecord(const QList<Value>& values)
         return true;
     };
     if (d->inTransaction) {
+        // A transaction SQLite gave up takes no more records: they would land on their own.
+        if (sqlite3_get_autocommit(d->db))
+            return d->fail(QStringLiteral("写入记录失败：这一批写入已因前面的错误全部撤销"));
         // Inside the caller's transaction no other program writes: the next id is known, and a record whose
         // second file refuses it is taken out of the first again, with no savepoint of its own.
         const qint64 rid = d->rids.isEmpty() ? 1 : d->rids.last() + 1;
@@ -804,6 +811,12 @@ bool RecordTable::addRecord(const QList<Value>& values)
         d->memoWritten = d->memoWritten || d->adder->writesMemo();
         if (!inserted) {
             const QString e = d->error;
+            if (sqlite3_get_autocommit(d->db)) {
+                // SQLite gave up the whole transaction itself (a full disk, an I/O error): none of it lands.
+                d->loadRids();
+                d->pos = std::min(d->pos, int(d->rids.size()) + 1);
+                return d->fail(e);
+            }
             Statement undo(d->db, "DELETE FROM main.records WHERE rid = ?");
             undo.bindInt64(1, rid);
             if (undo.step() != SQLITE_DONE) {

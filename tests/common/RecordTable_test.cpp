@@ -3,10 +3,12 @@
 #include "common/DateTime.h"
 #include "common/records/SqlFunctions.h"
 #include "common/text/Gb18030.h"
+#include "tests/common/SizeLimitedFolder.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -1122,4 +1124,37 @@ TEST(RecordTable, EachAddedRecordStoresItsOwnValuesWhateverTheRecordBeforeHeld)
     ASSERT_TRUE(t.gotoRecord(6));
     EXPECT_EQ(t.readField(2).text(), QStringLiteral("42"));
     EXPECT_EQ(t.readField(5).number(), 1.25);
+}
+
+// A disk that fills up in the middle of a transaction: SQLite gives the whole transaction up, the table
+// says so, takes no more records for it (they would land on their own) and its commit fails.
+TEST(RecordTable, ATransactionGivenUpOnAFullDiskLandsNoneOfItsRecords)
+{
+    ScopedDataDirectory dir;
+    const QString disk = dir.file(QStringLiteral("小盘"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    SizeLimitedFolder small(disk, 512 * 1024);
+    if (!small.active())
+        GTEST_SKIP() << "a size-limited file system cannot be mounted here (mounting needs the superuser)";
+    const QString path = disk + QStringLiteral("/t");
+    makeSample(path, 2);
+    RecordTable t;
+    ASSERT_TRUE(t.open(path));
+    ASSERT_TRUE(t.beginTransaction());
+    // Far more than SQLite's page cache holds: the records go to the files before the commit.
+    const Value note = Value::memo(QString(2000, QLatin1Char('m')));
+    int added = 0;
+    while (added < 5000 && t.addRecord({ Value::integer(3 + added), Value(QStringLiteral("x")), note }))
+        ++added;
+    ASSERT_LT(added, 5000);
+    EXPECT_GT(added, 0);
+    EXPECT_TRUE(t.errorString().contains(QStringLiteral("磁盘已满"))) << t.errorString().toStdString();
+    EXPECT_EQ(t.recordCount(), 2);
+    EXPECT_FALSE(t.addRecord({ Value::integer(99) }));
+    EXPECT_EQ(t.errorString(), QStringLiteral("写入记录失败：这一批写入已因前面的错误全部撤销"));
+    EXPECT_FALSE(t.commitTransaction());
+    EXPECT_EQ(t.errorString(), QStringLiteral("写入表失败：这一批写入已因前面的错误全部撤销"));
+    EXPECT_EQ(t.recordCount(), 2);
+    t.close();
+    EXPECT_EQ(numbers(path), (QList<qint64> { 1, 2 }));
 }

@@ -5,9 +5,11 @@
 #include "common/ui/UiTesting.h"
 #include "reporting/logic/SpreadsheetImport.h"
 #include "reporting/windows/SpreadsheetImportWindow.h"
+#include "tests/common/SizeLimitedFolder.h"
 #include "tests/reporting/TinyWorkbook.h"
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -388,6 +390,42 @@ TEST_F(ImportWindow, Above32767DataRowsTheProgressBarCountsTensOfRows)
     EXPECT_EQ(bar->maximum(), 4000); // the 40001 used rows over ten
     EXPECT_EQ(bar->value(), 4000);
     EXPECT_EQ(storedCardNumbers().size(), 40000);
+}
+
+TEST_F(ImportWindow, ADiskFillingUpInTheMiddleOfTheImportLeavesTheMemberTableAsItWasAndSaysWhyOnce)
+{
+    addMembers({ QStringLiteral("9999") });
+    // Rows of long addresses, far more than SQLite's page cache holds: they go to the table's file while the
+    // import runs, onto a file system with room for a part of them only.
+    QList<QStringList> rows { { QStringLiteral("卡号"), QStringLiteral("家庭地址") } };
+    for (int i = 1; i <= 20000; ++i)
+        rows << QStringList { QString::number(i), QStringLiteral("北京市朝阳区建国路%1号院").arg(i).repeated(6) };
+    ASSERT_TRUE(tinyworkbook::write(data.file("big.xls"), rows));
+    const QString disk = data.file(QStringLiteral("小盘"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    SizeLimitedFolder small(disk, 1024 * 1024);
+    if (!small.active())
+        GTEST_SKIP() << "a size-limited file system cannot be mounted here (mounting needs the superuser)";
+    for (const char* ext : { ".edb", ".edt" })
+        ASSERT_TRUE(QFile::copy(datastore::dataPath(datastore::memberTable) + QLatin1String(ext),
+            disk + QLatin1Char('/') + datastore::memberTable + QLatin1String(ext)));
+    QDir::setCurrent(disk);
+    choose(data.file("big.xls"));
+    pair("卡号", "卡号");
+    pair("家庭地址", "家庭地址");
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    QTest::mouseClick(button("按钮3"), Qt::LeftButton);
+
+    ASSERT_EQ(ui::testing::shownMessages().size(), 1);
+    const QString message = lastMessage();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("工作表“Sheet1”第 "))) << message.toStdString();
+    EXPECT_FALSE(message.startsWith(QStringLiteral("工作表“Sheet1”第 2 行"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("磁盘已满"))) << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QStringLiteral("\n会员数据库没有改变。"))) << message.toStdString();
+    EXPECT_EQ(ui::testing::shownMessages().last().flags, ui::messageflags::Error);
+    EXPECT_EQ(storedCardNumbers(), QStringList({ "9999" }));
+    EXPECT_EQ(host.refreshes, 1);
+    QDir::setCurrent(data.path());
 }
 
 namespace {
