@@ -803,7 +803,7 @@ bool RecordTable::addRecord(const QList<Value>& values)
     if (d->inTransaction) {
         // A transaction SQLite gave up takes no more records: they would land on their own.
         if (sqlite3_get_autocommit(d->db))
-            return d->fail(QStringLiteral("写入记录失败：这一批写入已因前面的错误全部撤销"));
+            return d->fail(Private::abandonedTransactionMessage());
         // Inside the caller's transaction no other program writes: the next id is known, and a record whose
         // second file refuses it is taken out of the first again, with no savepoint of its own.
         const qint64 rid = d->rids.isEmpty() ? 1 : d->rids.last() + 1;

@@ -452,10 +452,19 @@ void RecordTable::Private::mapFiles(MappedReads& reads, bool memo) const
         reads.map(db, QStringLiteral("m"), edtPath(path));
 }
 
+QString RecordTable::Private::abandonedTransactionMessage()
+{
+    return QStringLiteral("写入记录失败：这一批写入已因前面的错误全部撤销");
+}
+
 bool RecordTable::Private::begin()
 {
-    if (inTransaction)
+    if (inTransaction) {
+        // A transaction SQLite gave up after a failed write takes no more writes: they would land on their own.
+        if (sqlite3_get_autocommit(db))
+            return fail(abandonedTransactionMessage());
         return exec(db, QStringLiteral("SAVEPOINT one_write"), &error);
+    }
     if (readOnly)
         return fail(QStringLiteral("表文件是只读的：%1").arg(edbPath(path)));
     if (!exec(db, QStringLiteral("BEGIN IMMEDIATE"), &error)) {

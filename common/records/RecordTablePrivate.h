@@ -113,7 +113,10 @@ public:
     // Maps the record file (and with `memo` the memo file) for the bulk statement that follows.
     void mapFiles(MappedReads& reads, bool memo) const;
 
+    // Inside the caller's transaction a savepoint of its own for one write; else a write transaction.
     bool begin();
+    // Why a write inside a transaction that SQLite gave up (a full disk, an I/O error) is refused.
+    static QString abandonedTransactionMessage();
     bool commit();
     bool rollback(const QString& message = {});
     bool flushEncrypted();

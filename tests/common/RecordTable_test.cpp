@@ -1127,7 +1127,7 @@ TEST(RecordTable, EachAddedRecordStoresItsOwnValuesWhateverTheRecordBeforeHeld)
 }
 
 // A disk that fills up in the middle of a transaction: SQLite gives the whole transaction up, the table
-// says so, takes no more records for it (they would land on their own) and its commit fails.
+// says so, takes no more writes for it (they would land on their own) and its commit fails.
 TEST(RecordTable, ATransactionGivenUpOnAFullDiskLandsNoneOfItsRecords)
 {
     ScopedDataDirectory dir;
@@ -1152,9 +1152,13 @@ TEST(RecordTable, ATransactionGivenUpOnAFullDiskLandsNoneOfItsRecords)
     EXPECT_EQ(t.recordCount(), 2);
     EXPECT_FALSE(t.addRecord({ Value::integer(99) }));
     EXPECT_EQ(t.errorString(), QStringLiteral("写入记录失败：这一批写入已因前面的错误全部撤销"));
+    ASSERT_TRUE(t.gotoRecord(1));
+    EXPECT_FALSE(t.writeField(2, Value(QStringLiteral("改过"))));
+    EXPECT_EQ(t.errorString(), QStringLiteral("写入记录失败：这一批写入已因前面的错误全部撤销"));
     EXPECT_FALSE(t.commitTransaction());
     EXPECT_EQ(t.errorString(), QStringLiteral("写入表失败：这一批写入已因前面的错误全部撤销"));
     EXPECT_EQ(t.recordCount(), 2);
     t.close();
     EXPECT_EQ(numbers(path), (QList<qint64> { 1, 2 }));
+    EXPECT_EQ(texts(path, 2), (QStringList { QStringLiteral("r1"), QStringLiteral("r2") }));
 }
