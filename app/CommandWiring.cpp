@@ -91,7 +91,7 @@ void wireMainWindowCommands(MainWindow* w)
     w->connectInterfaceStyle([w] { applyInterfaceStyle(w->styleTargets()); });
     w->connectExitBackup([](const QString& driveLetter) { backupToDrive(driveLetter); });
     w->connectWindow(
-        QStringLiteral("BirthdayReminderWindow"), [w] { ui::loadIndependent(new BirthdayReminderWindow, w); });
+        QStringLiteral("BirthdayReminderWindow"), [w] { ui::loadIndependent(new BirthdayReminderWindow(w), w); });
 
     // Members
     w->connectCommand(Command::AddRecord, [w] { openMemberEntryWindow(w); });

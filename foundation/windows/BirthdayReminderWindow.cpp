@@ -7,16 +7,16 @@
 #include "common/grid/GridTypes.h"
 #include "common/grid/GridWidget.h"
 #include "foundation/logic/DataStore.h"
+#include "foundation/logic/MainWindowHost.h"
 
-#include <QAbstractScrollArea>
 #include <QFontMetrics>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
-BirthdayReminderWindow::BirthdayReminderWindow(QWidget* parent)
+BirthdayReminderWindow::BirthdayReminderWindow(const MainWindowHost* host, QWidget* parent)
     : QWidget(parent, Qt::Tool)
+    , m_host(host)
 {
     // It shows beside the operator's work: above its owner, without taking the focus from the tree.
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -52,11 +52,9 @@ void BirthdayReminderWindow::showEvent(QShowEvent* event)
     const QSize frame = frameGeometry().size();
     int right = area.right() - 8;
     int bottom = area.bottom() - 40;
-    if (const auto* pager = owner->findChild<const QScrollBar*>(QStringLiteral("纵向滚动条1")))
-        right = std::min(right, pager->mapToGlobal(QPoint(0, 0)).x() - 8);
-    if (const auto* list = owner->findChild<const QAbstractScrollArea*>(QStringLiteral("超级列表框1"))) {
-        const int listBottom = list->mapToGlobal(QPoint(0, list->height())).y();
-        bottom = std::min(bottom, listBottom - list->horizontalScrollBar()->sizeHint().height() - 8);
+    if (const std::optional<QPoint> corner = m_host ? m_host->memberListFreeCorner() : std::nullopt) {
+        right = std::min(right, corner->x() - 8);
+        bottom = std::min(bottom, corner->y() - 8);
     }
     move(right - frame.width(), bottom - frame.height());
 }

@@ -3,16 +3,18 @@
 #include <QWidget>
 
 class GridDataSource;
+class MainWindowHost;
 class GridTableProvider;
 class GridWidget;
 
 // "会员生日提醒": the members whose birthday is near, as the main window's first activation copied them
-// into the table 生日提醒. The table stays open while the window is open.
+// into the table 生日提醒. The table stays open while the window is open. It shows inside its owner, clear
+// of the scroll bars of the member list of `host`.
 class BirthdayReminderWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit BirthdayReminderWindow(QWidget* parent = nullptr);
+    explicit BirthdayReminderWindow(const MainWindowHost* host, QWidget* parent = nullptr);
 
     GridWidget* grid() const { return m_grid; }
 
@@ -22,6 +24,7 @@ protected:
 private:
     void fitColumns();
 
+    const MainWindowHost* m_host;
     GridWidget* m_grid; // 表格1
     GridDataSource* m_source; // 数据源1
     GridTableProvider* m_provider; // 数据库提供者1

@@ -10,7 +10,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -126,7 +125,7 @@ void addToBatchDelete(const MemberListCursor* list)
 
 void connectBatchDeleteFeed(MainWindow* mainWindow)
 {
-    QObject::connect(mainWindow->memberList(), &QTreeWidget::itemClicked, mainWindow, [mainWindow] { addToBatchDelete(mainWindow); });
+    QObject::connect(mainWindow, &MainWindow::memberClicked, mainWindow, [mainWindow] { addToBatchDelete(mainWindow); });
 }
 
 void openBatchDeleteWindow(MainWindow* mainWindow)

@@ -21,7 +21,6 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QWidgetAction>
 
 #include <algorithm>
@@ -234,10 +233,8 @@ CombinedQueryPanel::CombinedQueryPanel(MainWindow* mainWindow)
     scaleDesignGeometry(body, { general, dates, logic }, scale);
     body->resize(qRound(designWidth * scale), qRound(designHeight * scale));
     placeOverTree();
-    if (m_mainWindow) {
-        if (QTreeWidget* tree = m_mainWindow->categoryTree())
-            tree->installEventFilter(this);
-    }
+    if (m_mainWindow)
+        connect(m_mainWindow, &MainWindow::treeAreaChanged, this, &CombinedQueryPanel::placeOverTree);
 }
 
 void CombinedQueryPanel::placeOverTree()
@@ -248,27 +245,18 @@ void CombinedQueryPanel::placeOverTree()
     int width = qRound(designWidth * scale);
     int height = qRound(designHeight * scale);
     QPoint place(designLeft, 0);
-    if (const MainWindow* main = m_mainWindow) {
-        if (const QTreeWidget* tree = main->categoryTree()) {
-            if (tree->width() >= width)
-                width = tree->width();
-            const QWidget* keywordFrame = main->keywordBox() ? main->keywordBox()->parentWidget() : nullptr;
-            height = tree->height() + (keywordFrame ? keywordFrame->height() : 0) + 4;
-            if (parentWidget())
-                place = tree->mapTo(parentWidget(), QPoint(0, 0));
-        }
+    if (m_mainWindow) {
+        const QRect area = m_mainWindow->treeArea();
+        if (area.width() >= width)
+            width = area.width();
+        height = area.height() + 4;
+        if (parentWidget())
+            place = parentWidget()->mapFrom(m_mainWindow, area.topLeft());
     }
     setFixedSize(width, height);
     move(place);
     m_caption->setFixedWidth(width - 4);
     m_close->move(width - 4 - m_close->width() - 2, 1);
-}
-
-bool CombinedQueryPanel::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
-        placeOverTree();
-    return QFrame::eventFilter(watched, event);
 }
 
 QComboBox* CombinedQueryPanel::fieldBox(int row) const

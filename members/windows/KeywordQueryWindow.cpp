@@ -7,10 +7,6 @@
 #include "members/logic/MemberQueries.h"
 #include "members/windows/MainWindow.h"
 
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTreeWidget>
-
 bool runMemberQuery(MainWindow* main, const std::function<records::RecordFilter(QString* damage)>& makeFilter,
     const QString& caption, bool expandRoot)
 {
@@ -29,10 +25,8 @@ bool runMemberQuery(MainWindow* main, const std::function<records::RecordFilter(
         ui::messageBox(QStringLiteral("查询失败：%1").arg(error), ui::messageflags::Error, QStringLiteral("错误"));
         return false;
     }
-    if (expandRoot) {
-        if (QTreeWidget* tree = main->categoryTree(); tree && tree->topLevelItem(0))
-            tree->topLevelItem(0)->setExpanded(true);
-    }
+    if (expandRoot)
+        main->expandTreeRoot();
     return shown;
 }
 
@@ -45,14 +39,7 @@ bool runKeywordQuery(MainWindow* mainWindow, const QString& keyword)
 
 void connectKeywordPanel(MainWindow* mainWindow)
 {
-    QLineEdit* box = mainWindow->keywordBox();
-    QPushButton* button = mainWindow->keywordButton();
-    const auto run = [mainWindow, box] {
-        runKeywordQuery(mainWindow, box->text());
-        box->clear();
-    };
-    QObject::connect(box, &QLineEdit::returnPressed, box, run);
-    QObject::connect(button, &QPushButton::clicked, box, run);
+    mainWindow->connectKeywordQuery([mainWindow](const QString& keyword) { runKeywordQuery(mainWindow, keyword); });
 }
 
 KeywordQueryWindow::KeywordQueryWindow(MainWindow* mainWindow)

@@ -210,7 +210,7 @@ void printChosenFields(MainWindow* mainWindow)
 {
     ProgramState& state = programState();
     {
-        PrintFieldsWindow window(mainWindow, mainWindow ? mainWindow->categoryTree() : nullptr);
+        PrintFieldsWindow window(mainWindow);
         ui::loadDialog(window);
     }
     if (state.printFieldsChosen != 1)

@@ -20,6 +20,7 @@
 #include "members/windows/CategoryTree.h"
 #include "members/windows/CommandActions.h"
 #include "members/windows/ExitProcedure.h"
+#include "members/windows/ListPrinting.h"
 #include "members/windows/Launchers.h"
 #include "members/windows/MemberListView.h"
 
@@ -38,6 +39,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -190,6 +192,7 @@ void MainWindow::Private::buildControls()
     // As wide as its widest value, so that the tree scrolls sideways to a value wider than itself.
     tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     tree->header()->setStretchLastSection(false);
+    tree->installEventFilter(q);
 
     splitter = new SplitterBar(canvas);
     splitter->setObjectName(QStringLiteral("分隔条1"));
@@ -197,6 +200,7 @@ void MainWindow::Private::buildControls()
 
     listView = new MemberListView(canvas, [this](const QString& error) { reportDamage(error); });
     list = listView->list();
+    QObject::connect(list, &QTreeWidget::itemClicked, q, &MainWindow::memberClicked);
     QObject::connect(list, &QTreeWidget::itemDoubleClicked, q, [this] { commands->run(Command::MemberCard); });
     QObject::connect(list, &QWidget::customContextMenuRequested, q, [this] { commands->run(Command::MemberCard); });
 
@@ -525,6 +529,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == d->canvas && event->type() == QEvent::Resize)
         d->relayout();
+    if (watched == d->tree && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        emit treeAreaChanged();
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -645,6 +651,32 @@ int MainWindow::cardNumberColumn() const
     return d->listView->cardNumberColumn();
 }
 
+QRect MainWindow::treeArea() const
+{
+    return { d->tree->mapTo(this, QPoint(0, 0)), QSize(d->tree->width(), d->tree->height() + d->keywordPanel->height()) };
+}
+
+void MainWindow::expandTreeRoot()
+{
+    if (QTreeWidgetItem* root = d->tree->topLevelItem(0))
+        root->setExpanded(true);
+}
+
+listprinting::PrintSource MainWindow::printSource() const
+{
+    return listprinting::currentPrintSource(d->tree);
+}
+
+void MainWindow::connectKeywordQuery(std::function<void(const QString& keyword)> query)
+{
+    const auto run = [this, query = std::move(query)] {
+        query(d->keywordBox->text());
+        d->keywordBox->clear();
+    };
+    connect(d->keywordBox, &QLineEdit::returnPressed, d->keywordBox, run);
+    connect(d->keywordButton, &QPushButton::clicked, d->keywordBox, run);
+}
+
 QTreeWidget* MainWindow::categoryTree() const
 {
     return d->tree;
@@ -673,6 +705,13 @@ QAction* MainWindow::toolbarAction(const QString& caption) const
 QAction* MainWindow::menuAction(const QString& caption) const
 {
     return d->commands->menuAction(caption);
+}
+
+std::optional<QPoint> MainWindow::memberListFreeCorner() const
+{
+    const QPoint pager = d->listView->scrollBar()->mapToGlobal(QPoint(0, 0));
+    const int listBottom = d->list->mapToGlobal(QPoint(0, d->list->height())).y();
+    return QPoint(pager.x(), listBottom - d->list->horizontalScrollBar()->sizeHint().height());
 }
 
 interfacestyle::StyleTargets MainWindow::styleTargets() const

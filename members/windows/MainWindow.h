@@ -4,6 +4,7 @@
 #include "foundation/logic/MainWindowHost.h"
 #include "members/logic/MainWindowCommands.h"
 #include "members/logic/MemberListCursor.h"
+#include "members/logic/PrintTable.h"
 
 #include <QMainWindow>
 
@@ -63,22 +64,37 @@ public:
     void rebuildCategoryTree() override;
     void applyInterfaceStyle() override;
     interfacestyle::StyleTargets styleTargets() const override;
+    std::optional<QPoint> memberListFreeCorner() const override;
 
     // Shows a query result: 数据库 into 打印预备库 by `filter`, that into 查询库 with the display fields,
     // the labels "<caption>" and the count, the list refilled, listShowsQueryResult := 1. When a copy fails
     // the labels, the list and the flag stay as they were and `error` says why.
     bool showQueryResult(const records::RecordFilter& filter, const QString& caption, QString* error = nullptr);
 
-    // Controls other windows read and write directly.
-    QTreeWidget* categoryTree() const; // 树型框1
-    QLabel* filterLabel() const; // 标签0
-    QLabel* countLabel() const; // 标签1
-    QToolBar* mainToolBar() const; // 工具条1
+    // The place of the category tree and of the keyword panel under it, which the combined query panel
+    // covers: the tree's top left in this window, its width, and the height of the tree and the keyword
+    // panel together. treeAreaChanged() tells when the tree moves or is resized.
+    QRect treeArea() const;
+    // Opens the tree's root 全部会员, so that its categories show.
+    void expandTreeRoot();
+    // The members the toolbar's 打印 prints: the query result while the list shows one, else those of the
+    // tree's item (the root: all; a value: those with it; a category node or no item: none).
+    listprinting::PrintSource printSource() const;
+    // The keyword panel: its button 超级按钮1, and Return in its box 编辑框1, run `query` on the typed
+    // keyword, then empty the box.
+    void connectKeywordQuery(std::function<void(const QString& keyword)> query);
+
     // The toolbar button or menu item with this caption (as the menus and toolbar name them), or null.
     QAction* toolbarAction(const QString& caption) const;
     QAction* menuAction(const QString& caption) const;
 
-    // The member list 超级列表框1 and the keyword panel's box 编辑框1 and button 超级按钮1.
+    // The controls themselves, for the tests that click and read them; the other windows use the
+    // operations above. The category tree 树型框1, the labels 标签0 (the filter) and 标签1 (the count), the
+    // toolbar 工具条1, the member list 超级列表框1, the keyword panel's box 编辑框1 and button 超级按钮1.
+    QTreeWidget* categoryTree() const;
+    QLabel* filterLabel() const;
+    QLabel* countLabel() const;
+    QToolBar* mainToolBar() const;
     QTreeWidget* memberList() const;
     QLineEdit* keywordBox() const;
     QPushButton* keywordButton() const;
@@ -105,6 +121,12 @@ public:
     void editCategoryList(const QString& category) override;
     // The diary: behind its password window when 记事本密码 of 基本设置 is "真".
     void openDiary();
+
+signals:
+    // A click on a row of the member list (the batch deletion takes the clicked member).
+    void memberClicked();
+    // The category tree moved or changed its size (see treeArea).
+    void treeAreaChanged();
 
 protected:
     bool event(QEvent* event) override;

@@ -5,13 +5,14 @@
 #include "common/ui/MessageBox.h"
 #include "foundation/logic/ProgramState.h"
 #include "members/windows/ListPrinting.h"
+#include "members/windows/MainWindow.h"
 
 #include <QPushButton>
 
-PrintFieldsWindow::PrintFieldsWindow(QWidget* parent, QTreeWidget* tree)
-    : FieldChoiceWindow(
-        QStringLiteral("PrintFieldsWindow"), QStringLiteral("选择打印字段"), QStringLiteral("选择打印字段"), parent)
-    , m_tree(tree)
+PrintFieldsWindow::PrintFieldsWindow(MainWindow* mainWindow)
+    : FieldChoiceWindow(QStringLiteral("PrintFieldsWindow"), QStringLiteral("选择打印字段"),
+        QStringLiteral("选择打印字段"), mainWindow)
+    , m_mainWindow(mainWindow)
 {
     connect(confirmButton(), &QPushButton::clicked, this, &PrintFieldsWindow::buildPrintTable);
 }
@@ -25,7 +26,8 @@ void PrintFieldsWindow::buildPrintTable()
     {
         const ui::BusyCursor busy;
         built = listprinting::buildPrintTable(
-            listprinting::currentPrintSource(m_tree), state.chosenPrintFieldNames, &error);
+            m_mainWindow ? m_mainWindow->printSource() : listprinting::currentPrintSource(nullptr),
+            state.chosenPrintFieldNames, &error);
     }
     if (!built) {
         ui::messageBox(

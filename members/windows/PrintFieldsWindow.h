@@ -2,7 +2,7 @@
 
 #include "members/windows/FieldChoiceWindow.h"
 
-class QTreeWidget;
+class MainWindow;
 
 // 选择打印字段: the fields the toolbar's 打印 prints. It opens with the list's columns ticked; its 确定
 // writes 打印库 from the members the list shows, with the ticked fields, and sets printFieldsChosen;
@@ -11,14 +11,14 @@ class PrintFieldsWindow : public FieldChoiceWindow
 {
     Q_OBJECT
 public:
-    // `tree` is the main window's category tree, whose item says which members print when the list
-    // shows no query result (none: the field names only).
-    explicit PrintFieldsWindow(QWidget* parent = nullptr, QTreeWidget* tree = nullptr);
+    // Over `mainWindow`, whose printSource() says which members print (none: the query result while the
+    // list shows one, else the field names only).
+    explicit PrintFieldsWindow(MainWindow* mainWindow);
 
     void done(int result) override;
 
 private:
     void buildPrintTable();
 
-    QTreeWidget* m_tree;
+    MainWindow* m_mainWindow;
 };

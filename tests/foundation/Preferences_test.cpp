@@ -877,7 +877,7 @@ TEST_F(BirthdayWindow, ShowsTheReminderTable)
         ASSERT_TRUE(table.addRecord({ Value("A0012"), Value("林晓雯"), Value("1990-06-03") }));
         ASSERT_TRUE(table.addRecord({ Value("B0107"), Value("周  锐"), Value("1985-06-05") }));
     }
-    BirthdayReminderWindow window;
+    BirthdayReminderWindow window(nullptr);
     window.show();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("会员生日提醒"));
     auto* grid = child<GridWidget>(window, QStringLiteral("表格1"));
@@ -899,7 +899,7 @@ TEST_F(BirthdayWindow, ShowsTheReminderTable)
 
 TEST_F(BirthdayWindow, WithoutTableShowsAnEmptyGrid)
 {
-    BirthdayReminderWindow window;
+    BirthdayReminderWindow window(nullptr);
     window.show();
     EXPECT_EQ(window.grid()->sheet().sheetRowCount(), 0);
     EXPECT_TRUE(ui::testing::shownMessages().isEmpty());
