@@ -29,7 +29,9 @@ using benchmembers::benchDirectory;
 
 const QList<int> sheetPositions { 1, 2, 3, 4, 5, 17, 19, 21 };
 
-// The rows of the full worksheet: a header row and 65 534 generated members with eight columns.
+// The rows of the full worksheet: a header row and 65 534 generated members with eight columns. A few
+// rows are left out by the import's checks: every 1000th repeats the card number of the row before, the
+// 500th of each thousand has none, the 250th of each five thousand only white space, and row 30 000 is empty.
 const QList<QStringList>& fullRows()
 {
     static QList<QStringList> rows;
@@ -39,12 +41,21 @@ const QList<QStringList>& fullRows()
     for (int p : sheetPositions)
         header << member::fieldName(p);
     rows << header;
+    const int card = int(sheetPositions.indexOf(member::cardNumberPosition));
     std::mt19937 rng(65535);
     for (int i = 1; i < 65535; ++i) {
         const QList<records::Value> member = benchmembers::generatedMember(rng, i);
         QStringList row;
         for (int p : sheetPositions)
             row << member[p - 1].text();
+        if (i % 1000 == 0)
+            row[card] = rows.last()[card];
+        else if (i % 1000 == 500)
+            row[card].clear();
+        else if (i % 5000 == 250)
+            row[card] = QStringLiteral(" \u3000 ");
+        if (i == 30000)
+            row = QStringList(row.size(), QString());
         rows << row;
     }
     return rows;
