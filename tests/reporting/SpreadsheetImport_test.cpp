@@ -394,6 +394,11 @@ TEST_F(ImportWindow, Above32767DataRowsTheProgressBarCountsTensOfRows)
 
 TEST_F(ImportWindow, ADiskFillingUpInTheMiddleOfTheImportLeavesTheMemberTableAsItWasAndSaysWhyOnce)
 {
+    const QString disk = data.file(QStringLiteral("小盘"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    SizeLimitedFolder small(disk, 1024 * 1024);
+    if (!small.active())
+        GTEST_SKIP() << "a size-limited file system cannot be mounted here (mounting needs the superuser)";
     addMembers({ QStringLiteral("9999") });
     // Rows of long addresses, far more than SQLite's page cache holds: they go to the table's file while the
     // import runs, onto a file system with room for a part of them only.
@@ -401,11 +406,6 @@ TEST_F(ImportWindow, ADiskFillingUpInTheMiddleOfTheImportLeavesTheMemberTableAsI
     for (int i = 1; i <= 20000; ++i)
         rows << QStringList { QString::number(i), QStringLiteral("北京市朝阳区建国路%1号院").arg(i).repeated(6) };
     ASSERT_TRUE(tinyworkbook::write(data.file("big.xls"), rows));
-    const QString disk = data.file(QStringLiteral("小盘"));
-    ASSERT_TRUE(QDir().mkpath(disk));
-    SizeLimitedFolder small(disk, 1024 * 1024);
-    if (!small.active())
-        GTEST_SKIP() << "a size-limited file system cannot be mounted here (mounting needs the superuser)";
     for (const char* ext : { ".edb", ".edt" })
         ASSERT_TRUE(QFile::copy(datastore::dataPath(datastore::memberTable) + QLatin1String(ext),
             disk + QLatin1Char('/') + datastore::memberTable + QLatin1String(ext)));
