@@ -1,6 +1,5 @@
 #include "app/CommandWiring.h"
 #include "common/ui/Application.h"
-#include "common/ui/MessageBox.h"
 #include "common/ui/WindowLoader.h"
 #include "foundation/logic/Installer.h"
 #include "foundation/logic/ProgramState.h"
@@ -55,8 +54,6 @@ int main(int argc, char** argv)
     programState().createArrays();
     qAddPostRoutine(releaseProgramState);
     initCalendarTables();
-    setLunarMessageShower(
-        [](const QString& text, int flags, const QString& title) { ui::messageBox(text, flags, title); });
 
     // A restore killed during its swap must not leave the program working on half-restored data.
     recoverAndReportInterruptedRestore();

@@ -182,16 +182,33 @@ TEST_F(CalendarWindowTest, TheFirstLineIsTheLunarCaptionAndTheRangeEndsAtTheTabl
 
 TEST_F(CalendarWindowTest, TheYearCheckShowsItsMessageThroughTheMessageBox)
 {
-    setLunarMessageShower(
-        [](const QString& text, int flags, const QString& title) { ui::messageBox(text, flags, title); });
     ui::testing::setNextMessageAnswer(ui::answers::Ok);
     EXPECT_EQ(lunarCaption(1880, 12, 31, 0), QStringLiteral("1881-2060"));
-    setLunarMessageShower({});
     const auto shown = ui::testing::shownMessages();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].text, QStringLiteral("请输入正确日期：\r1881年----2060年"));
     EXPECT_EQ(shown[0].title, QStringLiteral("数据出错"));
     EXPECT_EQ(shown[0].flags, 0);
+}
+
+TEST_F(CalendarWindowTest, CaptionShowsTheYearCheckOncePerCall)
+{
+    EXPECT_EQ(lunarCaption(2006, 1, 29, 0), "2006年  戌狗年 正月 初一 子时");
+    EXPECT_TRUE(ui::testing::shownMessages().isEmpty());
+
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    EXPECT_EQ(lunarCaption(2061, 3, 1, 0), "1881-2060");
+    auto shown = ui::testing::shownMessages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].text, QStringLiteral("请输入正确日期：") + QChar(13) + QStringLiteral("1881年----2060年"));
+    EXPECT_EQ(shown[0].flags, 0);
+    EXPECT_EQ(shown[0].title, QStringLiteral("数据出错"));
+
+    EXPECT_EQ(lunarCaption(1881, 1, 29, 0), "1881-2060");
+    EXPECT_EQ(ui::testing::shownMessages().size(), 1);
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    lunarCaption(1880, 1, 1, 0);
+    EXPECT_EQ(ui::testing::shownMessages().size(), 2);
 }
 
 TEST_F(CalendarWindowTest, TheSecondTabShowsTheCalendarTextAndAMissingFileLeavesItEmpty)

@@ -24,11 +24,7 @@ protected:
         programState().createArrays();
         initCalendarTables();
     }
-    void TearDown() override
-    {
-        setLunarMessageShower({});
-        programState().release();
-    }
+    void TearDown() override { programState().release(); }
 };
 
 QDate dateOfRow(const QString& row)
@@ -336,27 +332,6 @@ TEST_F(LunarCalendarTest, Captions)
     }
 }
 
-TEST_F(LunarCalendarTest, CaptionShowsTheYearCheckOncePerCall)
-{
-    std::vector<std::tuple<QString, int, QString>> shown;
-    setLunarMessageShower(
-        [&shown](const QString& text, int flags, const QString& title) { shown.emplace_back(text, flags, title); });
-
-    EXPECT_EQ(lunarCaption(2006, 1, 29, 0), "2006年  戌狗年 正月 初一 子时");
-    EXPECT_TRUE(shown.empty());
-
-    EXPECT_EQ(lunarCaption(2061, 3, 1, 0), "1881-2060");
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(
-        std::get<0>(shown[0]), QStringLiteral("请输入正确日期：") + QChar(13) + QStringLiteral("1881年----2060年"));
-    EXPECT_EQ(std::get<1>(shown[0]), 0);
-    EXPECT_EQ(std::get<2>(shown[0]), "数据出错");
-
-    EXPECT_EQ(lunarCaption(1881, 1, 29, 0), "1881-2060");
-    EXPECT_EQ(shown.size(), 1u);
-    lunarCaption(1880, 1, 1, 0);
-    EXPECT_EQ(shown.size(), 2u);
-}
 
 // ICU's Chinese calendar is an independent reckoning (UTC+8 for all years, with approximate sun and moon
 // positions). It agrees with the table on every day of 1881-01-30 to 2060-12-31 except in the months below

@@ -134,12 +134,6 @@ QString dayName(int day)
     return QStringLiteral("廿") + digit;
 }
 
-LunarMessageShower& messageShower()
-{
-    static LunarMessageShower shower;
-    return shower;
-}
-
 } // namespace
 
 void initCalendarTables()
@@ -276,17 +270,4 @@ LunarCaptionResult lunarCaptionOf(int year, int month, int day, int hour)
     result.caption = QString::number(lunar->lunarYear) + QStringLiteral("年 ") + lunarDateText(*lunar)
         + hourBranch(hour) + QStringLiteral("时");
     return result;
-}
-
-QString lunarCaption(int year, int month, int day, int hour)
-{
-    const LunarCaptionResult result = lunarCaptionOf(year, month, day, hour);
-    if (!result.yearCheckMessage.isEmpty() && messageShower())
-        messageShower()(result.yearCheckMessage, lunarYearCheckFlags, lunarYearCheckTitle);
-    return result.caption;
-}
-
-void setLunarMessageShower(LunarMessageShower shower)
-{
-    messageShower() = std::move(shower);
 }

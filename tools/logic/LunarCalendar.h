@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 // The Chinese lunar calendar of the lunar years 1881 to 2060: the four program-wide tables and the
@@ -38,7 +37,7 @@ QString lunarDateText(const LunarDate& date);
 // The branch of the double hour that `hour` lies in: 子 for 23 and 0 (and any hour outside 1 to 22).
 QString hourBranch(int hour);
 
-// What lunarCaption shows and answers, without showing anything.
+// What the calendar window's lunar caption shows and answers, without showing anything.
 struct LunarCaptionResult
 {
     QString caption; // what the calendar window shows behind "农历："
@@ -52,11 +51,3 @@ inline constexpr int lunarYearCheckFlags = 0;
 // The caption of a Gregorian date and hour: "1881年  光绪七年 巳蛇年 正月 初一 子时", or "1881-2060" for a
 // date outside the table; for a year outside 1881 to 2060 also the year-check message.
 LunarCaptionResult lunarCaptionOf(int year, int month, int day, int hour);
-
-// lunarCaptionOf(), showing its year-check message (once per call) through the shower set below.
-QString lunarCaption(int year, int month, int day, int hour);
-
-// How lunarCaption shows its year-check message: the application points this at its message box. Without
-// a shower the message is not shown.
-using LunarMessageShower = std::function<void(const QString& text, int flags, const QString& title)>;
-void setLunarMessageShower(LunarMessageShower shower);

@@ -1,6 +1,7 @@
 #include "tools/windows/CalendarWindow.h"
 
 #include "common/text/TextFile.h"
+#include "common/ui/MessageBox.h"
 #include "foundation/logic/DataStore.h"
 #include "tools/logic/CalendarDayTexts.h"
 #include "tools/logic/LunarCalendar.h"
@@ -125,4 +126,12 @@ void CalendarWindow::loadCalendarText()
     // A missing or unreadable file leaves the tab empty; the calendar itself does not need it.
     const textfile::ReadResult read = textfile::readText(datastore::dataPath(QStringLiteral("历法常识.txt")));
     m_text->setPlainText(read.ok ? read.text : QString());
+}
+
+QString lunarCaption(int year, int month, int day, int hour)
+{
+    const LunarCaptionResult result = lunarCaptionOf(year, month, day, hour);
+    if (!result.yearCheckMessage.isEmpty())
+        ui::messageBox(result.yearCheckMessage, lunarYearCheckFlags, lunarYearCheckTitle);
+    return result.caption;
 }

@@ -33,3 +33,6 @@ private:
     QLabel* m_dayNamesLabel; // 标签2
     QPlainTextEdit* m_text; // 编辑框1
 };
+
+// The caption of lunarCaptionOf(), showing its year-check message (once per call) in a message box.
+QString lunarCaption(int year, int month, int day, int hour);
