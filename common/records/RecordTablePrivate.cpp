@@ -97,15 +97,24 @@ bool RecordTable::Private::openFiles(const QString& tablePath, const QString& pa
     const QString file = edbPath(path);
     // A writer may put a new table in place while this one opens: open what is then in place.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        QFile f(file);
-        if (!f.exists())
+        if (!QFileInfo::exists(file))
             return fail(QStringLiteral("表文件不存在：%1").arg(file));
-        if (!f.open(QIODevice::ReadOnly))
-            return fail(QStringLiteral("无法读取表文件：%1").arg(file));
-        const QByteArray head = f.read(16);
-        f.close();
         fileIdentity = storage::fileIdentity(file);
+        // Opened for writing even when only read, so that copies can attach their new files to it; a file the
+        // system keeps read-only is opened read-only by SQLite itself. (Creating is allowed for the new files a
+        // copy attaches; the record file is there.) Its first bytes are read through the connection: a
+        // descriptor of our own, once closed, would drop the locks that other connections of this program hold
+        // on the file.
+        QByteArray head;
+        if (sqlite3_open_v2(
+                QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+                != SQLITE_OK
+            || !readThroughHandle(db, "main", 16, &head)) {
+            closeDb();
+            return fail(QStringLiteral("无法读取表文件：%1").arg(file));
+        }
         if (isEncryptedTableFile(head)) {
+            closeDb();
             if (password.isEmpty())
                 return fail(QStringLiteral("该表有密码保护：%1").arg(file));
             QByteArray plain;
@@ -127,19 +136,11 @@ bool RecordTable::Private::openFiles(const QString& tablePath, const QString& pa
             key = k;
             readOnly = !QFileInfo(file).isWritable();
         } else {
-            if (!head.startsWith(sqliteMagic))
-                return fail(QStringLiteral("不是本程序的表文件，或表文件已损坏：%1").arg(file));
-            readOnly = !QFileInfo(file).isWritable() || !QFileInfo(QFileInfo(file).path()).isWritable();
-            // Opened for writing even when only read, so that copies can attach their new files to it; a
-            // file the system keeps read-only is opened read-only by SQLite itself. (Creating is allowed for the
-            // new files a copy attaches; the record file is there.)
-            if (sqlite3_open_v2(
-                    QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
-                != SQLITE_OK) {
-                const QString e = sqliteError(db);
+            if (!head.startsWith(sqliteMagic)) {
                 closeDb();
-                return fail(QStringLiteral("无法打开表 %1：%2").arg(file, e));
+                return fail(QStringLiteral("不是本程序的表文件，或表文件已损坏：%1").arg(file));
             }
+            readOnly = !QFileInfo(file).isWritable() || !QFileInfo(QFileInfo(file).path()).isWritable();
             configure(db);
         }
         sqlfunctions::registerAll(db);

@@ -24,10 +24,12 @@ quint32 bigEndian(const QByteArray& bytes, int at, int size)
 // interrupted transfer.
 QString lengthDamage(const QString& file)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    // Read through the engine: a descriptor of our own, once closed, would drop the locks that the table's
+    // connections in this program hold on the file.
+    QByteArray header;
+    qint64 size = 0;
+    if (!storage::readFileStart(file, 100, &header, &size))
         return QStringLiteral("无法读取文件 %1").arg(file);
-    const QByteArray header = f.read(100);
     if (header.size() < 100 || !header.startsWith(storage::sqliteMagic))
         return QStringLiteral("文件 %1 不是表文件，或表文件已损坏").arg(file);
     const quint32 rawPageSize = bigEndian(header, 16, 2);
@@ -37,12 +39,9 @@ QString lengthDamage(const QString& file)
     const bool countValid = pages > 0 && bigEndian(header, 92, 4) == bigEndian(header, 24, 4);
     if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
         return QStringLiteral("文件 %1 的文件头已损坏").arg(file);
-    if (countValid && f.size() < pageSize * pages)
-        return QStringLiteral("文件 %1 不完整（应有 %2 字节，只有 %3 字节）")
-            .arg(file)
-            .arg(pageSize * pages)
-            .arg(f.size());
-    if (f.size() % pageSize != 0)
+    if (countValid && size < pageSize * pages)
+        return QStringLiteral("文件 %1 不完整（应有 %2 字节，只有 %3 字节）").arg(file).arg(pageSize * pages).arg(size);
+    if (size % pageSize != 0)
         return QStringLiteral("文件 %1 不完整（长度不是整页）").arg(file);
     return {};
 }

@@ -1,6 +1,7 @@
 #include "common/records/TableCrypto.h"
 
 #include "common/export/ExportFile.h"
+#include "common/records/TableStorage.h"
 
 #include <QFile>
 
@@ -307,12 +308,11 @@ bool isEncryptedTableFile(const QByteArray& head)
 bool readEncryptedTableFile(
     const QString& file, const QString& password, QByteArray* plain, TableKey* key, QString* error)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
+    QByteArray all;
+    if (!storage::readFileStart(file, -1, &all)) {
         *error = QStringLiteral("无法读取表文件：%1").arg(file);
         return false;
     }
-    const QByteArray all = f.readAll();
     const int header = int(magic.size()) + 1 + crypto_pwhash_SALTBYTES + crypto_secretbox_NONCEBYTES;
     if (!all.startsWith(magic) || all.size() < header + int(crypto_secretbox_MACBYTES)
         || all[magic.size()] != version) {

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include <algorithm>
+#include <limits>
 
 namespace records {
 
@@ -61,6 +62,35 @@ FileIdentity fileIdentity(const QString& path)
 bool replaceFile(const QString& from, const QString& to)
 {
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+bool readThroughHandle(sqlite3* db, const char* schema, qint64 length, QByteArray* bytes, qint64* size)
+{
+    sqlite3_file* file = nullptr;
+    sqlite3_int64 fileSize = 0;
+    if (!db || sqlite3_file_control(db, schema, SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+        || !file->pMethods || file->pMethods->xFileSize(file, &fileSize) != SQLITE_OK)
+        return false;
+    const qint64 n = length < 0 ? fileSize : std::min<qint64>(length, fileSize);
+    if (n > std::numeric_limits<int>::max())
+        return false;
+    QByteArray out(n, Qt::Uninitialized);
+    if (n > 0 && file->pMethods->xRead(file, out.data(), int(n), 0) != SQLITE_OK)
+        return false;
+    *bytes = std::move(out);
+    if (size)
+        *size = fileSize;
+    return true;
+}
+
+bool readFileStart(const QString& file, qint64 length, QByteArray* bytes, qint64* size)
+{
+    sqlite3* db = nullptr;
+    // Opening reads nothing of the file: any file opens, and no journal is looked at.
+    const bool ok = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && readThroughHandle(db, "main", length, bytes, size);
+    sqlite3_close_v2(db);
+    return ok;
 }
 
 QString previousEdtPath(const QString& path)

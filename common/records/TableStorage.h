@@ -37,6 +37,16 @@ struct FileIdentity
 FileIdentity fileIdentity(const QString& path);
 // Moves `from` to `to`, replacing `to` in one step.
 bool replaceFile(const QString& from, const QString& to);
+// The first `length` bytes of the file open as `schema` on `db` (all of it for a negative length; fewer for a
+// shorter file) and the file's size, read through the connection's own file handle. False when it cannot
+// be read.
+bool readThroughHandle(sqlite3* db, const char* schema, qint64 length, QByteArray* bytes, qint64* size = nullptr);
+// The same of `file`, read through a connection of the engine of its own that is closed again. Table files are
+// never read through a descriptor of this program's own: on Linux, closing any descriptor of a file drops
+// every lock this process holds on that file, the engine's connections' included, so another program could
+// then write while one of them believes it holds the file; the engine keeps its descriptors open until its
+// last lock on the file is given back.
+bool readFileStart(const QString& file, qint64 length, QByteArray* bytes, qint64* size = nullptr);
 
 QString edbPath(const QString& path);
 QString edtPath(const QString& path);

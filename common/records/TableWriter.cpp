@@ -25,8 +25,8 @@ using errortext::fail;
 
 bool isSqliteFile(const QString& file)
 {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) && f.read(16).startsWith(sqliteMagic);
+    QByteArray head;
+    return readFileStart(file, 16, &head) && head.startsWith(sqliteMagic);
 }
 
 QString newToken()

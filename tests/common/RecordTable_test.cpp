@@ -2,6 +2,7 @@
 
 #include "common/DateTime.h"
 #include "common/records/SqlFunctions.h"
+#include "common/records/TableCheck.h"
 #include "common/text/Gb18030.h"
 #include "tests/common/SizeLimitedFolder.h"
 #include "tests/support/TestSupport.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <sqlite3.h>
 
@@ -631,6 +633,49 @@ TEST(RecordTable, TwoOpenersSeeEachOthersWrites)
     ASSERT_TRUE(u.copyRecordsTo(dir.file("t")));
     EXPECT_EQ(b.recordCount(), 1);
     EXPECT_EQ(b.fieldName(1), QStringLiteral("a"));
+}
+
+// Whether another program could start writing `file` now: the sqlite3 shell asks for the write lock at once,
+// without waiting.
+bool anotherProgramCanWrite(const QString& sqlite3Shell, const QString& file)
+{
+    QProcess shell;
+    shell.start(sqlite3Shell, { file, QStringLiteral("BEGIN IMMEDIATE;") });
+    EXPECT_TRUE(shell.waitForFinished(30000));
+    EXPECT_EQ(shell.exitStatus(), QProcess::NormalExit);
+    return shell.exitCode() == 0;
+}
+
+// While one connection of this program writes a table, opening the table again or checking it for damage
+// keeps the writer's locks: another program (版式台 shares the data directory) cannot write at the same time.
+TEST(RecordTable, OpeningOrCheckingATableKeepsTheLocksOfItsWriter)
+{
+    const QString sqlite3Shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (sqlite3Shell.isEmpty())
+        GTEST_SKIP() << "the sqlite3 shell is not installed";
+    const std::pair<const char*, std::function<void(const QString&)>> readers[] = {
+        { "open", [](const QString& path) {
+             RecordTable again;
+             EXPECT_TRUE(again.open(path)) << again.errorString().toStdString();
+         } },
+        { "damage check", [](const QString& path) { EXPECT_EQ(damageOfTableFiles(path), QString()); } },
+    };
+    for (const auto& [name, read] : readers) {
+        SCOPED_TRACE(name);
+        ScopedDataDirectory dir;
+        makeSample(dir.file("t"), 3);
+        RecordTable writer;
+        ASSERT_TRUE(writer.open(dir.file("t")));
+        ASSERT_TRUE(writer.beginTransaction());
+        ASSERT_TRUE(writer.addRecord({ Value::integer(4), Value(QStringLiteral("r4")), Value::memo(QStringLiteral("备注")) }));
+        ASSERT_FALSE(anotherProgramCanWrite(sqlite3Shell, dir.file("t.edb")));
+        read(dir.file("t"));
+        EXPECT_FALSE(anotherProgramCanWrite(sqlite3Shell, dir.file("t.edb")));
+        EXPECT_FALSE(anotherProgramCanWrite(sqlite3Shell, dir.file("t.edt")));
+        ASSERT_TRUE(writer.commitTransaction());
+        EXPECT_TRUE(anotherProgramCanWrite(sqlite3Shell, dir.file("t.edb")));
+        EXPECT_EQ(numbers(dir.file("t")), (QList<qint64> { 1, 2, 3, 4 }));
+    }
 }
 
 // A child process starts a bulk write and is killed in the middle of it; the tables must be whole.
