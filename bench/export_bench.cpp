@@ -155,7 +155,7 @@ void BM_TextCsvOfKeptTable(benchmark::State& state)
         return result.ok;
     });
 }
-BENCHMARK(BM_TextCsvOfKeptTable)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextCsvOfKeptTable)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -156,6 +156,8 @@ bool writeSelection(RecordTable::Private* d, const QList<Target>& targets, const
     qint64 written = 0;
     if (byPages) {
         written = d->rids.size(); // the files were copied whole
+    } else if (where && where->sql == QLatin1String("0")) {
+        // A condition no record meets: the new tables stay empty.
     } else if (targets.size() == 1 && !writers[0]->hasMemo() && !selection.listed) {
         // One statement; the new ids follow the order of the SELECT.
         ok = run(d,
@@ -644,10 +646,7 @@ bool RecordTable::hasField(const QString& name) const
 int RecordTable::fieldPosition(const QString& name) const
 {
     d->refreshIfChanged();
-    for (int i = 0; i < d->fields.size(); ++i)
-        if (d->fields[i].name == name)
-            return i + 1;
-    return 0;
+    return d->positionOf(name);
 }
 
 FieldType RecordTable::fieldType(int position) const
@@ -1094,7 +1093,7 @@ bool RecordTable::copyRecordsToTables(const QList<CopyTarget>& targets, const Re
             std::iota(positions.begin(), positions.end(), 1);
         } else {
             for (const QString& name : target.fieldNames) {
-                const int p = fieldPosition(name);
+                const int p = d->positionOf(name);
                 if (!p)
                     return d->fail(QStringLiteral("没有字段“%1”").arg(name));
                 if (positions.contains(p))
@@ -1193,8 +1192,8 @@ bool RecordTable::appendRecordsFrom(RecordTable& other, const QString& keyField,
     // Source position for each of our fields (0: none, the field stays blank).
     QVector<int> from(d->fields.size());
     for (int i = 0; i < d->fields.size(); ++i)
-        from[i] = other.fieldPosition(d->fields[i].name);
-    const int key = keyField.isEmpty() ? 0 : fieldPosition(keyField);
+        from[i] = other.d->positionOf(d->fields[i].name);
+    const int key = keyField.isEmpty() ? 0 : d->positionOf(keyField);
     if (!keyField.isEmpty()
         && (!key || !from[key - 1] || d->fields[key - 1].type != FieldType::Text
             || other.d->fields[from[key - 1] - 1].type != FieldType::Text))

@@ -276,24 +276,33 @@ bool RecordTable::Private::attachMemo()
     return true;
 }
 
+int RecordTable::Private::positionOf(const QString& name) const
+{
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].name == name)
+            return i + 1;
+    return 0;
+}
+
 bool RecordTable::Private::verifyColumns()
 {
-    QStringList mainCols, memoCols;
-    for (int i = 0; i < fields.size(); ++i)
-        (isMemoFileType(fields[i].type) ? memoCols : mainCols) << column(i + 1);
-    auto check = [&](const char* sql, const QStringList& want) {
-        Statement s(db, sql);
-        QStringList have;
-        while (s.step() == SQLITE_ROW)
-            have << s.columnText(0);
-        for (const auto& c : want)
-            if (!have.contains(c))
-                return false;
-        return have.contains(QStringLiteral("rid"));
+    // Looked up in the schema the engine has read already; nothing is parsed.
+    const auto has = [&](const char* schema, const char* table, const QString& name) {
+        return sqlite3_table_column_metadata(
+                   db, schema, table, name.toUtf8().constData(), nullptr, nullptr, nullptr, nullptr, nullptr)
+            == SQLITE_OK;
     };
-    if (!check("SELECT name FROM pragma_table_info('records')", mainCols))
+    const auto check = [&](const char* schema, const char* table, bool memo) {
+        if (!has(schema, table, QStringLiteral("rid")))
+            return false;
+        for (int i = 0; i < fields.size(); ++i)
+            if (isMemoFileType(fields[i].type) == memo && !has(schema, table, column(i + 1)))
+                return false;
+        return true;
+    };
+    if (!check("main", "records", false))
         return fail(QStringLiteral("表文件已损坏（记录表）：%1").arg(edbPath(path)));
-    if (withMemo && !check("SELECT name FROM m.pragma_table_info('memo')", memoCols))
+    if (withMemo && !check("m", "memo", true))
         return fail(QStringLiteral("备注文件已损坏：%1").arg(edtPath(path)));
     return true;
 }

@@ -91,6 +91,8 @@ public:
     // Another connection (the other program, or another table object) may have changed or replaced the table.
     void refreshIfChanged() const;
 
+    // The position of the field `name` in the layout as last read (0: none), without looking for changes.
+    int positionOf(const QString& name) const;
     // The SQL column of field `position` in a statement over the record file r and memo file mm.
     QString columnRef(int position) const;
     QString selectColumns(const QVector<int>& positions, QVector<int>* columnOf) const;

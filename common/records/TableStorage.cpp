@@ -110,7 +110,14 @@ QString edtPath(const QString& path)
 
 QString column(int position)
 {
-    return QStringLiteral("f%1").arg(position);
+    // Asked for every column of every statement the engine builds.
+    static const QStringList names = [] {
+        QStringList out;
+        for (int i = 0; i < 256; ++i)
+            out << QLatin1Char('f') + QString::number(i);
+        return out;
+    }();
+    return position >= 0 && position < names.size() ? names[position] : QLatin1Char('f') + QString::number(position);
 }
 
 QString sqlType(FieldType type)
@@ -334,15 +341,18 @@ std::optional<quint32> changeCounter(sqlite3* db, const QString& schema)
 // layout with memo fields, whose attached database "m" is the memo file. Runs inside the caller's
 // transaction; drops what an earlier layout left there.
 bool writeSchema(sqlite3* db, const FieldDefinitions& fields, bool withMemo, QString* error, const QString& mainSchema,
-    const QString& memoSchema, const QString& memoToken)
+    const QString& memoSchema, const QString& memoToken, bool fresh)
 {
     const QString& s = mainSchema;
     const QString& ms = memoSchema;
-    QString sql = QStringLiteral("DROP TABLE IF EXISTS %1.records; DROP TABLE IF EXISTS %1.fields;"
-                                 "DROP TABLE IF EXISTS %1.meta;")
-                      .arg(s);
-    if (withMemo)
-        sql += QStringLiteral("DROP TABLE IF EXISTS %1.memo; DROP TABLE IF EXISTS %1.meta;").arg(ms);
+    QString sql;
+    if (!fresh) {
+        sql = QStringLiteral("DROP TABLE IF EXISTS %1.records; DROP TABLE IF EXISTS %1.fields;"
+                             "DROP TABLE IF EXISTS %1.meta;")
+                  .arg(s);
+        if (withMemo)
+            sql += QStringLiteral("DROP TABLE IF EXISTS %1.memo; DROP TABLE IF EXISTS %1.meta;").arg(ms);
+    }
     sql += QStringLiteral("CREATE TABLE %1.meta(k TEXT PRIMARY KEY, v TEXT);"
                           "CREATE TABLE %1.fields(pos INTEGER PRIMARY KEY, name TEXT NOT NULL, type INTEGER "
                           "NOT NULL, size INTEGER NOT NULL);")

@@ -105,9 +105,10 @@ private:
 // transaction; drops what an earlier layout left there.
 // The record file's schema goes into `mainSchema`, the memo file's into `memoSchema`; `memoToken` pairs
 // the two files (empty: none, as in tables written before pairing).
+// With `fresh`, the files are new and empty: nothing is there to drop.
 bool writeSchema(sqlite3* db, const FieldDefinitions& fields, bool withMemo, QString* error,
     const QString& mainSchema = QStringLiteral("main"), const QString& memoSchema = QStringLiteral("m"),
-    const QString& memoToken = {});
+    const QString& memoToken = {}, bool fresh = false);
 // Why a layout cannot be created, or empty.
 QString validateLayout(const FieldDefinitions& fields);
 

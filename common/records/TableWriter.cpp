@@ -23,12 +23,6 @@ namespace {
 
 using errortext::fail;
 
-bool isSqliteFile(const QString& file)
-{
-    QByteArray head;
-    return readFileStart(file, 16, &head) && head.startsWith(sqliteMagic);
-}
-
 QString newToken()
 {
     return QString::number(QRandomGenerator::global()->generate64(), 16);
@@ -54,9 +48,12 @@ bool TableWriter::lockOldTable(QString* error)
     // Holding the old record file exclusively keeps its writers out until the new table is in place; a
     // journal left there by a crashed writer is rolled back first.
     const QString edb = edbPath(m_path);
-    if (!QFileInfo::exists(edb) || !isSqliteFile(edb))
+    if (!QFileInfo::exists(edb))
         return true;
-    if (sqlite3_open_v2(QFile::encodeName(edb).constData(), &m_lock, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    // The file's first bytes are read through the connection that locks it (see readFileStart).
+    QByteArray head;
+    if (sqlite3_open_v2(QFile::encodeName(edb).constData(), &m_lock, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+        || !readThroughHandle(m_lock, "main", 16, &head) || !head.startsWith(sqliteMagic)) {
         releaseOldTable();
         return true; // not a table we can open: replaced whole
     }
@@ -213,7 +210,9 @@ bool TableWriter::adoptCopiedLayout(QString* error)
 bool TableWriter::createLayout(QString* error)
 {
     QString err;
-    if (!writeSchema(m_db, m_fields, m_withMemo, &err, m_schema, memoSchema(), m_withMemo ? newToken() : QString()))
+    // The new files were made by the attach, empty.
+    if (!writeSchema(
+            m_db, m_fields, m_withMemo, &err, m_schema, memoSchema(), m_withMemo ? newToken() : QString(), true))
         return fail(error, QStringLiteral("写入表失败：%1").arg(err));
     return writeMarks(error);
 }
