@@ -726,7 +726,9 @@ Value RecordTable::readField(int position) const
 {
     if (!d->db)
         return {};
-    d->refreshIfChanged();
+    // A routine judging records reads many fields of many records: the table is looked at once, before.
+    if (!d->judging && !d->scanStmt)
+        d->refreshIfChanged();
     return d->read(position);
 }
 
@@ -921,8 +923,10 @@ int RecordTable::countRecordsWhere(const RecordFilter& filter)
         if (s.step() == SQLITE_ROW)
             return s.columnInt(0);
     }
-    const int saved = d->pos;
     int n = 0;
+    if (d->judge(*this, filter, nullptr, &n))
+        return n;
+    const int saved = d->pos;
     d->scan(*this, filter, 1, [&] {
         ++n;
         return true;
@@ -1107,12 +1111,21 @@ bool RecordTable::copyRecordsToTables(const QList<CopyTarget>& targets, const Re
         return true;
     Selection selection;
     QVector<qint64> hits;
+    std::optional<Private::LiveJudgement> judged;
     if (!filter.isEmpty()) {
         selection.where = d->compile(filter.condition());
         if (!selection.where) {
-            if (!d->collectMatches(*this, filter, &hits))
+            // A routine decides: it judges each record inside the statements that copy them.
+            judged.emplace(d.get(), *this, filter);
+            if (judged->failed())
                 return false;
-            selection.listed = &hits;
+            if (judged->ok()) {
+                selection.where = judged->condition();
+            } else {
+                if (!d->collectMatches(*this, filter, &hits))
+                    return false;
+                selection.listed = &hits;
+            }
         }
     }
     return writeSelection(d.get(), chosen, selection);

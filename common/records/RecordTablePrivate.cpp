@@ -91,6 +91,10 @@ bool RecordTable::Private::failSql(const QString& what)
     return false;
 }
 
+// A table's connection is used by one thread, the one that opened it: SQLite needs no lock of its own for
+// each call on it (a scan calls it several times per record).
+constexpr int connectionFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+
 bool RecordTable::Private::openFiles(const QString& tablePath, const QString& password)
 {
     path = tablePath;
@@ -106,9 +110,7 @@ bool RecordTable::Private::openFiles(const QString& tablePath, const QString& pa
         // descriptor of our own, once closed, would drop the locks that other connections of this program hold
         // on the file.
         QByteArray head;
-        if (sqlite3_open_v2(
-                QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
-                != SQLITE_OK
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, connectionFlags, nullptr) != SQLITE_OK
             || !readThroughHandle(db, "main", 16, &head)) {
             closeDb();
             return fail(QStringLiteral("无法读取表文件：%1").arg(file));
@@ -122,7 +124,7 @@ bool RecordTable::Private::openFiles(const QString& tablePath, const QString& pa
             QString err;
             if (!readEncryptedTableFile(file, password, &plain, &k, &err))
                 return fail(err);
-            if (sqlite3_open(":memory:", &db) != SQLITE_OK)
+            if (sqlite3_open_v2(":memory:", &db, connectionFlags, nullptr) != SQLITE_OK)
                 return fail(QStringLiteral("无法打开数据库引擎"));
             auto* buffer = static_cast<unsigned char*>(sqlite3_malloc64(plain.size()));
             memcpy(buffer, plain.constData(), plain.size());
@@ -144,6 +146,7 @@ bool RecordTable::Private::openFiles(const QString& tablePath, const QString& pa
             configure(db);
         }
         sqlfunctions::registerAll(db);
+        registerJudging();
         if (!loadLayout() || !attachMemo() || !verifyColumns() || !loadRids()) {
             const QString e = error;
             closeDb();
@@ -325,7 +328,7 @@ bool RecordTable::Private::loadRids()
 void RecordTable::Private::refreshIfChanged() const
 {
     auto* self = const_cast<Private*>(this);
-    if (!db || encrypted || scanStmt)
+    if (!db || encrypted || scanStmt || judging)
         return;
     const qint64 currentRid = (pos >= 1 && pos <= rids.size()) ? rids[pos - 1] : -1;
     const int oldPos = pos;
@@ -407,10 +410,11 @@ Value RecordTable::Private::read(int position) const
 {
     if (position < 1 || position > fields.size())
         return {};
-    if (scanStmt && pos >= 1 && pos <= rids.size() && rids[pos - 1] == scanRid) {
+    if ((judging ? scanArgs != nullptr : scanStmt != nullptr) && pos >= 1 && pos <= rids.size()
+        && rids[pos - 1] == scanRid) {
         const int col = scanColumn[position - 1];
         if (col >= 0)
-            return columnValue(scanStmt, col, fields[position - 1].type);
+            return scanValue(col, fields[position - 1].type);
         // Read alone this once; the scan carries it from the next record on.
         scanWanted.insert(position);
         scanMissed = true;
@@ -418,6 +422,83 @@ Value RecordTable::Private::read(int position) const
     if (!loadCurrent())
         return {};
     return cached[position - 1];
+}
+
+namespace {
+
+// Eight bytes of a text as one number: two texts of the same length up to eight bytes are equal when
+// their numbers are.
+quint64 prefixOf(const char* bytes, size_t n)
+{
+    quint64 prefix = 0;
+    if (n >= sizeof prefix) {
+        memcpy(&prefix, bytes, sizeof prefix);
+    } else if (n >= 4) {
+        // The first four bytes and the last four cover a text of four to eight bytes.
+        quint32 head = 0, tail = 0;
+        memcpy(&head, bytes, sizeof head);
+        memcpy(&tail, bytes + n - sizeof tail, sizeof tail);
+        prefix = quint64(head) | quint64(tail) << 32;
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            prefix |= quint64(quint8(bytes[i])) << (8 * i);
+    }
+    return prefix;
+}
+
+} // namespace
+
+const QString& RecordTable::Private::TextCache::text(const char* bytes, size_t n)
+{
+    // After a few hundred texts, a column whose texts seldom repeat is no longer looked up.
+    const bool looked = lookups < 256 || hits * 4 >= lookups;
+    const quint64 prefix = prefixOf(bytes, n);
+    const auto matches = [&](const Entry& e) {
+        return e.size == n && e.prefix == prefix && (n <= sizeof prefix || memcmp(e.bytes.data(), bytes, n) == 0);
+    };
+    if (looked && used > 0) {
+        ++lookups;
+        // The text found last first: runs of the same text are common.
+        if (matches(entries[last])) {
+            ++hits;
+            return entries[last].text;
+        }
+        for (int i = 0; i < used; ++i) {
+            if (i != last && matches(entries[i])) {
+                ++hits;
+                last = i;
+                return entries[i].text;
+            }
+        }
+    }
+    const int i = used < capacity ? used++ : std::exchange(next, (next + 1) % capacity);
+    Entry& e = entries[i];
+    e.size = n;
+    e.prefix = prefix;
+    e.bytes.assign(bytes, n);
+    e.text = QString::fromUtf8(bytes, qsizetype(n));
+    last = i;
+    return e.text;
+}
+
+Value RecordTable::Private::scanValue(int col, FieldType type) const
+{
+    const char* p = nullptr;
+    size_t n = 0;
+    if (scanArgs) {
+        sqlite3_value* v = scanArgs[col];
+        if (sqlite3_value_type(v) != SQLITE_TEXT || col >= int(scanTexts.size()))
+            return sqlValue(v, type);
+        p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        n = size_t(sqlite3_value_bytes(v));
+    } else {
+        if (sqlite3_column_type(scanStmt, col) != SQLITE_TEXT || col >= int(scanTexts.size()))
+            return columnValue(scanStmt, col, type);
+        p = reinterpret_cast<const char*>(sqlite3_column_text(scanStmt, col));
+        n = size_t(sqlite3_column_bytes(scanStmt, col));
+    }
+    const QString& text = scanTexts[col].text(p, n);
+    return type == FieldType::Memo ? Value::memo(text) : Value(text);
 }
 
 QString RecordTable::Private::checkValue(int position, const Value& v) const
@@ -797,6 +878,7 @@ bool RecordTable::Private::scan(
             bindCondition(s.get(), *where);
         s.bindInt64(where ? int(where->binds.size()) + 1 : 1, after);
         scanStmt = s.get();
+        scanTexts.assign(size_t(sqlite3_column_count(scanStmt)), {});
         scanMissed = false;
         more = false;
         int rc;
@@ -818,6 +900,7 @@ bool RecordTable::Private::scan(
             }
         }
         scanStmt = nullptr;
+        scanTexts.clear();
         scanRid = -1;
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             ok = failSql(QStringLiteral("读取表失败（表文件可能已损坏）"));
@@ -827,6 +910,8 @@ bool RecordTable::Private::scan(
 
 bool RecordTable::Private::collectMatches(const RecordTable& table, const RecordFilter& filter, QVector<qint64>* hits)
 {
+    if (const std::optional<bool> judged = judge(table, filter, hits, nullptr))
+        return *judged;
     const int saved = pos;
     const bool ok = scan(table, filter, 1, [&] {
         *hits << rids[pos - 1];
@@ -834,6 +919,197 @@ bool RecordTable::Private::collectMatches(const RecordTable& table, const Record
     });
     pos = saved;
     return ok;
+}
+
+namespace {
+
+// md_judge(rid, field...): judges the record with the routine of the table's judgement (see Judging).
+void judgeRecord(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    auto* d = static_cast<RecordTable::Private*>(sqlite3_user_data(context));
+    RecordTable::Private::Judging* j = d->judging;
+    if (!j || argc < 1) {
+        sqlite3_result_error(context, "md_judge is called outside a judgement", -1);
+        return;
+    }
+    const qint64 rid = sqlite3_value_int64(argv[0]);
+    if (j->live && rid <= j->learned) {
+        sqlite3_result_int(context, std::binary_search(j->hits->cbegin(), j->hits->cend(), rid) ? 1 : 0);
+        return;
+    }
+    // Records come in id order: the position moves forward.
+    const QVector<qint64>& rids = d->rids;
+    const int size = int(rids.size());
+    if (j->index < size && rids[j->index] > rid)
+        j->index = int(std::lower_bound(rids.cbegin(), rids.cend(), rid) - rids.cbegin());
+    while (j->index < size && rids[j->index] < rid)
+        ++j->index;
+    if (j->index >= size || rids[j->index] != rid) {
+        sqlite3_result_int(context, 0); // added by another program since the table was read
+        return;
+    }
+    d->pos = j->index + 1;
+    d->scanRid = rid;
+    d->scanArgs = argv;
+    const bool taken = (*j->filter)(*j->table);
+    d->scanArgs = nullptr;
+    sqlite3_result_int(context, taken ? 1 : 0);
+    if (j->live)
+        return; // a field read alone goes on being read alone: the caller's statement cannot start again
+    j->after = rid;
+    if (taken) {
+        if (j->hits)
+            *j->hits << rid;
+        else
+            ++*j->count;
+    }
+    if (d->scanMissed) {
+        // The routine read a field the statement does not hand over: the judgement goes on with one that does.
+        sqlite3_result_error(context, "md_judge needs more fields", -1);
+    } else if (j->learning) {
+        j->stopped = true;
+        sqlite3_result_error(context, "md_judge has learnt the fields", -1);
+    }
+}
+
+} // namespace
+
+void RecordTable::Private::registerJudging()
+{
+    sqlite3_create_function_v2(
+        db, "md_judge", -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, this, judgeRecord, nullptr, nullptr, nullptr);
+}
+
+bool RecordTable::Private::judgedInSql(const RecordFilter& filter)
+{
+    return !filter.isEmpty() && !judging && !scanStmt && !encrypted && !compile(filter.condition());
+}
+
+QString RecordTable::Private::judgeArguments(bool* memo)
+{
+    QVector<int> positions(scanWanted.begin(), scanWanted.end());
+    std::sort(positions.begin(), positions.end());
+    QStringList args { QStringLiteral("r.rid") };
+    scanColumn.fill(-1, fields.size());
+    for (int p : positions) {
+        scanColumn[p - 1] = int(args.size());
+        args << columnRef(p);
+        *memo = *memo || isMemoFileType(fields[p - 1].type);
+    }
+    scanTexts.assign(size_t(args.size()), {});
+    return args.join(QLatin1Char(','));
+}
+
+bool RecordTable::Private::runJudging(Judging& j)
+{
+    // A search over several text fields whose routine still decides: only records where one of them holds
+    // the text reach it.
+    std::optional<CompiledCondition> hint;
+    if (!j.filter->containsText().isEmpty())
+        hint = compile(RecordCondition::anyFieldContains(j.filter->containsPositions(), j.filter->containsText()));
+    judging = &j;
+    bool ok = true;
+    for (bool more = true; more && ok && !j.stopped;) {
+        more = false;
+        bool memo = hint && hint->usesMemo;
+        const QString args = judgeArguments(&memo);
+        const int afterIndex = hint ? int(hint->binds.size()) + 1 : 1;
+        QString sql = QStringLiteral("SELECT count(*) FROM main.records r");
+        if (memo)
+            sql += QStringLiteral(" LEFT JOIN m.memo mm ON mm.rid = r.rid");
+        sql += QStringLiteral(" WHERE r.rid > ?%1").arg(afterIndex);
+        if (hint)
+            sql += QStringLiteral(" AND ") + hint->sql;
+        sql += QStringLiteral(" AND md_judge(%1)").arg(args);
+        Statement s(db, sql);
+        if (!s.ok()) {
+            ok = failSql(QStringLiteral("读取表失败"));
+            break;
+        }
+        if (hint)
+            bindCondition(s.get(), *hint);
+        s.bindInt64(afterIndex, j.after);
+        scanStmt = s.get();
+        scanMissed = false;
+        const int rc = s.step();
+        if (scanMissed)
+            more = true; // the record that asked for more was judged; the next statement goes on after it
+        else if (rc != SQLITE_ROW && !j.stopped)
+            ok = failSql(QStringLiteral("读取表失败（表文件可能已损坏）"));
+        scanStmt = nullptr;
+        scanRid = -1;
+    }
+    scanTexts.clear();
+    judging = nullptr;
+    return ok;
+}
+
+std::optional<bool> RecordTable::Private::judge(
+    const RecordTable& table, const RecordFilter& filter, QVector<qint64>* hits, int* count)
+{
+    if (!judgedInSql(filter))
+        return std::nullopt;
+    MappedReads reads;
+    mapFiles(reads, true);
+    ReadLock lock(this);
+    Judging j;
+    j.table = &table;
+    j.filter = &filter;
+    j.hits = hits;
+    j.count = count;
+    const int saved = pos;
+    const bool ok = runJudging(j);
+    pos = saved;
+    if (hits && !std::is_sorted(hits->begin(), hits->end()))
+        std::sort(hits->begin(), hits->end());
+    return ok;
+}
+
+RecordTable::Private::LiveJudgement::LiveJudgement(Private* d, const RecordTable& table, const RecordFilter& filter)
+    : m_d(d)
+{
+    if (!d->judgedInSql(filter))
+        return;
+    m_judging.table = &table;
+    m_judging.filter = &filter;
+    m_judging.hits = &m_learnt;
+    m_judging.learning = true;
+    m_saved = d->pos;
+    {
+        ReadLock lock(d);
+        if (!d->runJudging(m_judging)) {
+            m_failed = true;
+            d->pos = m_saved;
+            return;
+        }
+    }
+    m_judging.learning = false;
+    m_judging.live = true;
+    // Everything was judged while learning when the judgement did not stop early.
+    m_judging.learned = m_judging.stopped ? m_judging.after : std::numeric_limits<qint64>::max();
+    std::sort(m_learnt.begin(), m_learnt.end());
+    // The records the search's text rules out never reach the routine, as while learning.
+    if (!filter.containsText().isEmpty())
+        if (const std::optional<CompiledCondition> hint
+            = d->compile(RecordCondition::anyFieldContains(filter.containsPositions(), filter.containsText())))
+            m_condition = *hint;
+    bool memo = m_condition.usesMemo;
+    const QString judged = QStringLiteral("md_judge(%1)").arg(d->judgeArguments(&memo));
+    m_condition.sql = m_condition.sql.isEmpty() ? judged : m_condition.sql + QStringLiteral(" AND ") + judged;
+    m_condition.usesMemo = memo;
+    d->judging = &m_judging;
+    m_ok = true;
+}
+
+RecordTable::Private::LiveJudgement::~LiveJudgement()
+{
+    if (!m_ok)
+        return;
+    m_d->judging = nullptr;
+    m_d->scanStmt = nullptr;
+    m_d->scanTexts.clear();
+    m_d->scanRid = -1;
+    m_d->pos = m_saved;
 }
 
 } // namespace records

@@ -14,8 +14,12 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace records {
 
@@ -63,6 +67,52 @@ public:
     QVector<int> scanColumn; // per field: column in scanStmt, or -1 when not in the scan
     mutable QSet<int> scanWanted; // fields the routines of this table have read
     mutable bool scanMissed = false;
+    // While a routine judges records from inside SQLite (judge()), the values of the current record as the
+    // statement handed them to the judging function, in the columns of scanColumn.
+    mutable sqlite3_value** scanArgs = nullptr;
+    // Per column of the scan: the texts read last, each with the same as a QString. Texts repeat from record to
+    // record (a sex, a degree, a town), and a repeated one is handed out again instead of converted anew; a
+    // column whose texts seldom repeat (names) is converted each time.
+    struct TextCache
+    {
+        static constexpr int capacity = 8;
+        struct Entry
+        {
+            size_t size = 0;
+            quint64 prefix = 0;
+            std::string bytes;
+            QString text;
+        };
+        Entry entries[capacity];
+        int used = 0;
+        int next = 0;
+        int last = 0;
+        int lookups = 0;
+        int hits = 0;
+        const QString& text(const char* bytes, size_t n);
+    };
+    mutable std::vector<TextCache> scanTexts;
+    Value scanValue(int column, FieldType type) const;
+    // A routine judging records from inside SQLite: md_judge(rid, field...) in a statement's WHERE calls the
+    // routine of `filter` on the record, with the fields it reads handed over as the function's arguments (in
+    // the columns of scanColumn). Records come in id order.
+    struct Judging
+    {
+        const RecordTable* table = nullptr;
+        const RecordFilter* filter = nullptr;
+        QVector<qint64>* hits = nullptr; // the ids of the records taken, or
+        int* count = nullptr; // their number
+        int index = 0; // in rids: where the record last judged stands
+        qint64 after = std::numeric_limits<qint64>::min(); // the id of the record last judged and kept
+        // Learning: the judgement stops after the first record whose fields the statement all handed over.
+        bool learning = false;
+        bool stopped = false;
+        // Live: md_judge answers whether the record is taken, inside the caller's statement; the records up to
+        // `learned` were judged while learning and are answered from `hits`.
+        bool live = false;
+        qint64 learned = std::numeric_limits<qint64>::min();
+    };
+    Judging* judging = nullptr;
 
     // The text and memo fields known to hold texts only, and those found to hold other values: from the
     // files' marks (see storage::cleanMarkKey), else checked once, when a condition first reads them in SQL.
@@ -152,6 +202,44 @@ public:
     bool scan(const RecordTable& table, const RecordFilter& filter, int fromPos, const std::function<bool()>& visit);
     // The record ids `filter` takes, in table order; the position is kept.
     bool collectMatches(const RecordTable& table, const RecordFilter& filter, QVector<qint64>* hits);
+    // Whether the routine of `filter` decides and can judge from inside SQLite: the filter does not run as SQL
+    // and no judgement runs already.
+    bool judgedInSql(const RecordFilter& filter);
+    // Runs `j` from its `after` on, in statements that hand the routine the fields it reads (a routine that
+    // reads another field gets it alone once and the fields in the next statement). False on failure, with
+    // `error` saying why.
+    bool runJudging(Judging& j);
+    // The ids of the records (in record order) that the routine of `filter` takes, or their number, judged
+    // from inside SQLite. Nothing, with nothing done, unless judgedInSql(filter); else whether it succeeded.
+    std::optional<bool> judge(const RecordTable& table, const RecordFilter& filter, QVector<qint64>* hits, int* count);
+    // A judgement inside the caller's own statements, while this object lives: condition() is the WHERE term
+    // that takes the records the routine takes. The fields the routine reads are learnt on the first records.
+    class LiveJudgement
+    {
+    public:
+        LiveJudgement(Private* d, const RecordTable& table, const RecordFilter& filter);
+        ~LiveJudgement();
+        LiveJudgement(const LiveJudgement&) = delete;
+        LiveJudgement& operator=(const LiveJudgement&) = delete;
+        // Whether the records are judged so, and whether learning failed (`error` says why).
+        bool ok() const { return m_ok; }
+        bool failed() const { return m_failed; }
+        const CompiledCondition& condition() const { return m_condition; }
+
+    private:
+        Private* m_d;
+        Judging m_judging;
+        QVector<qint64> m_learnt;
+        CompiledCondition m_condition;
+        int m_saved = 0;
+        bool m_ok = false;
+        bool m_failed = false;
+    };
+    // The arguments of md_judge for the fields in scanWanted, with scanColumn set to them; `memo` tells whether
+    // one of them is in the memo file.
+    QString judgeArguments(bool* memo);
+    // Lets SQL statements of `db` call the judging function of this table.
+    void registerJudging();
 };
 
 // Binds the values of a compiled condition to `stmt`.

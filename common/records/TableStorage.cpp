@@ -217,6 +217,40 @@ Value columnValue(sqlite3_stmt* stmt, int index, FieldType declared)
     return {};
 }
 
+Value sqlValue(sqlite3_value* value, FieldType declared)
+{
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_NULL:
+        return blankValue(declared);
+    case SQLITE_INTEGER: {
+        const qint64 n = sqlite3_value_int64(value);
+        if (declared == FieldType::Logical)
+            return Value::logical(n != 0);
+        if (declared == FieldType::Number)
+            return Value::number(double(n));
+        if (declared == FieldType::DateTime)
+            return Value::dateTime(double(n));
+        return Value::integer(n);
+    }
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_value_double(value);
+        if (declared == FieldType::DateTime)
+            return Value::dateTime(d);
+        return Value::number(d);
+    }
+    case SQLITE_TEXT: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        const QString s = QString::fromUtf8(p, sqlite3_value_bytes(value));
+        return declared == FieldType::Memo ? Value::memo(s) : Value(s);
+    }
+    case SQLITE_BLOB: {
+        const auto* p = static_cast<const char*>(sqlite3_value_blob(value));
+        return Value(QByteArray(p, sqlite3_value_bytes(value)));
+    }
+    }
+    return {};
+}
+
 bool bindValue(sqlite3_stmt* stmt, int index, const Value& v)
 {
     switch (v.type()) {

@@ -62,6 +62,8 @@ Value blankValue(FieldType type);
 // A stored column value as a Value. The type follows what is stored, so a foreign or damaged table
 // shows as a value of another type than the field's.
 Value columnValue(sqlite3_stmt* stmt, int index, FieldType declared);
+// The same of a value handed to a function of SQL.
+Value sqlValue(sqlite3_value* value, FieldType declared);
 bool bindValue(sqlite3_stmt* stmt, int index, const Value& v);
 // Whether a value may be stored in a field of `type`.
 bool accepts(FieldType type, const Value& v);

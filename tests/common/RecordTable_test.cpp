@@ -306,6 +306,76 @@ TEST(RecordTable, CopyReplacesTargetWithChosenRecordsAndFields)
     EXPECT_EQ(numbers(dir.file("junk")).size(), 6);
 }
 
+// A routine is called once for every record, positioned on it, whatever fields it reads and whenever it
+// first reads one (here the memo field, from the fifth record on), in copies and counts alike.
+TEST(RecordTable, RoutinesJudgeEveryRecordOnceWhateverFieldsTheyRead)
+{
+    ScopedDataDirectory dir;
+    makeSample(dir.file("src"), 40);
+    QList<qint64> expected;
+    for (int n = 1; n <= 40; ++n)
+        if (n % 5 == 0 ? QStringLiteral("备注%1").arg(n).endsWith(u'0') : n % 3 == 0)
+            expected << n;
+    int calls = 0;
+    bool positioned = true;
+    const RecordFilter routine = [&](const RecordTable& r) {
+        ++calls;
+        const qint64 n = r.readField(1).integer();
+        positioned = positioned && r.recordNumber() == n;
+        if (n % 5 == 0)
+            return r.readField(3).text().endsWith(u'0');
+        return n % 3 == 0;
+    };
+    const std::pair<const char*, std::function<QList<qint64>(RecordTable&)>> operations[] = {
+        { "copy with the memo file", [&](RecordTable& t) {
+             EXPECT_TRUE(t.copyRecordsTo(dir.file("dst"), routine)) << t.errorString().toStdString();
+             return numbers(dir.file("dst"));
+         } },
+        { "copy of two fields", [&](RecordTable& t) {
+             EXPECT_TRUE(t.copyRecordsTo(dir.file("dst"), routine, { QStringLiteral("n"), QStringLiteral("name") }));
+             return numbers(dir.file("dst"));
+         } },
+        { "copy into two tables", [&](RecordTable& t) {
+             EXPECT_TRUE(t.copyRecordsToTables(
+                 { { dir.file("dst"), {} }, { dir.file("dst2"), { QStringLiteral("n") } } }, routine));
+             EXPECT_EQ(numbers(dir.file("dst2")), numbers(dir.file("dst")));
+             return numbers(dir.file("dst"));
+         } },
+        { "count", [&](RecordTable& t) {
+             return QList<qint64>(t.countRecordsWhere(routine), 0);
+         } },
+    };
+    for (const auto& [name, run] : operations) {
+        SCOPED_TRACE(name);
+        RecordTable t;
+        ASSERT_TRUE(t.open(dir.file("src")));
+        t.gotoRecord(7);
+        for (int round = 0; round < 2; ++round) { // the second time the table knows what the routine reads
+            calls = 0;
+            const QList<qint64> got = run(t);
+            if (QLatin1String(name) == QLatin1String("count"))
+                EXPECT_EQ(got.size(), expected.size());
+            else
+                EXPECT_EQ(got, expected);
+            EXPECT_EQ(calls, 40);
+            EXPECT_TRUE(positioned);
+            EXPECT_EQ(t.recordNumber(), 7);
+        }
+    }
+    // With a hint, only the records holding its text reach the routine.
+    RecordTable t;
+    ASSERT_TRUE(t.open(dir.file("src")));
+    calls = 0;
+    RecordFilter hinted = [&](const RecordTable& r) {
+        ++calls;
+        return r.readField(2).text().startsWith(QStringLiteral("r1")) && r.readField(1).integer() % 2 == 0;
+    };
+    hinted.setContainsHint({ 2 }, QStringLiteral("r1"));
+    ASSERT_TRUE(t.copyRecordsTo(dir.file("dst"), hinted));
+    EXPECT_EQ(numbers(dir.file("dst")), (QList<qint64> { 10, 12, 14, 16, 18 }));
+    EXPECT_EQ(calls, 11); // r1, r10 to r19
+}
+
 TEST(RecordTable, CopyIntoSeveralTablesTakesTheRecordsOnceForAll)
 {
     ScopedDataDirectory dir;
