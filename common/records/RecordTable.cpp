@@ -229,6 +229,27 @@ bool writeSelection(
     return writeSelection(d, { Target { targetPath, positions } }, selection);
 }
 
+// A page cache for the temporary tables of one bulk operation large enough for an index over the keys of
+// many records, and the cache as it was again when it goes.
+class LargeTempCache
+{
+public:
+    explicit LargeTempCache(sqlite3* db)
+        : m_db(db)
+    {
+        Statement s(db, "PRAGMA temp.cache_size");
+        m_previous = s.ok() && s.step() == SQLITE_ROW ? s.columnInt64(0) : -2000;
+        exec(db, QStringLiteral("PRAGMA temp.cache_size=-131072"), nullptr); // 128 MB at most, taken as needed
+    }
+    ~LargeTempCache() { exec(m_db, QStringLiteral("PRAGMA temp.cache_size=%1").arg(m_previous), nullptr); }
+    LargeTempCache(const LargeTempCache&) = delete;
+    LargeTempCache& operator=(const LargeTempCache&) = delete;
+
+private:
+    sqlite3* m_db;
+    qint64 m_previous;
+};
+
 // The SQL of "the text `column` is blank": empty, or white space only (as QString::trimmed() sees it).
 QString blankTextSql(const QString& column)
 {
@@ -331,6 +352,7 @@ std::optional<bool> appendInSql(RecordTable::Private* d, RecordTable::Private* o
     bool dense = span.columnInt64(2) - low + 1 == count;
     span.finalize();
     QString pickSource = QStringLiteral("SELECT rid FROM src.records ORDER BY rid");
+    std::optional<LargeTempCache> tempCache;
     if (key) {
         // The keys stored here, then each key of the source with its first record: the records to append.
         const QString ours = column(key);
@@ -340,6 +362,9 @@ std::optional<bool> appendInSql(RecordTable::Private* d, RecordTable::Private* o
             return fail(QStringLiteral("读取表失败："));
         counts->blankKeys = blank.columnInt(0);
         blank.finalize();
+        // The keys of both tables go into the index in no order: kept in memory while the merge runs (the
+        // default cache of 2 MB would write most of the index out to a temporary file and read it back).
+        tempCache.emplace(d->db);
         if (!run(d, QStringLiteral("DROP TABLE IF EXISTS temp.keys"))
             || !run(d, QStringLiteral("CREATE TEMP TABLE keys(k PRIMARY KEY, rid INTEGER) WITHOUT ROWID"))
             || !run(d,

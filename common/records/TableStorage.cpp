@@ -328,7 +328,10 @@ QString quoted(const QString& path)
 void configure(sqlite3* db)
 {
     sqlite3_busy_timeout(db, 10000);
-    sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    // The temporary tables of bulk work (the chosen ids, the keys of a merge) are scratch: kept in memory, with
+    // their undo, instead of in files that are written and read back.
+    sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA temp_store=MEMORY;", nullptr, nullptr,
+        nullptr);
 }
 
 MappedReads::~MappedReads()

@@ -71,7 +71,7 @@ QString sqliteError(sqlite3* db);
 bool exec(sqlite3* db, const QString& sql, QString* error);
 // A path as an SQL string literal.
 QString quoted(const QString& path);
-// Busy timeout and journal of every connection to a table file.
+// Busy timeout, journal and temporary tables of every connection to a table file.
 void configure(sqlite3* db);
 // The key in a file's meta table of the mark that its text fields hold texts only. Its value is the file's
 // change counter (see changeCounter) as it stands after the write that set the mark: any later write to the
