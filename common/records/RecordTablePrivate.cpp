@@ -111,7 +111,7 @@ bool RecordTable::Private::openFiles(const QString& tablePath, const QString& pa
         // on the file.
         QByteArray head;
         if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, connectionFlags, nullptr) != SQLITE_OK
-            || !readThroughHandle(db, "main", 16, &head)) {
+            || !readThroughHandle(db, "main", 20, &head)) {
             closeDb();
             return fail(QStringLiteral("无法读取表文件：%1").arg(file));
         }
@@ -143,7 +143,7 @@ bool RecordTable::Private::openFiles(const QString& tablePath, const QString& pa
                 return fail(QStringLiteral("不是本程序的表文件，或表文件已损坏：%1").arg(file));
             }
             readOnly = !QFileInfo(file).isWritable() || !QFileInfo(QFileInfo(file).path()).isWritable();
-            configure(db);
+            configure(db, headerSaysWal(head));
         }
         sqlfunctions::registerAll(db);
         registerJudging();

@@ -325,13 +325,22 @@ QString quoted(const QString& path)
     return QLatin1Char('\'') + q + QLatin1Char('\'');
 }
 
-void configure(sqlite3* db)
+bool headerSaysWal(const QByteArray& head)
+{
+    // Bytes 18 and 19 of the header, the versions to write and read the file with, are 2 in the WAL mode.
+    return head.size() >= 20 && (head[18] == 2 || head[19] == 2);
+}
+
+void configure(sqlite3* db, bool wal)
 {
     sqlite3_busy_timeout(db, 10000);
+    // A connection starts in the journal mode DELETE unless the file was put into the WAL mode (by another
+    // program): only then is it set back, which reads and locks the file.
+    if (wal)
+        sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
     // The temporary tables of bulk work (the chosen ids, the keys of a merge) are scratch: kept in memory, with
     // their undo, instead of in files that are written and read back.
-    sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA temp_store=MEMORY;", nullptr, nullptr,
-        nullptr);
+    sqlite3_exec(db, "PRAGMA synchronous=FULL; PRAGMA temp_store=MEMORY;", nullptr, nullptr, nullptr);
 }
 
 MappedReads::~MappedReads()

@@ -71,8 +71,11 @@ QString sqliteError(sqlite3* db);
 bool exec(sqlite3* db, const QString& sql, QString* error);
 // A path as an SQL string literal.
 QString quoted(const QString& path);
-// Busy timeout, journal and temporary tables of every connection to a table file.
-void configure(sqlite3* db);
+// Busy timeout, journal and temporary tables of every connection to a table file; `wal` for a file whose
+// header says it is in the WAL mode.
+void configure(sqlite3* db, bool wal);
+// Whether the first bytes of a table file say it is in the WAL mode.
+bool headerSaysWal(const QByteArray& head);
 // The key in a file's meta table of the mark that its text fields hold texts only. Its value is the file's
 // change counter (see changeCounter) as it stands after the write that set the mark: any later write to the
 // file, by this engine or another program, moves the counter past it, so a mark is trusted only while the

@@ -705,6 +705,35 @@ TEST(RecordTable, TwoOpenersSeeEachOthersWrites)
     EXPECT_EQ(b.fieldName(1), QStringLiteral("a"));
 }
 
+// A table that another program put into the WAL mode is opened back in the engine's journal mode, and its
+// writes land in the file itself.
+TEST(RecordTable, ATableInTheWalModeOpensInTheRollbackJournalMode)
+{
+    ScopedDataDirectory dir;
+    makeSample(dir.file("t"), 3);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(dir.file("t.edb").toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const auto header = [&] {
+        QFile f(dir.file("t.edb"));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.read(20);
+    };
+    ASSERT_EQ(header().at(18), 2);
+    {
+        RecordTable t;
+        ASSERT_TRUE(t.open(dir.file("t"))) << t.errorString().toStdString();
+        ASSERT_TRUE(t.addRecord({ Value::integer(4), Value(QStringLiteral("r4")) }));
+    }
+    EXPECT_EQ(header().at(18), 1);
+    EXPECT_EQ(header().at(19), 1);
+    EXPECT_FALSE(QFileInfo::exists(dir.file("t.edb-wal")));
+    EXPECT_EQ(numbers(dir.file("t")), (QList<qint64> { 1, 2, 3, 4 }));
+}
+
 // Whether another program could start writing `file` now: the sqlite3 shell asks for the write lock at once,
 // without waiting.
 bool anotherProgramCanWrite(const QString& sqlite3Shell, const QString& file)
