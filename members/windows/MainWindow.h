@@ -112,7 +112,7 @@ public:
     void connectWindow(const QString& windowName, std::function<void()> load);
 
     // How the stored interface style is put into effect (applyInterfaceStyle): the style lies in a lower
-    // part of the program and reaches the main window's controls by their names.
+    // part of the program and styles the controls styleTargets() hands it.
     void connectInterfaceStyle(std::function<void()> apply);
     // The backup the exit procedure offers (the backup window's operation lies in a lower part too).
     void connectExitBackup(std::function<void(const QString& driveLetter)> backup);
