@@ -424,13 +424,41 @@ Value RecordTable::Private::read(int position) const
     return cached[position - 1];
 }
 
+namespace {
+
+// Eight bytes of a text as one number: two texts of the same length up to eight bytes are equal when
+// their numbers are.
+quint64 prefixOf(const char* bytes, size_t n)
+{
+    quint64 prefix = 0;
+    if (n >= sizeof prefix) {
+        memcpy(&prefix, bytes, sizeof prefix);
+    } else if (n >= 4) {
+        // The first four bytes and the last four cover a text of four to eight bytes.
+        quint32 head = 0, tail = 0;
+        memcpy(&head, bytes, sizeof head);
+        memcpy(&tail, bytes + n - sizeof tail, sizeof tail);
+        prefix = quint64(head) | quint64(tail) << 32;
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            prefix |= quint64(quint8(bytes[i])) << (8 * i);
+    }
+    return prefix;
+}
+
+} // namespace
+
 const QString& RecordTable::Private::TextCache::text(const char* bytes, size_t n)
 {
-    const auto matches = [&](const Entry& e) { return e.bytes.size() == n && memcmp(e.bytes.data(), bytes, n) == 0; };
-    // The text found last first: runs of the same text are common. After a few hundred texts, a column whose
-    // texts seldom repeat is no longer looked up.
-    if (used > 0 && (lookups < 256 || hits * 4 >= lookups)) {
+    // After a few hundred texts, a column whose texts seldom repeat is no longer looked up.
+    const bool looked = lookups < 256 || hits * 4 >= lookups;
+    const quint64 prefix = prefixOf(bytes, n);
+    const auto matches = [&](const Entry& e) {
+        return e.size == n && e.prefix == prefix && (n <= sizeof prefix || memcmp(e.bytes.data(), bytes, n) == 0);
+    };
+    if (looked && used > 0) {
         ++lookups;
+        // The text found last first: runs of the same text are common.
         if (matches(entries[last])) {
             ++hits;
             return entries[last].text;
@@ -445,6 +473,8 @@ const QString& RecordTable::Private::TextCache::text(const char* bytes, size_t n
     }
     const int i = used < capacity ? used++ : std::exchange(next, (next + 1) % capacity);
     Entry& e = entries[i];
+    e.size = n;
+    e.prefix = prefix;
     e.bytes.assign(bytes, n);
     e.text = QString::fromUtf8(bytes, qsizetype(n));
     last = i;

@@ -78,6 +78,8 @@ public:
         static constexpr int capacity = 8;
         struct Entry
         {
+            size_t size = 0;
+            quint64 prefix = 0;
             std::string bytes;
             QString text;
         };
