@@ -841,9 +841,34 @@ std::optional<CompiledCondition> RecordTable::Private::compile(const RecordCondi
     return out;
 }
 
+RecordTable::Private::ScanSuspension::ScanSuspension(Private* d)
+    : m_d(d)
+    , m_judging(std::exchange(d->judging, nullptr))
+    , m_args(std::exchange(d->scanArgs, nullptr))
+    , m_stmt(std::exchange(d->scanStmt, nullptr))
+    , m_rid(std::exchange(d->scanRid, -1))
+    , m_missed(std::exchange(d->scanMissed, false))
+    , m_column(d->scanColumn)
+    , m_texts(std::move(d->scanTexts))
+{
+    d->scanTexts.clear();
+}
+
+RecordTable::Private::ScanSuspension::~ScanSuspension()
+{
+    m_d->judging = m_judging;
+    m_d->scanArgs = m_args;
+    m_d->scanStmt = m_stmt;
+    m_d->scanRid = m_rid;
+    m_d->scanMissed = m_missed;
+    m_d->scanColumn = m_column;
+    m_d->scanTexts = std::move(m_texts);
+}
+
 bool RecordTable::Private::scan(
     const RecordTable& table, const RecordFilter& filter, int fromPos, const std::function<bool()>& visit)
 {
+    ScanSuspension suspended(this);
     const std::optional<CompiledCondition> compiled = filter.isEmpty()
         ? std::optional<CompiledCondition>(CompiledCondition { QStringLiteral("1"), {}, false })
         : compile(filter.condition());

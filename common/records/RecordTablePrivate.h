@@ -113,6 +113,26 @@ public:
         qint64 learned = std::numeric_limits<qint64>::min();
     };
     Judging* judging = nullptr;
+    // Keeps the state of a running scan or judgement aside while a routine of it scans this table itself, and
+    // puts it back when it goes.
+    class ScanSuspension
+    {
+    public:
+        explicit ScanSuspension(Private* d);
+        ~ScanSuspension();
+        ScanSuspension(const ScanSuspension&) = delete;
+        ScanSuspension& operator=(const ScanSuspension&) = delete;
+
+    private:
+        Private* m_d;
+        Judging* m_judging;
+        sqlite3_value** m_args;
+        sqlite3_stmt* m_stmt;
+        qint64 m_rid;
+        bool m_missed;
+        QVector<int> m_column;
+        std::vector<TextCache> m_texts;
+    };
 
     // The text and memo fields known to hold texts only, and those found to hold other values: from the
     // files' marks (see storage::cleanMarkKey), else checked once, when a condition first reads them in SQL.

@@ -362,6 +362,21 @@ TEST(RecordTable, RoutinesJudgeEveryRecordOnceWhateverFieldsTheyRead)
             EXPECT_EQ(t.recordNumber(), 7);
         }
     }
+    // A routine that counts in the same table while it judges gets its own record's fields afterwards.
+    {
+        RecordTable t;
+        ASSERT_TRUE(t.open(dir.file("src")));
+        const RecordFilter nested = [&](const RecordTable& r) {
+            const qint64 n = r.readField(1).integer();
+            const int small = const_cast<RecordTable&>(r).countRecordsWhere(
+                [](const RecordTable& o) { return o.readField(1).integer() <= 3; });
+            return small == 3 && r.readField(1).integer() == n && r.readField(2).text() == QStringLiteral("r%1").arg(n)
+                && n % 4 == 0;
+        };
+        ASSERT_TRUE(t.copyRecordsTo(dir.file("dst"), nested));
+        EXPECT_EQ(numbers(dir.file("dst")), (QList<qint64> { 4, 8, 12, 16, 20, 24, 28, 32, 36, 40 }));
+        EXPECT_EQ(t.countRecordsWhere(nested), 10);
+    }
     // With a hint, only the records holding its text reach the routine.
     RecordTable t;
     ASSERT_TRUE(t.open(dir.file("src")));
