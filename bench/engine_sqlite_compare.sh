@@ -134,10 +134,12 @@ DETACH t; DETACH tm; DETACH t1;
 EOF
 }
 
-# The merge: every member of the member table appended to a copy of it, with new record ids after the last
-# one, after the checks the engine makes: the source's texts against the fields' sizes in GB18030 bytes and
-# the photo for its storage class, the members without a card number counted, the card numbers of the
-# target in an index that the source's card numbers are looked up in (each kept once, the first).
+# The merge of the import benchmark's folder (the source, source_master: members whose card numbers are
+# not stored yet) into a copy of its member table (stored_master), with new record ids after the last one,
+# after the checks the engine makes: the source's texts against the fields' sizes in GB18030 bytes and the
+# photo for its storage class, the members without a card number counted, the card numbers of the target in
+# an index that the source's card numbers are looked up in (each kept once, the first); the kept members
+# appended with their memo rows. Temporary tables in memory, as the engine keeps them.
 merge_sql() {
   local sizes="" i
   for ((i = 1; i <= 29; i++)); do
@@ -145,24 +147,26 @@ merge_sql() {
   done
   # A card number that is empty or white space only.
   local blank="trim(coalesce(r.f2, ''), char(32,9,10,11,12,13,133,160,5760,8192,8193,8194,8195,8196,8197,8198,8199,8200,8201,8202,8232,8233,8239,8287,12288)) = ''"
+  local kept="r.rid IN (SELECT rid FROM temp.keys WHERE rid IS NOT NULL)"
   cat <<EOF
-.shell cp '$src.edb' '$dir/merged.edb'; cp '$src.edt' '$dir/merged.edt'
+.shell cp '$dir/stored_master.edb' '$dir/merged.edb'; cp '$dir/stored_master.edt' '$dir/merged.edt'
 ATTACH '$dir/merged.edb' AS d; ATTACH '$dir/merged.edt' AS dm;
-PRAGMA d.journal_mode=DELETE; PRAGMA dm.journal_mode=DELETE;
+ATTACH '$dir/source_master.edb' AS s; ATTACH '$dir/source_master.edt' AS sm;
+PRAGMA d.journal_mode=DELETE; PRAGMA dm.journal_mode=DELETE; PRAGMA temp_store=MEMORY;
 .timer on
 BEGIN IMMEDIATE;
-SELECT EXISTS(SELECT 1 FROM main.records r LEFT JOIN m.memo mm ON mm.rid = r.rid WHERE $sizes OR typeof(mm.f32) NOT IN ('blob', 'null'));
-SELECT count(*) FROM main.records r WHERE $blank;
+SELECT EXISTS(SELECT 1 FROM s.records r LEFT JOIN sm.memo mm ON mm.rid = r.rid WHERE $sizes OR typeof(mm.f32) NOT IN ('blob', 'null'));
+SELECT count(*) FROM s.records r WHERE $blank;
 CREATE TEMP TABLE keys(k PRIMARY KEY, rid INTEGER) WITHOUT ROWID;
 INSERT OR IGNORE INTO temp.keys(k) SELECT f2 FROM d.records WHERE f2 IS NOT NULL;
-INSERT OR IGNORE INTO temp.keys(k, rid) SELECT r.f2, r.rid FROM main.records r WHERE NOT $blank ORDER BY r.rid;
+INSERT OR IGNORE INTO temp.keys(k, rid) SELECT r.f2, r.rid FROM s.records r WHERE NOT $blank ORDER BY r.rid;
 SELECT count(*) FROM temp.keys WHERE rid IS NOT NULL;
+INSERT INTO d.records(rid,del,$(cols "" 1 29)) SELECT r.rid + $n,r.del <> 0,$(cols r. 1 29) FROM s.records r WHERE $kept ORDER BY r.rid;
+INSERT INTO dm.memo(rid,f30,f31,f32) SELECT r.rid + $n,mm.f30,mm.f31,mm.f32 FROM s.records r LEFT JOIN sm.memo mm ON mm.rid = r.rid WHERE $kept ORDER BY r.rid;
 DROP TABLE temp.keys;
-INSERT INTO d.records(rid,del,$(cols "" 1 29)) SELECT r.rid + $n,r.del <> 0,$(cols r. 1 29) FROM main.records r ORDER BY r.rid;
-INSERT INTO dm.memo(rid,f30,f31,f32) SELECT r.rid + $n,mm.f30,mm.f31,mm.f32 FROM main.records r LEFT JOIN m.memo mm ON mm.rid = r.rid ORDER BY r.rid;
 COMMIT;
 .timer off
-DETACH d; DETACH dm;
+DETACH d; DETACH dm; DETACH s; DETACH sm;
 EOF
 }
 
@@ -210,6 +214,7 @@ ops=(
 
 engine_ms engine_bench BM_CountWhere > /dev/null # generates the member table
 engine_ms queries_bench BM_KeywordQueryNone > /dev/null
+engine_ms import_bench BM_MergeFolder/N/0/ > /dev/null # the folder and the member table it merges into
 merge_sql > "$dir/merge.sql" # reads the field sizes of the member table just generated
 engine_ms export_bench BM_TextCsvOfKeptTable > /dev/null # the export table and the engine's csv
 # The workbook's rows as csv, an empty member table and the statements of the shell's import.
