@@ -183,40 +183,6 @@ Value blankValue(FieldType type)
 
 // A stored column value as a Value. The type follows what is stored, so a foreign or damaged table
 // shows as a value of another type than the field's.
-Value columnValue(sqlite3_stmt* stmt, int index, FieldType declared)
-{
-    switch (sqlite3_column_type(stmt, index)) {
-    case SQLITE_NULL:
-        return blankValue(declared);
-    case SQLITE_INTEGER: {
-        const qint64 n = sqlite3_column_int64(stmt, index);
-        if (declared == FieldType::Logical)
-            return Value::logical(n != 0);
-        if (declared == FieldType::Number)
-            return Value::number(double(n));
-        if (declared == FieldType::DateTime)
-            return Value::dateTime(double(n));
-        return Value::integer(n);
-    }
-    case SQLITE_FLOAT: {
-        const double d = sqlite3_column_double(stmt, index);
-        if (declared == FieldType::DateTime)
-            return Value::dateTime(d);
-        return Value::number(d);
-    }
-    case SQLITE_TEXT: {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
-        const QString s = QString::fromUtf8(p, sqlite3_column_bytes(stmt, index));
-        return declared == FieldType::Memo ? Value::memo(s) : Value(s);
-    }
-    case SQLITE_BLOB: {
-        const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt, index));
-        return Value(QByteArray(p, sqlite3_column_bytes(stmt, index)));
-    }
-    }
-    return {};
-}
-
 Value sqlValue(sqlite3_value* value, FieldType declared)
 {
     switch (sqlite3_value_type(value)) {
@@ -249,6 +215,12 @@ Value sqlValue(sqlite3_value* value, FieldType declared)
     }
     }
     return {};
+}
+
+Value columnValue(sqlite3_stmt* stmt, int index, FieldType declared)
+{
+    // The column's value is only read here, on the connection's own thread.
+    return sqlValue(sqlite3_column_value(stmt, index), declared);
 }
 
 bool bindValue(sqlite3_stmt* stmt, int index, const Value& v)
