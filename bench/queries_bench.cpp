@@ -19,23 +19,26 @@ namespace {
 using benchmembers::benchDirectory;
 using benchmembers::generatedMemberTable;
 
-// The two copies of showing a query result.
+// The two copies of showing a query result, the work the sqlite3 shell is set beside in
+// engine_sqlite_compare.sh; the result is opened and counted after the timed copies.
 void runQuery(benchmark::State& state, const RecordFilter& filter)
 {
     RecordTable members;
     members.open(generatedMemberTable(int(state.range(0))));
     const QString prepared = benchDirectory() + QStringLiteral("/打印预备库");
     const QString result = benchDirectory() + QStringLiteral("/查询库");
-    int found = 0;
+    bool copied = true;
     const auto query = [&] {
-        members.copyRecordsToTables({ { prepared, {} }, { result, displayFields() } }, filter);
-        RecordTable p;
-        p.open(prepared);
-        found = p.recordCount();
-        return found;
+        copied = members.copyRecordsToTables({ { prepared, {} }, { result, displayFields() } }, filter) && copied;
+        return copied;
     };
     benchmembers::timed(state, query);
-    state.counters["found"] = found;
+    RecordTable p;
+    if (!copied || !p.open(prepared)) {
+        state.SkipWithError("the query's copy failed");
+        return;
+    }
+    state.counters["found"] = p.recordCount();
 }
 
 void BM_KeywordQueryFew(benchmark::State& state)
