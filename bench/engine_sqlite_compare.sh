@@ -28,11 +28,13 @@ engine_ms() {
     --benchmark_format=csv 2>/dev/null | awk -F, '/^"BM_/ { print $3, $4 }'
 }
 
-# The statements of one operation in the shell, timed by the shell itself (the sum of its statements), the
-# mean of three runs. As the engine's benchmarks do, the session runs the operation once untimed first.
-# With "first" as $2, the operation once in a fresh shell.
+# The statements of one operation in the shell, timed from md_bench_start() to md_bench_stop() (the clock of
+# the extension, wall and the shell's CPU time), the mean of three runs: the new files' creation, writing,
+# closing and move over the previous result, as the engine's time covers them. As the engine's benchmarks
+# do, the session runs the operation once untimed first. With "first" as $2, the operation once in a fresh
+# shell.
 shell_ms() {
-  rm -f "$dir"/out.* "$dir"/res.*
+  rm -f "$dir"/*.copying.*
   if [ -f "$dir/$1.sh" ]; then # a pipeline of programs: timed whole, the CPU time of all its processes
     local runs=3 k t
     if [ "${2:-}" = first ]; then runs=1; else bash "$dir/$1.sh"; fi
@@ -40,20 +42,22 @@ shell_ms() {
     awk -v r="$runs" '{ printf "%.1f %.1f\n", $1 * 1000 / r, ($2 + $3) * 1000 / r }' <<< "$t"
     return
   fi
-  if [ "${2:-}" = first ]; then
-    { echo "ATTACH '$src.edt' AS m;"; cat "$dir/$1.sql"; } | sqlite3 -cmd ".load $ext" "$src.edb" |
-      awk '/^Run Time: real/ { t += $4; c += $6 + $8 } END { printf "%.1f %.1f\n", t * 1000, c * 1000 }'
-    return
-  fi
+  local runs=3 k
+  if [ "${2:-}" = first ]; then runs=1; fi
   {
     echo "ATTACH '$src.edt' AS m;"
-    sed 's/^\.timer on$/.timer off/' "$dir/$1.sql"
-    for ((k = 0; k < 3; k++)); do
-      echo ".shell rm -f $dir/out.* $dir/res.*"
-      cat "$dir/$1.sql"
-    done
-  } | sqlite3 -cmd ".load $ext" "$src.edb" |
-    awk '/^Run Time: real/ { t += $4; c += $6 + $8 } END { printf "%.1f %.1f\n", t * 1000 / 3, c * 1000 / 3 }'
+    if [ $runs -gt 1 ]; then grep -v '^SELECT md_bench_st' "$dir/$1.sql"; fi
+    for ((k = 0; k < runs; k++)); do cat "$dir/$1.sql"; done
+  } | sqlite3 -bail -cmd ".load $ext" "$src.edb" |
+    awk -v r="$runs" '/^Bench time: / { t += $3; c += $4 } END { printf "%.1f %.1f\n", t / r, c / r }'
+}
+
+# The moves of a new table's files over the previous result, named by their final names (out.edb ...).
+moves() {
+  local name
+  for name in "$@"; do
+    echo "SELECT md_rename('$dir/${name%.*}.copying.${name##*.}', '$dir/$name');"
+  done
 }
 
 cols() { # cols PREFIX FROM TO: PREFIX.fFROM,...,PREFIX.fTO
@@ -94,9 +98,9 @@ display_source="r.f2,r.f3,r.f4,r.f5,r.f6,r.f17,r.f21"
 # the chosen ids that numbers the new records; the memo file is joined where the condition reads it.
 whole_copy() {
   cat <<EOF
+SELECT md_bench_start();
 ATTACH '$dir/out.copying.edb' AS t; ATTACH '$dir/out.copying.edt' AS tm;
 PRAGMA t.journal_mode=OFF; PRAGMA tm.journal_mode=OFF;
-.timer on
 BEGIN;
 $(schema t tm "$all_fields")
 CREATE TEMP TABLE pick(n INTEGER PRIMARY KEY, rid INTEGER NOT NULL);
@@ -105,9 +109,9 @@ INSERT INTO t.records(rid,del,$(cols "" 1 29)) SELECT p.n,r.del,$(cols r. 1 29) 
 INSERT INTO tm.memo(rid,f30,f31,f32) SELECT p.n,mm.f30,mm.f31,mm.f32 FROM temp.pick p JOIN m.memo mm ON mm.rid = p.rid ORDER BY p.n;
 DROP TABLE temp.pick;
 COMMIT;
-.timer off
 DETACH t; DETACH tm;
-.shell mv -f '$dir/out.copying.edb' '$dir/out.edb'; mv -f '$dir/out.copying.edt' '$dir/out.edt'
+$(moves out.edb out.edt)
+SELECT md_bench_stop();
 EOF
 }
 
@@ -115,9 +119,9 @@ EOF
 # res.edb with the display fields, from one list of the chosen ids, in one transaction.
 query_copy() {
   cat <<EOF
+SELECT md_bench_start();
 ATTACH '$dir/out.copying.edb' AS t; ATTACH '$dir/out.copying.edt' AS tm; ATTACH '$dir/res.copying.edb' AS t1;
 PRAGMA t.journal_mode=OFF; PRAGMA tm.journal_mode=OFF; PRAGMA t1.journal_mode=OFF;
-.timer on
 BEGIN;
 $(schema t tm "$all_fields")
 $(schema t1 "" "$display_fields")
@@ -128,9 +132,9 @@ INSERT INTO tm.memo(rid,f30,f31,f32) SELECT p.n,mm.f30,mm.f31,mm.f32 FROM temp.p
 INSERT INTO t1.records(rid,del,$(cols "" 1 7)) SELECT p.n,r.del,$display_source FROM temp.pick p JOIN main.records r ON r.rid = p.rid ORDER BY p.n;
 DROP TABLE temp.pick;
 COMMIT;
-.timer off
 DETACH t; DETACH tm; DETACH t1;
-.shell mv -f '$dir/out.copying.edb' '$dir/out.edb'; mv -f '$dir/out.copying.edt' '$dir/out.edt'; mv -f '$dir/res.copying.edb' '$dir/res.edb'
+$(moves out.edb out.edt res.edb)
+SELECT md_bench_stop();
 EOF
 }
 
@@ -150,10 +154,10 @@ merge_sql() {
   local kept="r.rid IN (SELECT rid FROM temp.keys WHERE rid IS NOT NULL)"
   cat <<EOF
 .shell cp '$dir/stored_master.edb' '$dir/merged.edb'; cp '$dir/stored_master.edt' '$dir/merged.edt'
+SELECT md_bench_start();
 ATTACH '$dir/merged.edb' AS d; ATTACH '$dir/merged.edt' AS dm;
 ATTACH '$dir/source_master.edb' AS s; ATTACH '$dir/source_master.edt' AS sm;
 PRAGMA d.journal_mode=DELETE; PRAGMA dm.journal_mode=DELETE; PRAGMA temp_store=MEMORY;
-.timer on
 BEGIN IMMEDIATE;
 SELECT EXISTS(SELECT 1 FROM s.records r LEFT JOIN sm.memo mm ON mm.rid = r.rid WHERE $sizes OR typeof(mm.f32) NOT IN ('blob', 'null'));
 SELECT count(*) FROM s.records r WHERE $blank;
@@ -165,8 +169,8 @@ INSERT INTO d.records(rid,del,$(cols "" 1 29)) SELECT r.rid + $n,r.del <> 0,$(co
 INSERT INTO dm.memo(rid,f30,f31,f32) SELECT r.rid + $n,mm.f30,mm.f31,mm.f32 FROM s.records r LEFT JOIN sm.memo mm ON mm.rid = r.rid WHERE $kept ORDER BY r.rid;
 DROP TABLE temp.keys;
 COMMIT;
-.timer off
 DETACH d; DETACH dm; DETACH s; DETACH sm;
+SELECT md_bench_stop();
 EOF
 }
 
@@ -177,18 +181,19 @@ keyword_where() { # the 31 searched fields of the keyword queries
 }
 
 cat > "$dir/tree.sql" <<EOF
+SELECT md_bench_start();
 ATTACH '$dir/out.copying.edb' AS t; PRAGMA t.journal_mode=OFF;
-.timer on
 BEGIN;
 $(schema t "" "$display_fields")
 INSERT INTO t.records(del,$(cols "" 1 7)) SELECT r.del,$display_source FROM main.records r WHERE r.f17 = '本科' ORDER BY r.rid;
 COMMIT;
-.timer off
 DETACH t;
+$(moves out.edb)
+SELECT md_bench_stop();
 EOF
 whole_copy "$(keyword_where 朝阳区建国路42号)" > "$dir/keyword.sql"
 whole_copy "" "coalesce(r.f3, '') COLLATE gb18030, r.rid" > "$dir/sort.sql"
-printf '.timer on\nSELECT count(*) FROM main.records r WHERE r.f4 = %s;\n.timer off\n' "'女'" > "$dir/count.sql"
+printf 'SELECT md_bench_start();\nSELECT count(*) FROM main.records r WHERE r.f4 = %s;\nSELECT md_bench_stop();\n' "'女'" > "$dir/count.sql"
 query_copy "$(keyword_where 建国路42号)" > "$dir/keywordquery.sql"
 query_copy "WHERE 0" > "$dir/emptyquery.sql"
 # 民族 = 回族 OR 婚姻情况 = 丧偶 OR 月收入 = 5000以上 OR 身高 = 180 OR 登记时间 in 2010
