@@ -6,6 +6,7 @@
 #include "common/records/TableCrypto.h"
 #include "common/records/TableStorage.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <QVariant>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -261,6 +263,22 @@ public:
     // Lets SQL statements of `db` call the judging function of this table.
     void registerJudging();
 };
+
+// Tables whose text fields were found to hold texts only, by the files' identity at that time: a table
+// opened again unchanged is not checked again.
+struct CheckedTables
+{
+    std::mutex lock;
+    struct Entry
+    {
+        std::pair<FileIdentity, FileIdentity> files;
+        QSet<int> fields;
+    };
+    QHash<QString, Entry> clean;
+};
+CheckedTables& checkedTables();
+// The identities of a table's record file and memo file.
+std::pair<FileIdentity, FileIdentity> identities(const QString& path);
 
 // Binds the values of a compiled condition to `stmt`.
 void bindCondition(sqlite3_stmt* stmt, const CompiledCondition& condition);

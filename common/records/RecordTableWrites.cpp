@@ -1,0 +1,128 @@
+#include "common/records/RecordTablePrivate.h"
+
+#include <QDir>
+
+namespace records {
+
+QString RecordTable::Private::abandonedTransactionMessage()
+{
+    return QStringLiteral("写入记录失败：这一批写入已因前面的错误全部撤销");
+}
+
+bool RecordTable::Private::begin()
+{
+    if (inTransaction) {
+        // A transaction SQLite gave up after a failed write takes no more writes: they would land on their own.
+        if (sqlite3_get_autocommit(db))
+            return fail(abandonedTransactionMessage());
+        return exec(db, QStringLiteral("SAVEPOINT one_write"), &error);
+    }
+    if (readOnly)
+        return fail(QStringLiteral("表文件是只读的：%1").arg(edbPath(path)));
+    if (!exec(db, QStringLiteral("BEGIN IMMEDIATE"), &error)) {
+        error = QStringLiteral("无法写入表（可能正被其他程序使用）：") + error;
+        return false;
+    }
+    // Under the write lock no other program moves the counters until the commit.
+    writeCounter = encrypted ? std::nullopt : changeCounter(db, QStringLiteral("main"));
+    memoWriteCounter = withMemo ? changeCounter(db, QStringLiteral("m")) : std::nullopt;
+    memoWritten = false;
+    return true;
+}
+
+bool RecordTable::Private::commit()
+{
+    if (inTransaction) {
+        invalidateCache();
+        return exec(db, QStringLiteral("RELEASE one_write"), &error);
+    }
+    writeCleanMarks();
+    if (!exec(db, QStringLiteral("COMMIT"), &error)) {
+        exec(db, QStringLiteral("ROLLBACK"), nullptr);
+        error = QStringLiteral("写入表失败：") + error;
+        return false;
+    }
+    if (encrypted && !flushEncrypted())
+        return false;
+    dataVersion = currentDataVersion();
+    invalidateCache();
+    // This table's own writes are checked against the layout: texts stay texts.
+    if (!cleanFields.isEmpty() && !encrypted) {
+        CheckedTables& checked = checkedTables();
+        std::lock_guard guard(checked.lock);
+        checked.clean.insert(QDir(path).absolutePath(), { identities(path), cleanFields });
+    }
+    return true;
+}
+
+bool RecordTable::Private::rollback(const QString& message)
+{
+    if (inTransaction) {
+        // Only this write is undone; the caller's transaction goes on.
+        exec(db, QStringLiteral("ROLLBACK TO one_write"), nullptr);
+        exec(db, QStringLiteral("RELEASE one_write"), nullptr);
+    } else {
+        exec(db, QStringLiteral("ROLLBACK"), nullptr);
+    }
+    if (!message.isEmpty())
+        error = message;
+    invalidateCache();
+    return false;
+}
+
+bool RecordTable::Private::flushEncrypted()
+{
+    sqlite3_int64 size = 0;
+    unsigned char* image = sqlite3_serialize(db, "main", &size, 0);
+    if (!image)
+        return fail(QStringLiteral("写入表失败：无法取得表内容"));
+    const QByteArray plain(reinterpret_cast<const char*>(image), int(size));
+    sqlite3_free(image);
+    QString err;
+    if (!writeEncryptedTableFile(edbPath(path), plain, key, &err))
+        return fail(err);
+    return true;
+}
+
+bool RecordTable::Private::insertRow(
+    Statement& insMain, Statement* insMemo, qint64 rid, bool deleted, const QVector<Value>& values)
+{
+    if (!insertRecord(insMain.get(), insMemo ? insMemo->get() : nullptr, fields, rid, deleted,
+            [&values](sqlite3_stmt* st, int idx, int field) { bindValue(st, idx, values[field]); }))
+        return failSql(QStringLiteral("写入记录失败"));
+    return true;
+}
+
+qint64 RecordTable::Private::nextRid() const
+{
+    Statement m(db, "SELECT coalesce(max(rid), 0) + 1 FROM main.records");
+    return m.step() == SQLITE_ROW ? m.columnInt64(0) : 1;
+}
+
+void RecordTable::Private::forgetAddStatements()
+{
+    adder.reset();
+}
+
+std::unique_ptr<Statement> RecordTable::Private::memoInsertStatement() const
+{
+    return withMemo ? std::make_unique<Statement>(db, insertSql(true)) : nullptr;
+}
+
+QString RecordTable::Private::insertSql(bool memo) const
+{
+    QStringList cols { QStringLiteral("rid") };
+    if (!memo)
+        cols << QStringLiteral("del");
+    for (int i = 0; i < fields.size(); ++i)
+        if (isMemoFileType(fields[i].type) == memo)
+            cols << column(i + 1);
+    QStringList marks;
+    for (int i = 0; i < cols.size(); ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+        .arg(memo ? QStringLiteral("m.memo") : QStringLiteral("main.records"), cols.join(QLatin1Char(',')),
+            marks.join(QLatin1Char(',')));
+}
+
+} // namespace records
