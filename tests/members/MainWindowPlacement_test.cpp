@@ -13,6 +13,7 @@
 #include "members/windows/CombinedQueryPanel.h"
 #include "members/windows/MainWindow.h"
 #include "members/windows/MemberDeletion.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
@@ -299,7 +300,7 @@ TEST_F(MainWindowPlacementTest, TheRestoredWindowKeepsItsFrameOnTheScreenAndTheC
     EXPECT_GE(w->normalGeometry().top() - available.top(), 24);
 
     w->showNormal();
-    QTRY_VERIFY(!w->isMaximized());
+    ASSERT_EVENTUALLY(!w->isMaximized());
     QCoreApplication::processEvents();
     ASSERT_LT(w->width(), available.width());
     QLabel* count = w->countLabel();

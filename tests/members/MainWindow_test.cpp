@@ -13,6 +13,7 @@
 #include "members/windows/MainWindow.h"
 #include "members/windows/MemberEntryWindow.h"
 #include "members/windows/MemberFormFields.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
@@ -634,9 +635,9 @@ TEST_F(MainWindowTest, CalculatorAndHelpSayWhenNothingCouldBeOpened)
     ui::testing::setNextMessageAnswer(ui::answers::Ok);
     ui::testing::setNextMessageAnswer(ui::answers::Ok);
     w->toolbarAction(QStringLiteral("计算器"))->trigger();
-    QTRY_COMPARE(ui::testing::shownMessages().size(), 1);
+    EXPECT_EVENTUALLY_EQ(ui::testing::shownMessages().size(), 1);
     w->menuAction(QStringLiteral("帮助主题"))->trigger();
-    QTRY_COMPARE(ui::testing::shownMessages().size(), 2);
+    EXPECT_EVENTUALLY_EQ(ui::testing::shownMessages().size(), 2);
     ASSERT_TRUE(QFile::remove(data.file(QStringLiteral("帮助.html"))));
     ui::testing::setNextMessageAnswer(ui::answers::Ok);
     w->menuAction(QStringLiteral("帮助主题"))->trigger();
