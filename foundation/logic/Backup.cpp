@@ -330,6 +330,27 @@ struct BackupFolders
     QString aside;
 };
 
+// The folder a backup is written into or read from: the backup folder, or the folder a link of its name
+// points to (a backup kept on another disk), so the backup's neighbours lie beside the folder that is
+// replaced. A file of that name, or a link to anything but a folder, is the user's and is never replaced.
+std::optional<QString> ownBackupFolder(const QString& backupFolder, QString* error)
+{
+    const QFileInfo info(QDir::cleanPath(backupFolder));
+    if (info.isSymLink()) {
+        if (info.isDir())
+            return info.canonicalFilePath();
+        fail(error,
+            QStringLiteral("%1 是一个链接，它指向的 %2 不存在或不是文件夹。")
+                .arg(info.filePath(), QDir::cleanPath(info.symLinkTarget())));
+        return std::nullopt;
+    }
+    if (info.exists() && !info.isDir()) {
+        fail(error, QStringLiteral("%1 是一个文件，不是备份文件夹。请把这个文件改名或移走。").arg(info.filePath()));
+        return std::nullopt;
+    }
+    return info.filePath();
+}
+
 BackupFolders backupFolders(const QString& backupFolder)
 {
     const QFileInfo info(QDir::cleanPath(backupFolder));
@@ -443,11 +464,14 @@ const QStringList& backedUpTables()
 
 bool writeBackup(const QString& backupFolder, QString* error)
 {
-    const BackupFolders folders = backupFolders(backupFolder);
+    const std::optional<QString> own = ownBackupFolder(backupFolder, error);
+    if (!own)
+        return false;
+    const BackupFolders folders = backupFolders(*own);
     if (!makeFolder(folders.parent, error, QStringLiteral("备份文件夹")))
         return false;
     // What a killed backup left: the earlier backup goes back into place, the scratch folders go.
-    if (!settleInterruptedBackup(backupFolder, error))
+    if (!settleInterruptedBackup(*own, error))
         return false;
     if (!removeEntirely(folders.aside))
         return fail(error, QStringLiteral("无法清除临时文件夹 %1。").arg(folders.aside));
@@ -504,7 +528,10 @@ bool writeBackup(const QString& backupFolder, QString* error)
 
 bool settleInterruptedBackup(const QString& backupFolder, QString* error)
 {
-    const BackupFolders folders = backupFolders(backupFolder);
+    const std::optional<QString> own = ownBackupFolder(backupFolder, error);
+    if (!own)
+        return false;
+    const BackupFolders folders = backupFolders(*own);
     if (!exists(folders.live) && QFileInfo(folders.aside).isDir() && !renameOver(folders.aside, folders.live, error))
         return false;
     if (!removeEntirely(folders.fresh))
@@ -554,8 +581,13 @@ RecoveryResult recoverInterruptedRestore(QString* error)
     return RecoveryResult::RolledBack;
 }
 
-RestoreResult restoreBackup(const QString& backupFolder, QString* error)
+RestoreResult restoreBackup(const QString& givenFolder, QString* error)
 {
+    // A file of the backup folder's name holds no backup; a link is read through.
+    const std::optional<QString> own = ownBackupFolder(givenFolder, error);
+    if (!own)
+        return RestoreResult::NoBackup;
+    const QString& backupFolder = *own;
     // A backup killed between its two moves left the earlier backup aside: it is the backup to restore.
     if (!settleInterruptedBackup(backupFolder, error))
         return RestoreResult::Failed;

@@ -17,7 +17,9 @@ const QStringList& backedUpTables();
 // written into a scratch folder beside the backup folder, with what the earlier backup holds beyond it (a
 // diary only the earlier backup has), and then put in place of the earlier one by renames. So the backup
 // folder always holds one whole backup, the earlier or the new one; a failed backup leaves the earlier one
-// as it was, and the scratch folders of a killed backup are removed by the next one.
+// as it was, and the scratch folders of a killed backup are removed by the next one. A link of the backup
+// folder's name is followed (the backup goes into the folder it points to); a file of that name, or a link to
+// no folder, is refused and left as it is.
 bool writeBackup(const QString& backupFolder, QString* error = nullptr);
 
 // Puts the earlier backup back into place when a backup was killed between moving it aside and moving the
@@ -35,7 +37,8 @@ enum class RestoreResult {
 // a scratch folder inside the data directory; only then are the files swapped in by renames, and a failed
 // rename puts back everything swapped so far. So the data directory is either restored or unchanged. A
 // journal written before the swap lets recoverInterruptedRestore put the old files back after a restore
-// that was killed during its swap.
+// that was killed during its swap. A link of the backup folder's name is read through; a file of that name
+// is no backup.
 RestoreResult restoreBackup(const QString& backupFolder, QString* error = nullptr);
 
 enum class RecoveryResult {

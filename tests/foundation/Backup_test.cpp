@@ -438,6 +438,73 @@ TEST_F(Backup, ADriveWithoutABackupIsNamedAndNothingChanges)
     EXPECT_EQ(testing_ui::shownMessages().size(), 1);
 }
 
+// A file of the backup folder's name is the user's: a backup (the exit's to drive c as well) fails with the
+// reason and leaves it as it was, and a restore finds no backup there.
+TEST_F(Backup, AFileOfTheBackupFoldersNameIsNeverReplaced)
+{
+    fillData(QStringLiteral("一"));
+    const auto dataBefore = snapshot(data.path());
+    for (const QString& root : { drives.c(), drives.d() }) {
+        const QString letter = root == drives.c() ? QStringLiteral("c") : QStringLiteral("d");
+        SCOPED_TRACE(letter.toStdString());
+        const QString path = root + QLatin1Char('/') + backupName;
+        writeFile(path, "the operator's own file");
+        resetRecords();
+        testing_ui::setNextMessageAnswer(ui::answers::Ok);
+        EXPECT_FALSE(backupToDrive(letter));
+        restoreThroughWindow(letter);
+        EXPECT_EQ(shownTexts(),
+            (QStringList {
+                QStringLiteral("数据备份失败\n%1 是一个文件，不是备份文件夹。请把这个文件改名或移走。").arg(path),
+                QStringLiteral("执行数据恢复后，当前系统中的数据将被新数据覆盖，确实要这么做吗？！"),
+                QStringLiteral("未找到‘备份数据库’可能是驱动器不对，请选择之前备份数据的驱动器") }));
+        EXPECT_EQ(readFile(path), "the operator's own file");
+        EXPECT_EQ(
+            QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList { backupName });
+    }
+    EXPECT_TRUE(snapshot(data.path()) == dataBefore);
+}
+
+// A link of the backup folder's name (to a folder on another disk, say) takes the backup into the folder it
+// points to and stays a link; a restore reads through it. A link to nothing is refused and kept.
+TEST_F(Backup, ALinkOfTheBackupFoldersNameIsFollowedNeverReplaced)
+{
+    const QString disk = drives.c() + QStringLiteral("/移动硬盘");
+    const QString target = disk + QStringLiteral("/台账备份");
+    ASSERT_TRUE(QDir().mkpath(target));
+    ASSERT_TRUE(QFile::link(target, drives.backupOfD()));
+    fillData(QStringLiteral("一"));
+    ASSERT_TRUE(backupThroughWindow(QStringLiteral("d")));
+    fillData(QStringLiteral("二"));
+    resetRecords();
+    ASSERT_TRUE(backupThroughWindow(QStringLiteral("d"))); // the second replaces the first, in the target
+    EXPECT_EQ(shownTexts(), QStringList { QStringLiteral("数据备份成功！") });
+    EXPECT_EQ(QFileInfo(drives.backupOfD()).symLinkTarget(), target);
+    EXPECT_EQ(rows(target + QStringLiteral("/数据库")), rows(datastore::dataPath(datastore::memberTable)));
+    EXPECT_EQ(rows(target + QStringLiteral("/数据库")).size(), 2);
+    EXPECT_EQ(
+        QDir(drives.d()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList { backupName });
+    EXPECT_EQ(QDir(disk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("台账备份") });
+
+    fillData(QStringLiteral("三"));
+    resetRecords();
+    restoreThroughWindow(QStringLiteral("d"));
+    EXPECT_EQ(shownTexts().value(1), QStringLiteral("数据恢复成功！"));
+    EXPECT_EQ(memberCount(), 2);
+
+    // The disk is gone: the link points to nothing.
+    ASSERT_TRUE(QDir(disk).removeRecursively());
+    resetRecords();
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    EXPECT_FALSE(backupToDrive(QStringLiteral("d")));
+    EXPECT_EQ(shownTexts(),
+        QStringList { QStringLiteral("数据备份失败\n%1 是一个链接，它指向的 %2 不存在或不是文件夹。")
+                          .arg(drives.backupOfD(), target) });
+    EXPECT_EQ(QFileInfo(drives.backupOfD()).symLinkTarget(), target);
+    EXPECT_FALSE(QFileInfo::exists(disk));
+}
+
 TEST_F(Backup, ARestoreThatFailsMidwayPutsBackEverythingItReplaced)
 {
     fillData(QStringLiteral("一"));
