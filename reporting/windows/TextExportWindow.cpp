@@ -123,10 +123,7 @@ void TextExportWindow::exportText()
         options.mode = textexport::Mode::FixedWidth;
         options.width = *width;
     } else if (m_separated->isChecked()) {
-        if (m_separator->text().isEmpty()) {
-            ui::messageBox(QStringLiteral("请输入分隔符！"), ui::messageflags::Warning);
-            return;
-        }
+        // Any text separates, an empty one too: it joins the values.
         options.mode = textexport::Mode::Separated;
         options.separator = m_separator->text();
     }

@@ -29,7 +29,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 class ExportWindowTest : public MemberWindowTest
@@ -311,6 +310,8 @@ TEST_F(TextExportWindowTest, WritesEachModeIntoItsFile)
             gbk("K1,张三,\"5万,税后\",\r\nK2,李四,\"说\"\"8万\"\"\",\r\nK3,王五,,\r\n") },
         { "单选框3", "编辑框5", "||", "会员档案.csv",
             gbk("K1||张三||5万,税后||\r\nK2||李四||\"说\"\"8万\"\"\"||\r\nK3||王五||||\r\n") },
+        // An empty separator joins the values as they are.
+        { "单选框3", "编辑框5", "", "会员档案.csv", gbk("K1张三5万,税后\r\nK2李四说\"8万\"\r\nK3王五\r\n") },
     };
     for (const Case& c : cases) {
         QFile::remove(driveC() + QLatin1Char('/') + c.file);
@@ -326,7 +327,7 @@ TEST_F(TextExportWindowTest, WritesEachModeIntoItsFile)
 TEST_F(TextExportWindowTest, BadOptionsAreRefusedBeforeAnythingIsWritten)
 {
     const QList<std::pair<QString, const char*>> cases { { "1", "单选框2" }, { "2.5", "单选框2" }, { "x", "单选框2" },
-        { "", "单选框3" } };
+        { "", "单选框2" } };
     for (const auto& [text, radio] : cases) {
         ui::testing::setNextMessageAnswer(ui::answers::Ok);
         // clang before 16 does not capture a structured binding in a lambda.
