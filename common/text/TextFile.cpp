@@ -101,6 +101,14 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
     return true;
 }
 
+bool readFileBytes(const QString& path, QByteArray* bytes, QString* error)
+{
+    const ReadResult result = readBytes(path, false, bytes);
+    if (!result.ok)
+        setError(error, result.error);
+    return result.ok;
+}
+
 ReadResult readLines(const QString& path, bool createIfMissing)
 {
     QByteArray bytes;

@@ -29,6 +29,9 @@ bool writeLines(const QString& path, const QStringList& lines, QString* error = 
 // The whole file as a text (for the calendar text and similar).
 ReadResult readText(const QString& path);
 
+// The whole file's bytes; false (with `error` giving the reason in Chinese) when it cannot be read.
+bool readFileBytes(const QString& path, QByteArray* bytes, QString* error = nullptr);
+
 // The lines of raw file bytes, without their CR LF or LF; a last line without an ending counts the same.
 QList<QByteArray> splitLines(const QByteArray& bytes);
 // Replaces the whole file by `bytes` through a temporary file beside it; false (with `error`) when the file

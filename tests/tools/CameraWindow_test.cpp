@@ -2,6 +2,7 @@
 
 #include "common/ui/CameraCapture.h"
 #include "common/ui/UiTesting.h"
+#include "tests/common/SizeLimitedFolder.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -9,6 +10,8 @@
 #include <QImage>
 #include <QPushButton>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -126,19 +129,50 @@ TEST_F(CameraWindowTest, SaveReplacesAnExistingFileAndRestartsThePreview)
     EXPECT_EQ(dialogs[0].filter, QStringLiteral("图片(*.jpeg)|*.jpeg"));
 }
 
-TEST_F(CameraWindowTest, AFailedSaveIsReportedAndKeepsTheCaptureOnShow)
+// A save that fails says why in the operator's words, and the capture stays on show to be saved elsewhere.
+TEST_F(CameraWindowTest, AFailedSaveGivesTheReasonAndKeepsTheCaptureOnShow)
 {
+    const QString disk = data.file(QStringLiteral("移动盘"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    SizeLimitedFolder small(disk, 256 * 1024);
+    if (!small.active())
+        GTEST_SKIP() << "a size-limited file system cannot be mounted here (mounting needs the superuser)";
+    const QString onDisk = disk + QStringLiteral("/照片.jpeg");
+    writeBytes(onDisk, "an older picture");
+    const QString missing = data.file(QStringLiteral("没有的文件夹/照片.jpeg"));
     CameraWindow w;
     open(w);
     CameraCapture::feedTestFrame(twoColourFrame(640, 480));
     w.capture();
-    ui::testing::setNextFileName(data.file(QStringLiteral("没有的文件夹/照片.jpeg")));
-    ui::testing::setNextMessageAnswer(0);
-    w.savePhoto();
-    const auto shown = ui::testing::shownMessages();
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("照片没有保存")));
-    EXPECT_TRUE(w.isShowingCapture());
+    struct Case
+    {
+        const char* what;
+        std::function<void()> prepare;
+        QString target;
+        QString message;
+    } cases[] = {
+        { "missing folder", [] {}, missing,
+            QStringLiteral("照片没有保存：无法写入文件 %1：文件夹不存在").arg(missing) },
+        { "full disk", [&] { SizeLimitedFolder::fillUp(disk + QStringLiteral("/filler")); }, onDisk,
+            QStringLiteral("照片没有保存：无法写入文件 %1：磁盘已满").arg(onDisk) },
+        { "read-only disk", [&] { ASSERT_TRUE(small.makeReadOnly()); }, onDisk,
+            QStringLiteral("照片没有保存：无法写入文件 %1：磁盘是只读的（只读文件系统）").arg(onDisk) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::testing::reset();
+        ui::testing::setTestMode(true);
+        c.prepare();
+        ui::testing::setNextFileName(c.target);
+        ui::testing::setNextMessageAnswer(0);
+        w.savePhoto();
+        const auto shown = ui::testing::shownMessages();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].text, c.message);
+        EXPECT_EQ(shown[0].title, QStringLiteral("错误"));
+        EXPECT_TRUE(w.isShowingCapture());
+    }
+    EXPECT_EQ(readBytes(onDisk), "an older picture");
 }
 
 TEST_F(CameraWindowTest, ACaptureThatCannotBeWrittenIsReportedAndNothingCanBeSaved)

@@ -1,5 +1,6 @@
 #include "tools/windows/CameraWindow.h"
 
+#include "common/text/TextFile.h"
 #include "common/ui/CameraCapture.h"
 #include "common/ui/FileDialogs.h"
 #include "common/ui/MessageBox.h"
@@ -9,7 +10,6 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 namespace {
@@ -130,17 +130,10 @@ void CameraWindow::savePhoto()
     if (!target)
         return;
     // The save dialog has asked before an existing file is replaced: it is replaced whole, or kept.
-    QFile in(dataFile(QStringLiteral("b.jpeg")));
+    QByteArray bytes;
     QString error;
-    if (!in.open(QIODevice::ReadOnly)) {
-        error = in.errorString();
-    } else {
-        const QByteArray bytes = in.readAll();
-        QSaveFile out(*target);
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-            error = out.errorString();
-    }
-    if (!error.isEmpty()) {
+    if (!textfile::readFileBytes(dataFile(QStringLiteral("b.jpeg")), &bytes, &error)
+        || !textfile::writeFileAtomically(*target, bytes, &error)) {
         ui::messageBox(QStringLiteral("照片没有保存：%1").arg(error), ui::messageflags::Error, QStringLiteral("错误"));
         return;
     }
