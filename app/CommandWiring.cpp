@@ -1,6 +1,7 @@
 #include "app/CommandWiring.h"
 
 #include "common/ui/Application.h"
+#include "common/ui/ProgramStyle.h"
 #include "common/ui/WindowLoader.h"
 #include "foundation/logic/ProgramName.h"
 #include "foundation/windows/BackupWindow.h"
@@ -154,6 +155,7 @@ void wireMainWindowCommands(MainWindow* w)
 void setUpMatchdeskProgram(QCoreApplication& application)
 {
     ui::setUpChineseProgram(application, programname::full);
+    ui::setProgramStyle();
 }
 
 MainWindow* newMainWindow()

@@ -581,11 +581,9 @@ void GridWidget::startEditing(const QString& initialText, bool replace)
     m_editor = new QLineEdit(viewport());
     m_editor->setObjectName(QStringLiteral("gridCellEditor"));
     m_editor->setFrame(false);
-    if (format.passwordInput) {
-        // Masked with "*" like the cell itself, not the style's own dot.
+    // Masked with "*" like the cell itself: the program's style masks every password box so.
+    if (format.passwordInput)
         m_editor->setEchoMode(QLineEdit::Password);
-        m_editor->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
-    }
     QFont font = GridPainter::cellFont(format, QString());
     font.setPixelSize(std::max(6, int(format.fontSize * scale())));
     m_editor->setFont(font);

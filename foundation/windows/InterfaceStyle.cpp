@@ -2,6 +2,7 @@
 
 #include "common/grid/GridTypes.h"
 #include "common/text/TextRoutines.h"
+#include "common/ui/ProgramStyle.h"
 #include "foundation/logic/DataStore.h"
 #include "foundation/logic/MainWindowHost.h"
 #include "foundation/logic/SettingsKeys.h"
@@ -14,8 +15,6 @@
 #include <QMenuBar>
 #include <QPalette>
 #include <QSet>
-#include <QStyle>
-#include <QStyleFactory>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -250,15 +249,15 @@ void applyVisualTheme(int theme)
         return;
     std::optional<UnthemedLook>& unthemed = unthemedLook();
     if (!unthemed)
-        unthemed = UnthemedLook { QApplication::style()->name(), QApplication::palette(), app->styleSheet() };
+        unthemed = UnthemedLook { ui::programStyleName(), QApplication::palette(), app->styleSheet() };
     if (theme == NoTheme) {
         app->setStyleSheet(unthemed->styleSheet);
-        QApplication::setStyle(unthemed->styleName);
+        ui::setProgramStyle(unthemed->styleName);
         QApplication::setPalette(unthemed->palette);
     } else {
         const ThemeColours colours = themeColours(theme);
         // Fusion draws its controls from the palette, so the theme's colours reach every control.
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        ui::setProgramStyle(QStringLiteral("Fusion"));
         QApplication::setPalette(themePalette(colours));
         app->setStyleSheet(themeStyleSheet(colours));
     }

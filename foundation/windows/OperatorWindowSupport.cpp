@@ -48,7 +48,6 @@ QLineEdit* newPasswordBox(const QString& objectName, QWidget* parent)
     auto* box = new QLineEdit(parent);
     box->setObjectName(objectName);
     box->setEchoMode(QLineEdit::Password);
-    box->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
     box->setMaxLength(std::numeric_limits<int>::max());
     return box;
 }

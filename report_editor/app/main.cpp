@@ -1,4 +1,5 @@
 #include "common/ui/Application.h"
+#include "common/ui/ProgramStyle.h"
 #include "report_editor/windows/EditorMainWindow.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
     ui::useChineseSystemFormats();
     QApplication app(argc, argv);
     ui::setUpChineseProgram(app, QStringLiteral("版式台"));
+    ui::setProgramStyle();
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     auto* window = new EditorMainWindow(arguments);

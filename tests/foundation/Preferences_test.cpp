@@ -8,12 +8,16 @@
 #include "common/ui/UiTesting.h"
 #include "foundation/logic/DataStore.h"
 #include "foundation/windows/BirthdayReminderWindow.h"
+#include "foundation/windows/ChangePasswordWindow.h"
 #include "foundation/windows/ColourPicker.h"
+#include "foundation/windows/InitialiseWindow.h"
 #include "foundation/windows/InterfaceStyle.h"
 #include "foundation/windows/InterfaceStyleWindow.h"
+#include "foundation/windows/LoginWindow.h"
 #include "foundation/windows/OtherSettingsWindow.h"
 #include "members/windows/MainWindow.h"
 #include "tests/support/TestSupport.h"
+#include "tools/windows/DiaryPasswordWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -906,3 +910,30 @@ TEST_F(BirthdayWindow, WithoutTableShowsAnEmptyGrid)
 }
 
 } // namespace
+
+// What is typed into a password box shows as "*", with or without an interface style: in the login, the
+// change of password, the initialisation and the diary's gate.
+TEST_F(MainWindowStyle, PasswordBoxesMaskWithStarsInEveryStyle)
+{
+    int boxes = 0;
+    for (int theme = interfacestyle::NoTheme; theme <= interfacestyle::SilverTheme; ++theme) {
+        SCOPED_TRACE(theme);
+        interfacestyle::applyVisualTheme(theme);
+        LoginWindow login;
+        ChangePasswordWindow change;
+        InitialiseWindow initialise(nullptr);
+        DiaryPasswordWindow diary;
+        for (QWidget* window : std::initializer_list<QWidget*> { &login, &change, &initialise, &diary }) {
+            window->show();
+            for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
+                if (box->echoMode() != QLineEdit::Password)
+                    continue;
+                QTest::keyClicks(box, QStringLiteral("574"));
+                EXPECT_EQ(box->displayText(), QStringLiteral("***"))
+                    << window->objectName().toStdString() << " " << box->objectName().toStdString();
+                ++boxes;
+            }
+        }
+    }
+    EXPECT_EQ(boxes, 4 * 6);
+}

@@ -1,4 +1,5 @@
 #include "common/ui/Application.h"
+#include "common/ui/ProgramStyle.h"
 
 #include <gtest/gtest.h>
 
@@ -21,5 +22,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ui::installQtTranslations(app);
+    // The windows are drawn in the programs' own style.
+    ui::setProgramStyle();
     return RUN_ALL_TESTS();
 }
