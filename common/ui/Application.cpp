@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTranslator>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -111,6 +112,17 @@ void fitWidthToTitle(QWidget& window)
         if (window.x() + window.width() > screen.right() + 1)
             window.move(std::max(screen.left(), screen.right() + 1 - window.width()), window.y());
     }
+}
+
+void setShownWindowTitle(QWidget& window, const QString& title)
+{
+    window.setWindowTitle(title);
+    if (!title.isEmpty() || !window.isWindow())
+        return;
+    // The window system is handed a blank, which it shows as it is; the widget's own title stays empty.
+    window.winId();
+    if (QWindow* handle = window.windowHandle())
+        handle->setTitle(QStringLiteral(" "));
 }
 
 void centreOn(QWidget& window, const QWidget* over)

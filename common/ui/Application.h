@@ -34,6 +34,10 @@ int titleBarWidth(const QString& title, Qt::WindowFlags flags = {});
 // moves left as it grows.
 void fitWidthToTitle(QWidget& window);
 
+// Sets the title of a window of its own; an empty title shows as an empty title bar, where the window
+// system would put the program's name in its place.
+void setShownWindowTitle(QWidget& window, const QString& title);
+
 // Places `window` (not shown yet) so that its centre lies on the centre of `over`, inside the screen of
 // `over`; nothing without `over`.
 void centreOn(QWidget& window, const QWidget* over);

@@ -159,27 +159,57 @@ bool LoginWindow::create(int splashMilliseconds)
         if (!splash.create(&error))
             return operators::reportDamage(error);
         m_splash = &splash;
+        // The login window is made ready while the splash shows (the operator list and the check of the
+        // administrator's password take a while), so that it stands on the screen as the splash closes.
+        splash.installEventFilter(this);
         m_splashTimer->start(splashMilliseconds);
         ui::loadDialog(splash);
         m_splash.clear();
     }
+    prepare();
+    if (!m_preparation->isEmpty())
+        return operators::reportDamage(*m_preparation);
+    return true;
+}
 
+bool LoginWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // Once the splash has been drawn: its picture is on the screen while the preparation runs.
+    if (watched == m_splash && event->type() == QEvent::Paint && !m_preparationQueued) {
+        m_preparationQueued = true;
+        QTimer::singleShot(0, this, &LoginWindow::prepare);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void LoginWindow::prepare()
+{
+    if (m_preparation)
+        return;
+    m_preparation = QString();
+    QString error;
     const std::optional<QString> unitName = basicsettings::readUnitName(&error);
-    if (!unitName)
-        return operators::reportDamage(error);
-    setWindowTitle(*unitName);
+    if (!unitName) {
+        m_preparation = error;
+        return;
+    }
+    ui::setShownWindowTitle(*this, *unitName);
 
     operators::Failure failure;
     const std::optional<QStringList> names = operators::operatorNames(&failure);
-    if (!names)
-        return operators::reportDamage(failure.text);
+    if (!names) {
+        m_preparation = failure.text;
+        return;
+    }
     // An operator table without its administrator has no password to compare: the hint stays. No record
     // comes before the administrator's, so his name finds his record.
     if (!names->isEmpty()) {
         const std::optional<bool> initial = operators::passwordMatches(
             names->first(), InstallationSettings::get().initialAdministratorPassword, &failure);
-        if (!initial)
-            return operators::reportDamage(failure.text);
+        if (!initial) {
+            m_preparation = failure.text;
+            return;
+        }
         m_hint->setVisible(*initial);
     }
     m_operators->addItems(*names);
@@ -194,7 +224,6 @@ bool LoginWindow::create(int splashMilliseconds)
     m_password->setFocus();
     if (const QScreen* shownOn = screen())
         move(shownOn->availableGeometry().center() - rect().center());
-    return true;
 }
 
 void LoginWindow::logIn()
@@ -247,6 +276,8 @@ void LoginWindow::closeEvent(QCloseEvent* event)
 void LoginWindow::closeSplash()
 {
     m_splashTimer->stop();
+    // A splash that was never drawn (no screen to draw on) has not started the preparation.
+    prepare();
     if (m_splash)
         m_splash->accept();
 }

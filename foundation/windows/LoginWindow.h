@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -32,8 +33,12 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The caption, the hint, the operator list and the remembered operator, once; a damaged table's
+    // reason is kept for the creation to report after the splash.
+    void prepare();
     void closeSplash();
 
     std::function<QWidget*()> m_makeMainWindow;
@@ -44,5 +49,7 @@ private:
     QPushButton* m_exit; // 超级按钮2
     QTimer* m_splashTimer; // 时钟1
     QPointer<SplashWindow> m_splash;
+    bool m_preparationQueued = false;
+    std::optional<QString> m_preparation; // set once prepared: empty, or the reason it failed
     bool m_loggedIn = false;
 };

@@ -157,7 +157,7 @@ MainWindow::MainWindow(const CommandWiring& wire, QWidget* parent)
     if (!unitName) {
         d->reportDamage(error);
     } else {
-        setWindowTitle(*unitName);
+        ui::setShownWindowTitle(*this, *unitName);
         d->statusParts[0]->setText(*unitName);
     }
     d->statusParts[1]->setText(QStringLiteral("用户：") + state.currentOperatorName);

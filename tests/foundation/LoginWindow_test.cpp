@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -376,6 +377,27 @@ TEST_F(Login, NamesAndPasswordsOfAnyLengthAndCharacters)
     EXPECT_TRUE(ui::isWindowLoaded(QStringLiteral("MainWindow")));
 }
 
+// What the login window reads (the operator list, the check of the administrator's password) is done while
+// the splash shows, so the login window stands on the screen as the splash closes.
+TEST_F(Login, TheLoginWindowIsReadyWhenTheSplashCloses)
+{
+    addOperator(QStringLiteral("李四"), QStringLiteral("abc"));
+    auto* login = newLoginWindow();
+    int listedAtClose = -1;
+    bool titledAtClose = false;
+    ui::testing::expectDialog([&](QWidget& splash) {
+        QObject::connect(static_cast<QDialog*>(&splash), &QDialog::finished, login, [&] {
+            listedAtClose = operators(login)->count();
+            titledAtClose = login->windowTitle() == agencyName;
+        });
+    });
+    ASSERT_TRUE(login->create(300));
+    ui::loadIndependent(login);
+    EXPECT_EQ(listedAtClose, 2);
+    EXPECT_TRUE(titledAtClose);
+    EXPECT_EQ(operators(login)->count(), 2);
+}
+
 TEST_F(Login, FirstLoginGivesBasicSettingsItsMissingRecord)
 {
     {
@@ -386,6 +408,10 @@ TEST_F(Login, FirstLoginGivesBasicSettingsItsMissingRecord)
     QPointer<LoginWindow> login = openLogin();
     ASSERT_FALSE(login.isNull());
     EXPECT_EQ(login->windowTitle(), QString()); // no agency name stored
+    // The title bar shows it empty: a window system given no title at all shows the program's name.
+    ASSERT_TRUE(login->windowHandle());
+    EXPECT_FALSE(login->windowHandle()->title().isEmpty());
+    EXPECT_TRUE(login->windowHandle()->title().trimmed().isEmpty());
     ui::testing::setNextMessageAnswer(0);
     tryLogin(login, QStringLiteral("wrong")); // even a refused attempt
     RecordTable settings;
