@@ -13,7 +13,7 @@ packages=(
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libsqlite3-dev sqlite3 libicu-dev libopencc-dev opencc libsodium-dev libgsf-1-dev
   libgtest-dev libbenchmark-dev
-  fonts-wqy-microhei poppler-utils xvfb xauth
+  fonts-wqy-microhei fonts-hanazono poppler-utils xvfb xauth
 )
 
 missing=()

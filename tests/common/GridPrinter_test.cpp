@@ -1,11 +1,17 @@
+#include "common/grid/GridCell.h"
+#include "common/grid/GridPainter.h"
 #include "common/grid/GridPrinter.h"
 #include "common/grid/GridSheet.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QGlyphRun>
 #include <QProcess>
+#include <QRawFont>
 #include <QRegularExpression>
+#include <QTextLayout>
 
 namespace {
 
@@ -217,6 +223,33 @@ TEST(GridPrinter, TestHooksAnswerTheSetupAndRedirectPrintAndPreview)
     EXPECT_EQ(GridPrinter::printCount(), prints + 1);
     EXPECT_TRUE(pdfPages(pdf).value(0).contains(QStringLiteral("打印内容")));
     GridPrinter::setTestOutput(QString());
+}
+
+
+// The characters GB18030 keeps in four bytes (CJK Extension B, such as 𠮷 and 𪚥) are drawn with a real
+// glyph, in the program's font as in a cell's.
+TEST(GridPrinter, ExtensionBCharactersAreDrawnWithAGlyph)
+{
+    const QString text = QStringLiteral("张三𠮷𪚥");
+    GridCellFormat format;
+    format.fontName = QStringLiteral("宋体");
+    format.fontSize = 14;
+    for (const QFont& font : { QApplication::font(), GridPainter::cellFont(format, QString()) }) {
+        SCOPED_TRACE(font.family().toStdString());
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        int glyphs = 0;
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            // Glyph 0 is a font's "missing character" box.
+            for (const quint32 glyph : run.glyphIndexes()) {
+                EXPECT_NE(glyph, 0u) << run.rawFont().familyName().toStdString();
+                ++glyphs;
+            }
+        }
+        EXPECT_EQ(glyphs, 4);
+    }
 }
 
 } // namespace
