@@ -15,6 +15,11 @@
 // file claims; a workbook that does not hold up is refused with the reason, and nothing of it is kept.
 namespace spreadsheet {
 
+namespace biffread {
+class SheetReader;
+class WorkbookParser;
+} // namespace biffread
+
 // What a cell holds. Numbers whose format shows a date, a time of day or both are told apart.
 enum class CellKind : uint8_t { Number, Text, Boolean, Error, Date, Time, DateTime };
 
@@ -40,7 +45,8 @@ public:
     std::span<const SheetCell> rowCells(int row) const;
 
 private:
-    friend class WorkbookParser;
+    friend class biffread::SheetReader;
+    friend class biffread::WorkbookParser;
     QString m_name;
     std::vector<SheetCell> m_cells; // by row, then column
     std::vector<uint32_t> m_rowStart; // rowCount() + 1 entries into m_cells
@@ -67,7 +73,7 @@ public:
     QStringList rowTexts(const Worksheet& sheet, int row, int columns) const;
 
 private:
-    friend class WorkbookParser;
+    friend class biffread::WorkbookParser;
     int m_biffVersion = 8;
     bool m_dates1904 = false;
     std::vector<Worksheet> m_sheets;
