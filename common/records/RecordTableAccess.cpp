@@ -200,8 +200,6 @@ int RecordTable::countRecordsWhere(const RecordFilter& filter)
         return 0;
     d->refreshIfChanged();
     if (const std::optional<CompiledCondition> c = filter.isEmpty() ? std::nullopt : d->compile(filter.condition())) {
-        MappedReads reads;
-        d->mapFiles(reads, c->usesMemo);
         Statement s(d->db,
             QStringLiteral("SELECT count(*) FROM main.records r%1 WHERE %2")
                 .arg(c->usesMemo ? QStringLiteral(" LEFT JOIN m.memo mm ON mm.rid = r.rid") : QString(), c->sql));

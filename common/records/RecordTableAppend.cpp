@@ -86,12 +86,7 @@ std::optional<bool> appendInSql(RecordTable::Private* d, RecordTable::Private* o
         exec(d->db, QStringLiteral("DETACH DATABASE src"), nullptr);
         return false;
     }
-    auto reads = std::make_unique<MappedReads>();
-    reads->map(d->db, QStringLiteral("src"), edbPath(od->path));
-    if (sourceMemo)
-        reads->map(d->db, QStringLiteral("srcm"), edtPath(od->path));
     const auto detach = [&] {
-        reads.reset();
         exec(d->db, QStringLiteral("DROP TABLE IF EXISTS temp.pick"), nullptr);
         exec(d->db, QStringLiteral("DROP TABLE IF EXISTS temp.keys"), nullptr);
         if (sourceMemo)

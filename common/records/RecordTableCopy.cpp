@@ -106,9 +106,6 @@ bool writeSelection(RecordTable::Private* d, const QList<Target>& targets, const
         if (!attached)
             return failWith(d->error);
     }
-    MappedReads reads;
-    if (!byPages)
-        d->mapFiles(reads, true);
     if (!exec(d->db, QStringLiteral("BEGIN"), &d->error))
         return failWith(QStringLiteral("写入表失败：") + d->error);
     for (const auto& w : writers)
@@ -274,8 +271,6 @@ bool RecordTable::readTextRows(const TextRowVisitor& visit)
     QVector<int> all(n);
     std::iota(all.begin(), all.end(), 1);
     QVector<int> columnOf;
-    MappedReads reads;
-    d->mapFiles(reads, true);
     Private::ReadLock lock(d.get());
     Statement s(d->db, d->selectColumns(all, &columnOf) + QStringLiteral(" ORDER BY r.rid"));
     if (!s.ok())

@@ -184,9 +184,6 @@ public:
         bool m_own = false;
     };
 
-    // Maps the record file (and with `memo` the memo file) for the bulk statement that follows.
-    void mapFiles(MappedReads& reads, bool memo) const;
-
     // Inside the caller's transaction a savepoint of its own for one write; else a write transaction.
     bool begin();
     // Why a write inside a transaction that SQLite gave up (a full disk, an I/O error) is refused.

@@ -182,13 +182,4 @@ RecordTable::Private::ReadLock::~ReadLock()
         exec(m_d->db, QStringLiteral("COMMIT"), nullptr);
 }
 
-void RecordTable::Private::mapFiles(MappedReads& reads, bool memo) const
-{
-    if (encrypted)
-        return;
-    reads.map(db, QStringLiteral("main"), edbPath(path));
-    if (memo && withMemo)
-        reads.map(db, QStringLiteral("m"), edtPath(path));
-}
-
 } // namespace records

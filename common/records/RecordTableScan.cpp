@@ -43,8 +43,6 @@ bool RecordTable::Private::scan(
         hint = compile(RecordCondition::anyFieldContains(filter.containsPositions(), filter.containsText()));
     const CompiledCondition* where = compiled ? &*compiled : (hint ? &*hint : nullptr);
 
-    MappedReads reads;
-    mapFiles(reads, true);
     ReadLock lock(this);
     qint64 after = fromPos > 1 && fromPos <= rids.size() ? rids[fromPos - 1] - 1 : std::numeric_limits<qint64>::min();
     int index = 0;
@@ -238,8 +236,6 @@ std::optional<bool> RecordTable::Private::judge(
 {
     if (!judgedInSql(filter))
         return std::nullopt;
-    MappedReads reads;
-    mapFiles(reads, true);
     ReadLock lock(this);
     Judging j;
     j.table = &table;

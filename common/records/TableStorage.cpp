@@ -87,7 +87,8 @@ bool readFileStart(const QString& file, qint64 length, QByteArray* bytes, qint64
 {
     sqlite3* db = nullptr;
     // Opening reads nothing of the file: any file opens, and no journal is looked at.
-    const bool ok = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+    const bool ok
+        = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
         && readThroughHandle(db, "main", length, bytes, size);
     sqlite3_close_v2(db);
     return ok;
@@ -312,26 +313,11 @@ void configure(sqlite3* db, bool wal)
         sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
     // The temporary tables of bulk work (the chosen ids, the keys of a merge) are scratch: kept in memory, with
     // their undo, instead of in files that are written and read back.
-    sqlite3_exec(db, "PRAGMA synchronous=FULL; PRAGMA temp_store=MEMORY;", nullptr, nullptr, nullptr);
-}
-
-MappedReads::~MappedReads()
-{
-    for (const QString& schema : std::as_const(m_schemas))
-        exec(m_db, QStringLiteral("PRAGMA %1.mmap_size=0").arg(schema), nullptr);
-}
-
-void MappedReads::map(sqlite3* db, const QString& schema, const QString& file)
-{
-    // Below a megabyte the mapping saves less than it costs.
-    constexpr qint64 smallest = 1 << 20;
-    const qint64 size = fileIdentity(file).size;
-    if (!db || size < smallest)
-        return;
-    if (exec(db, QStringLiteral("PRAGMA %1.mmap_size=%2").arg(schema).arg(size + smallest), nullptr)) {
-        m_db = db;
-        m_schemas << schema;
-    }
+    // Files are read with a system call per page, never mapped: another program may cut a table file short or
+    // write it anew while it is read, and a read of a mapped page beyond the file's new end would end this
+    // program (SIGBUS) where a read by call answers a damaged table.
+    sqlite3_exec(
+        db, "PRAGMA synchronous=FULL; PRAGMA temp_store=MEMORY; PRAGMA mmap_size=0;", nullptr, nullptr, nullptr);
 }
 
 std::optional<quint32> changeCounter(sqlite3* db, const QString& schema)

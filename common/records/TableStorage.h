@@ -86,25 +86,6 @@ inline constexpr char cleanMarkKey[] = "texts";
 // nothing for a file in another mode or one that is no SQLite file.
 std::optional<quint32> changeCounter(sqlite3* db, const QString& schema);
 
-// Maps the files of schemas of a connection into memory while one bulk statement reads them, and gives the
-// mapping back when it goes: a pass over a table, or a copy in another order than the table's, reads its
-// pages faster from the mapping than by a system call per page (SQLite's own page cache is 2 MB, far smaller
-// than a table of many members). Small files and in-memory tables are read as they are.
-class MappedReads
-{
-public:
-    MappedReads() = default;
-    ~MappedReads();
-    MappedReads(const MappedReads&) = delete;
-    MappedReads& operator=(const MappedReads&) = delete;
-    // Maps the file `file` open as `schema` on `db`.
-    void map(sqlite3* db, const QString& schema, const QString& file);
-
-private:
-    sqlite3* m_db = nullptr;
-    QStringList m_schemas;
-};
-
 // Creates the schema of a layout on a connection whose main database is the record file and, for a
 // layout with memo fields, whose attached database "m" is the memo file. Runs inside the caller's
 // transaction; drops what an earlier layout left there.
