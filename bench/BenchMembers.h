@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <random>
 
 namespace benchmembers {
@@ -102,6 +103,40 @@ template <typename Operation> void timed(benchmark::State& state, const Operatio
         operation();
     for (auto _ : state)
         benchmark::DoNotOptimize(operation());
+}
+
+// Runs `operation` on `table` as timed() does, with the table opened from `path` first. The first operation of a
+// program run is timed from the table's open, as a window's first action opens its table and the sqlite3
+// shell's first statement reads the files' schema.
+template <typename Operation>
+void timedFromOpen(
+    benchmark::State& state, records::RecordTable& table, const QString& path, const Operation& operation)
+{
+    if (!firstRunOnly()) {
+        table.open(path);
+        operation();
+    }
+    for (auto _ : state) {
+        if (firstRunOnly())
+            table.open(path);
+        benchmark::DoNotOptimize(operation());
+    }
+}
+
+// The member counts of the benchmarks set beside the shell: 1 000, 10 000 and 100 000, and the count in
+// MATCHDESK_BENCH_MEMBERS when it is set (bench/engine_sqlite_compare.sh runs 1 000 000 so), which is left
+// out otherwise: generating a million members takes a while.
+inline int extraMemberCount()
+{
+    const int n = qEnvironmentVariableIntValue("MATCHDESK_BENCH_MEMBERS");
+    return n == 1000 || n == 10000 || n == 100000 ? 0 : std::max(n, 0);
+}
+inline void memberCounts(benchmark::internal::Benchmark* b)
+{
+    for (const int n : { 1000, 10000, 100000 })
+        b->Arg(n);
+    if (extraMemberCount() > 0)
+        b->Arg(extraMemberCount());
 }
 
 // The main of a benchmark program under the application `App`; a widget benchmark runs offscreen unless

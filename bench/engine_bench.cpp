@@ -1,7 +1,7 @@
 // Engine time of the member-list operations on generated member tables of 1 000, 10 000 and 100 000
-// members: the tree filter's copy (in SQL and as a routine), the keyword query's filter over 31 fields, the
-// sort and a count.
-// Set MATCHDESK_BENCH_DIR to keep the generated tables (bench/engine_sqlite_compare.sh reads them).
+// members (and of MATCHDESK_BENCH_MEMBERS): the tree filter's copy (in SQL and as a routine), the keyword query's
+// filter over 31 fields, the sort and a count. Set MATCHDESK_BENCH_DIR to keep the generated tables
+// (bench/engine_sqlite_compare.sh reads them).
 #include "bench/BenchDataDirectory.h"
 #include "common/records/RecordTable.h"
 
@@ -11,7 +11,7 @@
 
 using namespace records;
 using benchmembers::displayFields;
-using benchmembers::timed;
+using benchmembers::timedFromOpen;
 
 namespace {
 
@@ -21,9 +21,9 @@ using benchmembers::generatedMemberTable;
 void BM_TreeFilterCopy(benchmark::State& state)
 {
     RecordTable t;
-    t.open(generatedMemberTable(int(state.range(0))));
+    const QString path = generatedMemberTable(int(state.range(0)));
     const QString target = benchDirectory() + QStringLiteral("/查询库");
-    timed(state, [&] {
+    timedFromOpen(state, t, path, [&] {
         return t.copyRecordsTo(target, RecordFilter::fieldEquals(17, QStringLiteral("本科")), displayFields());
     });
 }
@@ -31,16 +31,16 @@ void BM_TreeFilterCopy(benchmark::State& state)
 void BM_TreeFilterCopyByRoutine(benchmark::State& state)
 {
     RecordTable t;
-    t.open(generatedMemberTable(int(state.range(0))));
+    const QString path = generatedMemberTable(int(state.range(0)));
     const QString target = benchDirectory() + QStringLiteral("/查询库");
     const RecordFilter f = [](const RecordTable& r) { return r.readField(17).text() == QStringLiteral("本科"); };
-    timed(state, [&] { return t.copyRecordsTo(target, f, displayFields()); });
+    timedFromOpen(state, t, path, [&] { return t.copyRecordsTo(target, f, displayFields()); });
 }
 
 void BM_KeywordFilterCopy(benchmark::State& state)
 {
     RecordTable t;
-    t.open(generatedMemberTable(int(state.range(0))));
+    const QString path = generatedMemberTable(int(state.range(0)));
     const QString target = benchDirectory() + QStringLiteral("/打印预备库");
     // The keyword search of the queries: fields 1 to 31 (the photo is never searched).
     QList<int> searched;
@@ -48,40 +48,41 @@ void BM_KeywordFilterCopy(benchmark::State& state)
         searched << i;
     const RecordFilter f
         = RecordFilter::matching(RecordCondition::anyFieldContains(searched, QStringLiteral("朝阳区建国路42号")));
-    timed(state, [&] { return t.copyRecordsTo(target, f); });
+    timedFromOpen(state, t, path, [&] { return t.copyRecordsTo(target, f); });
 }
 
 void BM_SortByField(benchmark::State& state)
 {
     RecordTable t;
-    t.open(generatedMemberTable(int(state.range(0))));
+    const QString path = generatedMemberTable(int(state.range(0)));
     const QString target = benchDirectory() + QStringLiteral("/排序库");
-    timed(state, [&] { return t.sortTableByField(target, QStringLiteral("姓名")); });
+    timedFromOpen(state, t, path, [&] { return t.sortTableByField(target, QStringLiteral("姓名")); });
 }
 
 void BM_CountWhere(benchmark::State& state)
 {
     RecordTable t;
-    t.open(generatedMemberTable(int(state.range(0))));
-    timed(state, [&] { return t.countRecordsWhere(RecordFilter::fieldEquals(4, QStringLiteral("女"))); });
+    const QString path = generatedMemberTable(int(state.range(0)));
+    timedFromOpen(
+        state, t, path, [&] { return t.countRecordsWhere(RecordFilter::fieldEquals(4, QStringLiteral("女"))); });
 }
 
 void BM_CountWhereByRoutine(benchmark::State& state)
 {
     RecordTable t;
-    t.open(generatedMemberTable(int(state.range(0))));
+    const QString path = generatedMemberTable(int(state.range(0)));
     const RecordFilter f = [](const RecordTable& r) { return r.readField(4).text() == QStringLiteral("女"); };
-    timed(state, [&] { return t.countRecordsWhere(f); });
+    timedFromOpen(state, t, path, [&] { return t.countRecordsWhere(f); });
 }
 
 } // namespace
 
-BENCHMARK(BM_TreeFilterCopy)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TreeFilterCopyByRoutine)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeywordFilterCopy)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortByField)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CountWhere)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CountWhereByRoutine)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeFilterCopy)->Apply(benchmembers::memberCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeFilterCopyByRoutine)->Apply(benchmembers::memberCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeywordFilterCopy)->Apply(benchmembers::memberCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByField)->Apply(benchmembers::memberCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountWhere)->Apply(benchmembers::memberCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountWhereByRoutine)->Apply(benchmembers::memberCounts)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -2,18 +2,36 @@
 # Times the record engine's bulk operations on a generated member table against the sqlite3 shell doing
 # exactly the same work on the same files: the same statements over the same fields (31 for the keyword),
 # the new table's schema rows, its memo file, record ids renumbered from 1, the GB18030 collation and the
-# date function (the extension gb18030collation built with the benchmarks). Engine and shell take turns rep
-# by rep; the medians and their ratio are printed, twice: for the first operation of a program run (a fresh
-# engine program, a fresh shell) and steady (both after a first untimed operation). The machine may be busy
-# with other work: CPU times stand beside wall times.
+# date function (the extension gb18030collation built with the benchmarks).
+#
+# Both sides alike:
+# - the same settings: the shell's connection gets what the engine sets on every connection to a table
+#   (synchronous FULL, temporary tables in memory, no mapping of the files, the default page cache, the
+#   rollback journal of the source and none on the new files; the merge's larger temporary cache);
+# - both timed inside their process, by a clock around the operation: the engine's by Google Benchmark, the
+#   shell's by md_bench_start()/md_bench_stop() of the extension around its statements. Neither side's
+#   program start is counted;
+# - the same span: the first operation of a program run (a fresh engine program, a fresh shell) counts the
+#   table's open on both sides (the engine's RecordTable::open(), the shell's settings and first reading of
+#   the files' schema); steady, both sides run the operation once untimed first and have their files open.
+# Engine and shell take turns rep by rep; the medians and their ratio are printed. The machine may be busy
+# with other work: CPU times stand beside wall times; pin the run to idle cores (taskset -c 6,7 ...).
+# A million members: bench/engine_sqlite_compare.sh build 1000000 (generated once into the folder
+# MATCHDESK_BENCH_DIR names, when set, and kept there for later runs).
 # Usage: bench/engine_sqlite_compare.sh [build dir] [members, default 100000] [reps, default 5]
 set -euo pipefail
 build="$(cd "${1:-build}" && pwd)"
 n="${2:-100000}"
 reps="${3:-5}"
-dir="$(mktemp -d)"
-trap 'rm -rf "$dir"' EXIT
-export MATCHDESK_BENCH_DIR="$dir"
+if [ -n "${MATCHDESK_BENCH_DIR:-}" ]; then
+  dir="$MATCHDESK_BENCH_DIR"
+  mkdir -p "$dir"
+else
+  dir="$(mktemp -d)"
+  trap 'rm -rf "$dir"' EXIT
+  export MATCHDESK_BENCH_DIR="$dir"
+fi
+export MATCHDESK_BENCH_MEMBERS="$n"
 ext="$build/bin/gb18030collation"
 src="$dir/members_$n"
 
@@ -28,27 +46,38 @@ engine_ms() {
     --benchmark_format=csv 2>/dev/null | awk -F, '/^"BM_/ { print $3, $4 }'
 }
 
-# The statements of one operation in the shell, timed from md_bench_start() to md_bench_stop() (the clock of
-# the extension, wall and the shell's CPU time), the mean of three runs: the new files' creation, writing,
-# closing and move over the previous result, as the engine's time covers them. As the engine's benchmarks
-# do, the session runs the operation once untimed first. With "first" as $2, the operation once in a fresh
-# shell.
+# What the engine sets on each connection to a table, set in the shell as well.
+settings="PRAGMA synchronous=FULL; PRAGMA temp_store=MEMORY; PRAGMA mmap_size=0;"
+
+# The statements of operation $1 in the shell ($dir/$1.sql; the files it opens in $dir/$1.open, by default
+# the member table's memo file, the record file being the shell's main database; what each run needs
+# beforehand, untimed, in $dir/$1.prep), timed from md_bench_start() to md_bench_stop() (wall and the
+# shell's CPU time), the mean of three runs after one untimed run. With "first" as $2, the operation once in
+# a fresh shell, timed from before the settings and the opening of the files.
 shell_ms() {
   rm -f "$dir"/*.copying.*
-  if [ -f "$dir/$1.sh" ]; then # a pipeline of programs: timed whole, the CPU time of all its processes
-    local runs=3 k t
-    if [ "${2:-}" = first ]; then runs=1; else bash "$dir/$1.sh"; fi
-    t="$( { TIMEFORMAT='%R %U %S'; time (for ((k = 0; k < runs; k++)); do bash "$dir/$1.sh"; done); } 2>&1 )"
-    awk -v r="$runs" '{ printf "%.1f %.1f\n", $1 * 1000 / r, ($2 + $3) * 1000 / r }' <<< "$t"
-    return
-  fi
-  local runs=3 k
+  local runs=3 k main="${main_db[$1]:-$src.edb}" open="ATTACH '$src.edt' AS m;" prep=""
+  if [ -f "$dir/$1.open" ]; then open="$(cat "$dir/$1.open")"; fi
+  if [ -f "$dir/$1.prep" ]; then prep="$(cat "$dir/$1.prep")"; fi
   if [ "${2:-}" = first ]; then runs=1; fi
   {
-    echo "ATTACH '$src.edt' AS m;"
-    if [ $runs -gt 1 ]; then grep -v '^SELECT md_bench_st' "$dir/$1.sql"; fi
-    for ((k = 0; k < runs; k++)); do cat "$dir/$1.sql"; done
-  } | sqlite3 -bail -cmd ".load $ext" "$src.edb" |
+    if [ $runs -gt 1 ]; then
+      echo "$settings"
+      echo "$open"
+      echo "$prep"
+      cat "$dir/$1.sql"
+    fi
+    for ((k = 0; k < runs; k++)); do
+      echo "$prep"
+      echo "SELECT md_bench_start();"
+      if [ $runs -eq 1 ]; then
+        echo "$settings"
+        echo "$open"
+      fi
+      cat "$dir/$1.sql"
+      echo "SELECT md_bench_stop();"
+    done
+  } | sqlite3 -bail -cmd ".load $ext" "$main" |
     awk -v r="$runs" '/^Bench time: / { t += $3; c += $4 } END { printf "%.1f %.1f\n", t / r, c / r }'
 }
 
@@ -98,7 +127,6 @@ display_source="r.f2,r.f3,r.f4,r.f5,r.f6,r.f17,r.f21"
 # the chosen ids that numbers the new records; the memo file is joined where the condition reads it.
 whole_copy() {
   cat <<EOF
-SELECT md_bench_start();
 ATTACH '$dir/out.copying.edb' AS t; ATTACH '$dir/out.copying.edt' AS tm;
 PRAGMA t.journal_mode=OFF; PRAGMA tm.journal_mode=OFF;
 BEGIN;
@@ -111,7 +139,6 @@ DROP TABLE temp.pick;
 COMMIT;
 DETACH t; DETACH tm;
 $(moves out.edb out.edt)
-SELECT md_bench_stop();
 EOF
 }
 
@@ -119,7 +146,6 @@ EOF
 # res.edb with the display fields, from one list of the chosen ids, in one transaction.
 query_copy() {
   cat <<EOF
-SELECT md_bench_start();
 ATTACH '$dir/out.copying.edb' AS t; ATTACH '$dir/out.copying.edt' AS tm; ATTACH '$dir/res.copying.edb' AS t1;
 PRAGMA t.journal_mode=OFF; PRAGMA tm.journal_mode=OFF; PRAGMA t1.journal_mode=OFF;
 BEGIN;
@@ -134,7 +160,6 @@ DROP TABLE temp.pick;
 COMMIT;
 DETACH t; DETACH tm; DETACH t1;
 $(moves out.edb out.edt res.edb)
-SELECT md_bench_stop();
 EOF
 }
 
@@ -152,12 +177,13 @@ merge_sql() {
   # A card number that is empty or white space only.
   local blank="trim(coalesce(r.f2, ''), char(32,9,10,11,12,13,133,160,5760,8192,8193,8194,8195,8196,8197,8198,8199,8200,8201,8202,8232,8233,8239,8287,12288)) = ''"
   local kept="r.rid IN (SELECT rid FROM temp.keys WHERE rid IS NOT NULL)"
+  echo ".shell cp '$dir/stored_master.edb' '$dir/merged.edb'; cp '$dir/stored_master.edt' '$dir/merged.edt'" \
+    > "$dir/merge.prep"
+  echo "" > "$dir/merge.open" # the merge opens its tables itself, as the engine's merge does
   cat <<EOF
-.shell cp '$dir/stored_master.edb' '$dir/merged.edb'; cp '$dir/stored_master.edt' '$dir/merged.edt'
-SELECT md_bench_start();
 ATTACH '$dir/merged.edb' AS d; ATTACH '$dir/merged.edt' AS dm;
 ATTACH '$dir/source_master.edb' AS s; ATTACH '$dir/source_master.edt' AS sm;
-PRAGMA d.journal_mode=DELETE; PRAGMA dm.journal_mode=DELETE; PRAGMA temp_store=MEMORY;
+PRAGMA d.journal_mode=DELETE; PRAGMA dm.journal_mode=DELETE; PRAGMA temp.cache_size=-131072;
 BEGIN IMMEDIATE;
 SELECT EXISTS(SELECT 1 FROM s.records r LEFT JOIN sm.memo mm ON mm.rid = r.rid WHERE $sizes OR typeof(mm.f32) NOT IN ('blob', 'null'));
 SELECT count(*) FROM s.records r WHERE $blank;
@@ -170,7 +196,6 @@ INSERT INTO dm.memo(rid,f30,f31,f32) SELECT r.rid + $n,mm.f30,mm.f31,mm.f32 FROM
 DROP TABLE temp.keys;
 COMMIT;
 DETACH d; DETACH dm; DETACH s; DETACH sm;
-SELECT md_bench_stop();
 EOF
 }
 
@@ -181,7 +206,6 @@ keyword_where() { # the 31 searched fields of the keyword queries
 }
 
 cat > "$dir/tree.sql" <<EOF
-SELECT md_bench_start();
 ATTACH '$dir/out.copying.edb' AS t; PRAGMA t.journal_mode=OFF;
 BEGIN;
 $(schema t "" "$display_fields")
@@ -189,11 +213,10 @@ INSERT INTO t.records(del,$(cols "" 1 7)) SELECT r.del,$display_source FROM main
 COMMIT;
 DETACH t;
 $(moves out.edb)
-SELECT md_bench_stop();
 EOF
 whole_copy "$(keyword_where 朝阳区建国路42号)" > "$dir/keyword.sql"
 whole_copy "" "coalesce(r.f3, '') COLLATE gb18030, r.rid" > "$dir/sort.sql"
-printf 'SELECT md_bench_start();\nSELECT count(*) FROM main.records r WHERE r.f4 = %s;\nSELECT md_bench_stop();\n' "'女'" > "$dir/count.sql"
+printf 'SELECT count(*) FROM main.records r WHERE r.f4 = %s;\n' "'女'" > "$dir/count.sql"
 query_copy "$(keyword_where 建国路42号)" > "$dir/keywordquery.sql"
 query_copy "WHERE 0" > "$dir/emptyquery.sql"
 # 民族 = 回族 OR 婚姻情况 = 丧偶 OR 月收入 = 5000以上 OR 身高 = 180 OR 登记时间 in 2010
@@ -211,10 +234,12 @@ ops=(
   "keyword query, empty keyword|queries_bench|BM_KeywordQueryEmpty|emptyquery"
   "OR query over 4 rows + dates|queries_bench|BM_CombinedOrFourRowsAndDates|orquery"
   "merge of a folder (appendRecordsFrom and its checks)|import_bench|BM_MergeFolder/N/0/|merge"
-  "csv export, 29 fields (shell: list mode into iconv)|export_bench|BM_TextCsvOfKeptTable|csv"
-  "the import's inserts alone (shell: the import's work)|import_bench|^BM_AddWorksheetRows|import"
-  "xls import 65 534 rows x 8 (shell: same work from csv)|import_bench|^BM_ImportFullWorksheet|import"
-  "reference only: xls import vs a plain 8-column .import|import_bench|^BM_ImportFullWorksheet|importplain"
+  "csv export, 29 fields, GB18030|export_bench|BM_TextCsvOfKeptTable|csv"
+)
+# Not the same work on both sides, so outside the comparison: the engine reads the workbook (.xls), the shell
+# the same rows from a csv file; then both make the same checks and store the same records and memo rows.
+reference_ops=(
+  "xls import 65 534 rows x 8 (shell: the same import from csv)|import_bench|^BM_ImportFullWorksheet|import"
 )
 
 engine_ms engine_bench BM_CountWhere > /dev/null # generates the member table
@@ -226,22 +251,31 @@ engine_ms export_bench BM_TextCsvOfKeptTable > /dev/null # the export table and 
 engine_ms import_bench ^BM_ShellImportSameWork > /dev/null
 concat="coalesce(f1, '')"
 for ((i = 2; i <= 29; i++)); do concat+=" || ',' || coalesce(f$i, '')"; done
-# The export table's 29 fields, each followed by the separator, CR LF after each line, then GB18030.
-printf '%s\n' "sqlite3 -batch -list -noheader -newline \$'\\r\\n' '$dir/export_$n.edb' \\" \
-  "  \"SELECT $concat || ',' FROM records ORDER BY rid\" | iconv -f UTF-8 -t GB18030 > '$dir/shell.csv'" \
-  > "$dir/csv.sh"
+# The export table's 29 fields, each followed by the separator, CR LF after each line, in GB18030, written by
+# the shell's own output into a file that is closed before the clock stops.
+declare -A main_db
+main_db[csv]="$dir/export_$n.edb"
+echo "" > "$dir/csv.open"
+cat > "$dir/csv.sql" <<EOF
+.headers off
+.mode list
+.separator "," "\r\n"
+.output '$dir/shell.csv'
+SELECT md_gb18030($concat || ',') FROM records ORDER BY rid;
+.output stdout
+.separator "|" "\n"
+EOF
 # The import's work in the shell (see BM_ShellImportSameWork): the same rows from csv into an empty member
-# table, the same checks, the same stored records and memo rows, one transaction.
-printf '%s\n' "cp '$dir/empty_members.edb' '$dir/shell_imported.edb'; cp '$dir/empty_members.edt' '$dir/shell_imported.edt'" \
-  "sqlite3 -batch -cmd '.load $ext' '$dir/shell_imported.edb' < '$dir/shell_import.sql' > /dev/null" \
-  > "$dir/import.sh"
-# For reference only, far less work: the rows into a plain table of eight columns.
-printf '%s\n' "rm -f '$dir/imported.edb'" \
-  "sqlite3 '$dir/imported.edb' 'CREATE TABLE imp(f1 TEXT, f2 TEXT, f3 TEXT, f4 TEXT, f5 TEXT, f17 TEXT, f19 TEXT, f21 TEXT);' '.import --csv --skip 1 $dir/full.csv imp'" \
-  > "$dir/importplain.sh"
+# table, the same checks, the same stored records and memo rows, one transaction. Each run opens a fresh
+# copy of the empty table first, untimed.
+main_db[import]=":memory:"
+echo "" > "$dir/import.open"
+printf '%s\n' ".shell cp '$dir/empty_members.edb' '$dir/shell_imported.edb'; cp '$dir/empty_members.edt' '$dir/shell_imported.edt'" \
+  ".open '$dir/shell_imported.edb'" ".load $ext" "$settings" > "$dir/import.prep"
+echo ".read '$dir/shell_import.sql'" > "$dir/import.sql"
 declare -A engine shell engine_cpu shell_cpu
 for ((rep = 1; rep <= reps; rep++)); do
-  for op in "${ops[@]}"; do
+  for op in "${ops[@]}" "${reference_ops[@]}"; do
     IFS='|' read -r label program bench sql <<< "$op"
     for mode in first steady; do
       read -r wall cpu <<< "$(engine_ms "$program" "$bench" $mode)"
@@ -272,6 +306,12 @@ for mode in first steady; do
     row "$label" "$(echo "${engine[$mode$label]}" | median)" "$(echo "${shell[$mode$label]}" | median)" \
       "$(echo "${engine_cpu[$mode$label]}" | median)" "$(echo "${shell_cpu[$mode$label]}" | median)"
   done
+  printf '| %-54s |\n' "for reference only, not the same work:"
+  for op in "${reference_ops[@]}"; do
+    IFS='|' read -r label _ _ _ <<< "$op"
+    row "$label" "$(echo "${engine[$mode$label]}" | median)" "$(echo "${shell[$mode$label]}" | median)" \
+      "$(echo "${engine_cpu[$mode$label]}" | median)" "$(echo "${shell_cpu[$mode$label]}" | median)"
+  done
 done
 
 # The import's stored rows: the engine's member table after its last import against the shell's.
@@ -281,7 +321,6 @@ if [ -n "$(dump "$dir/shell_imported" | head -c 1)" ] && cmp -s <(dump "$dir/dat
 else
   echo "import: the engine's and the shell's stored rows DIFFER"
 fi
-bash "$dir/csv.sh"
 if cmp -s "$dir/shell.csv" "$dir/export_$n.csv"; then
   echo "csv: the engine's file and the shell's are byte-identical ($(stat -c %s "$dir/shell.csv") bytes)"
 else

@@ -148,14 +148,14 @@ void BM_TextCsvOfKeptTable(benchmark::State& state)
     kept.close();
     const QString target = exportTable + QStringLiteral(".csv");
     benchmembers::timed(state, [&] {
-        const textexport::Result result
-            = textexport::exportTableToText(exportTable, target, { textexport::Mode::Separated, 0, QStringLiteral(",") });
+        const textexport::Result result = textexport::exportTableToText(
+            exportTable, target, { textexport::Mode::Separated, 0, QStringLiteral(",") });
         if (!result.ok)
             state.SkipWithError(result.error.toUtf8().constData());
         return result.ok;
     });
 }
-BENCHMARK(BM_TextCsvOfKeptTable)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextCsvOfKeptTable)->Apply(benchmembers::memberCounts)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -231,8 +231,8 @@ QString shellImportStatements(const QString& memo, const QString& csv)
         empty << QStringLiteral("%1 = ''").arg(c);
     }
     const QString card = QStringLiteral("c%1").arg(sheetPositions.indexOf(member::cardNumberPosition) + 1);
-    const QString blank = QStringLiteral("(%1 = '' OR (unicode(%1) IN (%2) AND trim(%1, char(%2)) = ''))")
-                              .arg(card, spaces);
+    const QString blank
+        = QStringLiteral("(%1 = '' OR (unicode(%1) IN (%2) AND trim(%1, char(%2)) = ''))").arg(card, spaces);
     return QStringLiteral(
         "ATTACH '%1' AS m;\n"
         "PRAGMA main.journal_mode=DELETE; PRAGMA m.journal_mode=DELETE; PRAGMA synchronous=FULL;\n"
@@ -280,8 +280,8 @@ double runShell(const QStringList& arguments, const QByteArray& script, QByteArr
     process.start(shellProgram(), arguments);
     process.write(script);
     process.closeWriteChannel();
-    const bool done = process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0;
+    const bool done
+        = process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     const QByteArray stderrText = process.readAllStandardError();
     if (!done || !stderrText.isEmpty()) {
         *error = stderrText.isEmpty() ? QByteArray("the shell failed") : stderrText;
@@ -364,9 +364,17 @@ void BM_ShellImportCsvPlain(benchmark::State& state)
 }
 BENCHMARK(BM_ShellImportCsvPlain)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Members K0000000 … of `count`, with card numbers from `firstCard` on.
+// Members K0000000 … of `count`, with card numbers from `firstCard` on; a table of an earlier run that holds
+// them is kept (a million members take a while to generate).
 void writeMembers(const QString& path, int count, int firstCard)
 {
+    {
+        records::RecordTable kept;
+        if (kept.open(path) && kept.recordCount() == count && kept.firstRecord()
+            && kept.readField(member::cardNumberPosition).text()
+                == QStringLiteral("K%1").arg(firstCard, 7, 10, QLatin1Char('0')))
+            return;
+    }
     records::RecordTable::createTable(path, member::fieldDefinitions());
     records::RecordTable table;
     table.open(path);
@@ -390,12 +398,20 @@ void BM_MergeFolder(benchmark::State& state)
     writeMembers(storedMaster, count, 0);
     writeMembers(sourceMaster, count, count - overlap);
     int appended = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    const auto prepare = [&] {
         copyTable(storedMaster, dir + QLatin1Char('/') + datastore::memberTable);
         for (const char* ext : { "/1.edb", "/1.edt" })
             QFile::remove(folder + QLatin1String(ext));
         copyTable(sourceMaster, folder + QLatin1Char('/') + datastore::memberTable);
+    };
+    // Steady: after one merge of the run untimed.
+    if (!benchmembers::firstRunOnly()) {
+        prepare();
+        mergedata::mergeDataFolder(folder);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        prepare();
         state.ResumeTiming();
         const mergedata::MergeResult result = mergedata::mergeDataFolder(folder);
         if (result.status != mergedata::MergeStatus::Merged)
@@ -409,6 +425,10 @@ BENCHMARK(BM_MergeFolder)
     ->Args({ 10000, 0 })
     ->Args({ 100000, 0 })
     ->Args({ 100000, 1000 })
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        if (benchmembers::extraMemberCount() > 0)
+            b->Args({ benchmembers::extraMemberCount(), 0 });
+    })
     ->Unit(benchmark::kMillisecond)
     ->Iterations(benchmembers::firstRunOnly() ? 1 : 3);
 

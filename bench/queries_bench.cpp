@@ -20,11 +20,12 @@ using benchmembers::benchDirectory;
 using benchmembers::generatedMemberTable;
 
 // The two copies of showing a query result, the work the sqlite3 shell is set beside in
-// engine_sqlite_compare.sh; the result is opened and counted after the timed copies.
+// engine_sqlite_compare.sh (the first one of a program run from the member table's open); the result is
+// opened and counted after the timed copies.
 void runQuery(benchmark::State& state, const RecordFilter& filter)
 {
     RecordTable members;
-    members.open(generatedMemberTable(int(state.range(0))));
+    const QString path = generatedMemberTable(int(state.range(0)));
     const QString prepared = benchDirectory() + QStringLiteral("/打印预备库");
     const QString result = benchDirectory() + QStringLiteral("/查询库");
     bool copied = true;
@@ -32,7 +33,7 @@ void runQuery(benchmark::State& state, const RecordFilter& filter)
         copied = members.copyRecordsToTables({ { prepared, {} }, { result, displayFields() } }, filter) && copied;
         return copied;
     };
-    benchmembers::timed(state, query);
+    benchmembers::timedFromOpen(state, members, path, query);
     RecordTable p;
     if (!copied || !p.open(prepared)) {
         state.SkipWithError("the query's copy failed");
@@ -104,15 +105,15 @@ void BM_NameQueryPinyin(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_KeywordQueryFew)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeywordQueryNone)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeywordQueryEmpty)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeywordQueryMany)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CombinedAndTwoRowsAndDates)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CombinedOrFourRowsAndDates)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CombinedDatesOnly)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NameQueryInitials)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NameQueryPinyin)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeywordQueryFew)->Apply(benchmembers::memberCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeywordQueryNone)->Apply(benchmembers::memberCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeywordQueryEmpty)->Apply(benchmembers::memberCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeywordQueryMany)->Apply(benchmembers::memberCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CombinedAndTwoRowsAndDates)->Apply(benchmembers::memberCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CombinedOrFourRowsAndDates)->Apply(benchmembers::memberCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CombinedDatesOnly)->Apply(benchmembers::memberCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NameQueryInitials)->Apply(benchmembers::memberCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NameQueryPinyin)->Apply(benchmembers::memberCounts)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -8,10 +8,14 @@
 //   SELECT md_bench_start();          -- starts the clock (wall and the process's CPU time)
 //   SELECT md_bench_stop();           -- "Bench time: WALL CPU", milliseconds since the start
 //   SELECT md_rename('from', 'to');   -- rename(2), replacing 'to'; an error names the failure
+//   SELECT md_gb18030(text);          -- the text's GB18030 bytes, as the engine's text export writes them
 #include <sqlite3ext.h>
 SQLITE_EXTENSION_INIT1
 
 #include "common/records/SqlFunctions.h"
+#include "common/text/Gb18030.h"
+
+#include <QString>
 
 #include <cerrno>
 #include <cstdio>
@@ -61,6 +65,13 @@ void renameFile(sqlite3_context* context, int, sqlite3_value** argv)
     sqlite3_result_int(context, 1);
 }
 
+void gb18030Bytes(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const QByteArray bytes = gb18030::encode(QString::fromUtf8(text, sqlite3_value_bytes(argv[0])));
+    sqlite3_result_blob(context, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+}
+
 } // namespace
 
 extern "C" int sqlite3_extension_init(sqlite3* db, char**, const sqlite3_api_routines* api)
@@ -71,7 +82,10 @@ extern "C" int sqlite3_extension_init(sqlite3* db, char**, const sqlite3_api_rou
     const int flags = SQLITE_UTF8 | SQLITE_DIRECTONLY;
     if (sqlite3_create_function(db, "md_bench_start", 0, flags, nullptr, benchStart, nullptr, nullptr) != SQLITE_OK
         || sqlite3_create_function(db, "md_bench_stop", 0, flags, nullptr, benchStop, nullptr, nullptr) != SQLITE_OK
-        || sqlite3_create_function(db, "md_rename", 2, flags, nullptr, renameFile, nullptr, nullptr) != SQLITE_OK)
+        || sqlite3_create_function(db, "md_rename", 2, flags, nullptr, renameFile, nullptr, nullptr) != SQLITE_OK
+        || sqlite3_create_function(
+               db, "md_gb18030", 1, flags | SQLITE_DETERMINISTIC, nullptr, gb18030Bytes, nullptr, nullptr)
+            != SQLITE_OK)
         return SQLITE_ERROR;
     return SQLITE_OK;
 }
