@@ -52,6 +52,34 @@
 
 namespace {
 
+// The status bar's clock: a label of a fixed size (its width from the screen, its height from its font), so
+// that the text it shows anew every second repaints the label alone and lays nothing out again.
+class ClockLabel : public QLabel
+{
+public:
+    explicit ClockLabel(QWidget* parent)
+        : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        fixHeight();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            fixHeight();
+    }
+
+private:
+    void fixHeight()
+    {
+        const QMargins m = contentsMargins();
+        setFixedHeight(fontMetrics().height() + m.top() + m.bottom() + 2 * margin());
+    }
+};
+
 using mainwindow::Command;
 using namespace settingskeys;
 
@@ -276,7 +304,7 @@ void MainWindow::Private::buildStatusBar()
     bar->setObjectName(QStringLiteral("状态条1"));
     bar->setSizeGripEnabled(false);
     for (QLabel*& part : statusParts) {
-        part = new QLabel(bar);
+        part = &part == &statusParts[3] ? new ClockLabel(bar) : new QLabel(bar);
         bar->addWidget(part);
     }
     statusParts[3]->setText(datetime::dateTimeToText(datetime::currentDateTime(), false));

@@ -1047,3 +1047,32 @@ TEST_F(MainWindowTest, DamagedResultTableIsReportedAndEndsTheProgram)
 }
 
 } // namespace
+
+TEST_F(MainWindowTest, TheClockTicksWithoutLayingOutTheWindowAgain)
+{
+    MainWindow* w = openWindow();
+    QLabel* clock = w->statusBar()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly).value(3);
+    ASSERT_TRUE(clock);
+    // Counts the layouts asked for anywhere in the program.
+    struct LayoutRequests : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::LayoutRequest;
+            return false;
+        }
+    } requests;
+    const auto nextTick = [clock] {
+        const QString shown = clock->text();
+        const bool ticked = QTest::qWaitFor([&] { return clock->text() != shown; }, 3000);
+        QCoreApplication::processEvents(); // what the tick posted
+        return ticked;
+    };
+    ASSERT_TRUE(nextTick()); // the window has settled
+    qApp->installEventFilter(&requests);
+    ASSERT_TRUE(nextTick());
+    qApp->removeEventFilter(&requests);
+    EXPECT_EQ(requests.count, 0);
+    EXPECT_TRUE(datetime::toDateTime(clock->text()).has_value()) << clock->text().toStdString();
+}
