@@ -4,6 +4,7 @@
 #include "common/records/ValueText.h"
 #include "common/text/TextRoutines.h"
 
+#include <QHash>
 #include <QTimer>
 
 using records::FieldType;
@@ -50,7 +51,9 @@ std::optional<Value> valueFor(FieldType type, int size, const QString& typed)
     const QString t = typed.trimmed();
     switch (type) {
     case FieldType::Text:
-        return Value(size > 0 ? text::leftText(typed, size) : typed);
+        // A text longer than its field is refused by the table with a reason naming the field, never cut.
+        Q_UNUSED(size);
+        return Value(typed);
     case FieldType::Memo:
         return Value::memo(typed);
     case FieldType::Integer: {
@@ -134,6 +137,86 @@ void GridTableProvider::refresh()
     emit tableChanged();
 }
 
+bool GridTableProvider::checkOutsideChanges()
+{
+    if (!m_table.isOpen() || m_inTransaction)
+        return false;
+    const quint64 changes = m_table.outsideChangeCount();
+    if (changes == m_seenOutsideChanges)
+        return false;
+    load();
+    emit tableChanged();
+    return true;
+}
+
+void GridTableProvider::reloadLater()
+{
+    if (m_reloadPending)
+        return;
+    m_reloadPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_reloadPending = false;
+        if (m_inTransaction || !m_table.isOpen())
+            return;
+        load();
+        emit tableChanged();
+    });
+}
+
+quint32 GridTableProvider::contentHash(const Value& value)
+{
+    if (value.isBytes())
+        return quint32(qHash(value.bytes(), 1));
+    const QString text = valueText(value);
+    return quint32(qHash(text, 2));
+}
+
+GridTableProvider::RowIdentity GridTableProvider::identityOfCurrent() const
+{
+    RowIdentity identity;
+    identity.record = m_table.recordId();
+    identity.replacements = m_table.replacementCount();
+    const int fields = m_table.fieldCount();
+    identity.fields.reserve(size_t(fields));
+    for (int c = 1; c <= fields; ++c)
+        identity.fields.push_back(contentHash(m_table.readField(c)));
+    return identity;
+}
+
+bool GridTableProvider::gotoRowRecord(int row, int column)
+{
+    // Changes made elsewhere are looked for first, so that the checks below see the table as it is now.
+    const quint64 changes = m_table.outsideChangeCount();
+    const auto it = m_rows.find(row);
+    bool same = false;
+    if (it == m_rows.end()) {
+        // A row nobody read (the sheet asks for every row it shows): nothing was seen that could be stale,
+        // unless the table changed since the sheet was read.
+        same = changes == m_seenOutsideChanges && m_table.gotoRecord(row);
+        if (same)
+            m_rows[row] = identityOfCurrent();
+    } else if (m_table.gotoRecordId(it->second.record)) {
+        const RowIdentity now = identityOfCurrent();
+        const bool replaced = now.replacements != it->second.replacements;
+        if (column <= 0 || replaced)
+            same = now.fields == it->second.fields;
+        else
+            same = size_t(column) <= now.fields.size() && size_t(column) <= it->second.fields.size()
+                && now.fields[size_t(column) - 1] == it->second.fields[size_t(column) - 1];
+        if (same)
+            it->second.replacements = now.replacements;
+    }
+    if (same) {
+        if (changes != m_seenOutsideChanges)
+            reloadLater(); // the rest of the sheet shows what the table holds once this change is written
+        return true;
+    }
+    noteFailure(QStringLiteral("第 %1 行的记录已被其他程序修改或删除，这次修改没有写入；表格已重新读取表中的内容。")
+                    .arg(row));
+    reloadLater();
+    return false;
+}
+
 bool GridTableProvider::beginTransaction()
 {
     if (!m_table.isOpen() || !m_table.beginTransaction()) {
@@ -186,6 +269,8 @@ void GridTableProvider::noteFailure(const QString& reason)
 void GridTableProvider::load()
 {
     const LoadingGuard guard(m_loading);
+    m_rows.clear();
+    m_seenOutsideChanges = m_table.isOpen() ? m_table.outsideChangeCount() : 0;
     {
         const QSignalBlocker blocker(&m_sheet);
         // The same table read again keeps the widths its columns were given (by a window or by dragging).
@@ -234,9 +319,16 @@ void GridTableProvider::readRows(int firstRow, int count, int columns, std::vect
         const int i = table.recordNumber() - firstRow;
         if (i < 0 || i >= count)
             return true;
-        for (int c = 0; c < fields; ++c) {
-            GridCell& cell = cells[size_t(i) * columns + c];
+        RowIdentity& identity = m_rows[firstRow + i];
+        identity.record = table.recordId();
+        identity.replacements = m_table.replacementCount();
+        identity.fields.assign(size_t(table.fieldCount()), 0);
+        for (int c = 0; c < table.fieldCount(); ++c) {
             const Value value = table.readField(c + 1);
+            identity.fields[size_t(c)] = contentHash(value);
+            if (c >= fields)
+                continue;
+            GridCell& cell = cells[size_t(i) * columns + c];
             if (value.isBytes())
                 cell.picture = value.bytes();
             else
@@ -248,10 +340,8 @@ void GridTableProvider::readRows(int firstRow, int count, int columns, std::vect
 
 bool GridTableProvider::storeCell(int record, int column, const GridCell& cell)
 {
-    if (!m_table.gotoRecord(record)) {
-        noteFailure(m_table.errorString());
+    if (!gotoRowRecord(record, column))
         return false;
-    }
     const FieldType type = m_table.fieldType(column);
     bool written = false;
     if (type == FieldType::Bytes) {
@@ -268,6 +358,9 @@ bool GridTableProvider::storeCell(int record, int column, const GridCell& cell)
     }
     if (!written)
         noteFailure(m_table.errorString());
+    // The row now shows what the record holds.
+    if (m_table.gotoRecordId(m_rows[record].record))
+        m_rows[record] = identityOfCurrent();
     return written;
 }
 
@@ -276,9 +369,11 @@ bool GridTableProvider::writeCell(int row, int column, GridCell& cell)
     if (!m_table.isOpen() || column > m_table.fieldCount())
         return false;
     const bool stored = storeCell(row, column, cell);
-    // The cell shows what the record now holds (a cut text, a normalised date, the old value of a refusal).
-    if (!m_table.gotoRecord(row))
-        return false;
+    // The cell shows what the record now holds (a normalised date, the old value of a refusal). A row whose
+    // record went elsewhere keeps its text until the sheet is read again.
+    const auto it = m_rows.find(row);
+    if (it == m_rows.end() || !m_table.gotoRecordId(it->second.record))
+        return stored;
     const Value value = m_table.readField(column);
     if (value.isBytes())
         cell.picture = value.bytes();
@@ -291,18 +386,27 @@ void GridTableProvider::onRowsInserted(int firstRow, int count)
 {
     if (m_loading || !m_table.isOpen())
         return;
-    const bool atEnd = firstRow == m_table.recordCount() + 1;
+    const bool atEnd = firstRow == m_sheet.sheetRowCount() - count + 1;
+    if (!atEnd) {
+        // Rows shown below the new ones move down with them.
+        std::unordered_map<int, RowIdentity> moved;
+        for (auto& [row, identity] : m_rows)
+            moved.emplace(row >= firstRow ? row + count : row, std::move(identity));
+        m_rows = std::move(moved);
+    }
     for (int i = 0; i < count; ++i) {
         if (!m_table.addRecord()) {
             noteFailure(m_table.errorString());
             break;
         }
-        const int record = m_table.recordNumber();
+        const int row = firstRow + i;
+        m_rows[row] = identityOfCurrent();
         for (int c = 1; c <= std::min(m_table.fieldCount(), m_sheet.sheetColumnCount()); ++c)
-            if (m_sheet.cell(firstRow + i, c).hasContent())
-                storeCell(record, c, m_sheet.cell(firstRow + i, c));
+            if (m_sheet.cell(row, c).hasContent())
+                storeCell(row, c, m_sheet.cell(row, c));
     }
-    // Rows that did not become records go again: the sheet shows what the table holds.
+    // Rows that did not become records go again, and rows inserted above the end show where their records
+    // are: the sheet shows what the table holds.
     if (!atEnd || m_table.recordCount() != m_sheet.sheetRowCount())
         load();
 }
@@ -311,14 +415,34 @@ void GridTableProvider::onRowsRemoved(int firstRow, int count)
 {
     if (m_loading || !m_table.isOpen())
         return;
+    // The rows go whole or not at all.
+    const bool own = !m_inTransaction && m_table.beginTransaction();
     bool deleted = true;
     for (int r = firstRow; r < firstRow + count && deleted; ++r)
-        deleted = !m_table.gotoRecord(r) || m_table.deleteRecords();
-    if (!deleted || !m_table.purgeDeletedRecords()) {
+        deleted = gotoRowRecord(r, 0) && (m_table.deleteRecords() || (noteFailure(m_table.errorString()), false));
+    if (deleted && !m_table.purgeDeletedRecords()) {
         noteFailure(m_table.errorString());
+        deleted = false;
+    }
+    if (own && deleted && !m_table.commitTransaction()) {
+        noteFailure(m_table.errorString());
+        deleted = false;
+    }
+    if (!deleted) {
+        if (own)
+            m_table.rollbackTransaction();
         // The records stay: the sheet shows them again.
         load();
+        return;
     }
+    std::unordered_map<int, RowIdentity> moved;
+    for (auto& [row, identity] : m_rows) {
+        if (row < firstRow)
+            moved.emplace(row, std::move(identity));
+        else if (row >= firstRow + count)
+            moved.emplace(row - count, std::move(identity));
+    }
+    m_rows = std::move(moved);
 }
 
 void GridTableProvider::onStructureChanged()
@@ -327,3 +451,4 @@ void GridTableProvider::onStructureChanged()
         return;
     load();
 }
+

@@ -6,6 +6,9 @@
 #include <QObject>
 #include <QStringList>
 
+#include <unordered_map>
+#include <vector>
+
 // Shows a record table as a sheet: one row per record in table order, one column per field, under the
 // field names. The table stays open while bound, and every change the sheet gets is written at once:
 // a cell's text into its record, an appended row as a blank record, deleted rows as deleted records.
@@ -16,6 +19,13 @@
 //
 // The table's layout wins: inserted or deleted columns, and a sheet that is reset or loaded over, are
 // read back from the table. Rows inserted above the end become records at the end, where they then show.
+//
+// Other programs and windows write the same table. Each row remembers the record it was read from (its
+// identity in the table, which deletes and sorts elsewhere cannot move onto another record) and what it
+// showed; a change of a row is written only into that record, and only while the record still holds what
+// the row showed in the fields the change touches (all of them for a delete, or when the table was replaced
+// by a sorted copy). Otherwise nothing is written, the user is told once, and the sheet is read again.
+// checkOutsideChanges() reads the sheet again when the table was changed elsewhere.
 class GridTableProvider : public QObject, private GridRowSource
 {
     Q_OBJECT
@@ -36,6 +46,9 @@ public:
 
     // Reads the table's layout and record count again; the sheet reads the records anew as it needs them.
     void refresh();
+    // Reads the sheet again when another connection or program changed the table since it was read; true
+    // when it did. Nothing is done inside a transaction.
+    bool checkOutsideChanges();
 
     // Groups the writes of the edits that follow into one transaction of the bound table: all of them
     // land at commitTransaction(), none after rollbackTransaction() (which reads the table back). A write
@@ -64,6 +77,26 @@ private:
     void onStructureChanged();
     // Keeps the reason of a failed write; inside a transaction the first one also fails the commit.
     void noteFailure(const QString& reason);
+
+    // The record a row was read from, and a hash of each field as the row showed it.
+    struct RowIdentity
+    {
+        qint64 record = -1;
+        quint64 replacements = 0; // the table's replacements when the row was read
+        std::vector<quint32> fields;
+    };
+    // The hash of a field's content as a row shows it.
+    static quint32 contentHash(const records::Value& value);
+    RowIdentity identityOfCurrent() const;
+    // Positions the table on the record `row` showed, when it still holds what the row showed in
+    // `column` (0: in every field). Otherwise false, with the failure noted and the sheet read again.
+    bool gotoRowRecord(int row, int column);
+    // The sheet is read again once control is back in the event loop (not while the sheet is changing).
+    void reloadLater();
+
+    std::unordered_map<int, RowIdentity> m_rows;
+    quint64 m_seenOutsideChanges = 0;
+    bool m_reloadPending = false;
 
     GridSheet m_sheet;
     records::RecordTable m_table;

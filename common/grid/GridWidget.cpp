@@ -5,6 +5,7 @@
 #include "common/grid/GridPainter.h"
 #include "common/grid/GridPrinter.h"
 #include "common/grid/GridSheet.h"
+#include "common/grid/GridTableProvider.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,6 +14,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +44,37 @@ GridWidget::GridWidget(QWidget* parent)
     viewport()->setMouseTracking(true);
     m_ownSource = new GridDataSource(this);
     setDataSource(m_ownSource);
+    // What another program writes into a shown table shows within a second (a check costs one statement).
+    m_outsideChangeTimer = new QTimer(this);
+    m_outsideChangeTimer->setInterval(1000);
+    connect(m_outsideChangeTimer, &QTimer::timeout, this, &GridWidget::checkOutsideChanges);
+}
+
+void GridWidget::checkOutsideChanges()
+{
+    GridTableProvider* provider = m_source ? m_source->provider() : nullptr;
+    if (!provider || !provider->isBound() || m_editor)
+        return;
+    provider->checkOutsideChanges();
+}
+
+void GridWidget::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        checkOutsideChanges();
+}
+
+void GridWidget::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    m_outsideChangeTimer->start();
+}
+
+void GridWidget::hideEvent(QHideEvent* event)
+{
+    m_outsideChangeTimer->stop();
+    QAbstractScrollArea::hideEvent(event);
 }
 
 GridWidget::~GridWidget() = default;
@@ -736,6 +769,11 @@ bool GridWidget::pasteSheet(const GridSheet& cells)
         for (const GridRange& m : cells.mergedRanges())
             target.mergeCells({ row + m.row - 1, column + m.column - 1, m.rowCount, m.columnCount });
         setGridSelection({ row, column, cells.sheetRowCount(), cells.sheetColumnCount() });
+        // Rows the paste appended are scrolled into view.
+        if (rowsAppended > 0) {
+            updateScrollBars();
+            ensureVisible(std::min(row + cells.sheetRowCount() - 1, target.sheetRowCount()), column);
+        }
     });
 }
 

@@ -12,6 +12,7 @@
 class GridDataSource;
 class GridSheet;
 class QLineEdit;
+class QTimer;
 
 // The grid on screen: shows the sheet of a data source with every cell format, keeps a cursor and a
 // block selection, edits cells by their input types, zooms, and copies and pastes ranges with their
@@ -89,8 +90,14 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    // A bound table changed by another program or window is read again, unless a cell is being edited
+    // (its change is checked against the table when it is written).
+    void checkOutsideChanges();
     void connectSheet();
     void onSheetChanged();
     const GridLayout& layout() const;
@@ -123,4 +130,5 @@ private:
     enum class Drag { None, Select, RowHeight, ColumnWidth } m_drag = Drag::None;
     int m_dragIndex = 0;
     RowsChange m_rowsChange;
+    QTimer* m_outsideChangeTimer = nullptr;
 };

@@ -263,4 +263,32 @@ bool RecordTable::isAfterLastRecord() const
     return d->pos > d->rids.size();
 }
 
+qint64 RecordTable::recordId() const
+{
+    if (d->scanStmt && d->scanRid >= 0)
+        return d->scanRid;
+    return d->pos >= 1 && d->pos <= d->rids.size() ? d->rids[d->pos - 1] : -1;
+}
+
+bool RecordTable::gotoRecordId(qint64 id)
+{
+    d->refreshIfChanged();
+    const auto it = std::lower_bound(d->rids.cbegin(), d->rids.cend(), id);
+    if (it == d->rids.cend() || *it != id)
+        return false;
+    d->pos = int(it - d->rids.cbegin()) + 1;
+    return true;
+}
+
+quint64 RecordTable::outsideChangeCount() const
+{
+    d->refreshIfChanged();
+    return d->outsideChanges;
+}
+
+quint64 RecordTable::replacementCount() const
+{
+    return d->replacements;
+}
+
 } // namespace records

@@ -78,6 +78,18 @@ public:
     bool isBeforeFirstRecord() const;
     bool isAfterLastRecord() const;
 
+    // The identity of the current record (-1 when there is none). It stays with its record whatever other
+    // connections add, delete or purge, until the table is replaced by a new one (see replacementCount()).
+    qint64 recordId() const;
+    // Makes the record with identity `id` current; false, with the position kept, when there is none.
+    bool gotoRecordId(qint64 id);
+    // How often this object found the table changed by another connection or program (records written, the
+    // table replaced); it looks for such a change first. Its own writes do not count.
+    quint64 outsideChangeCount() const;
+    // How often this object found the table replaced by a new one (a sorted copy, say): identities taken
+    // before then may name other records.
+    quint64 replacementCount() const;
+
     // Fields of the current record. A read with no current record answers a null value.
     Value readField(int position) const;
     Value readField(const QString& name) const;

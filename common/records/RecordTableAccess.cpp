@@ -36,7 +36,7 @@ bool RecordTable::writeField(int position, const Value& value)
     if (!problem.isEmpty())
         return d->fail(problem);
     const bool memo = isMemoFileType(d->fields[position - 1].type);
-    if (!d->begin())
+    if (!d->beginOnCurrentRecord())
         return false;
     const qint64 rid = d->rids[d->pos - 1];
     d->memoWritten = d->memoWritten || memo;
@@ -79,10 +79,11 @@ bool RecordTable::addRecord(const QList<Value>& values)
         if (!problem.isEmpty())
             return d->fail(problem);
     }
-    // The values are bound as they are given; fields beyond them stay blank.
-    if (!d->adder)
-        d->adder = std::make_unique<RecordInserter>(d->db, d->fields, d->withMemo);
+    // The values are bound as they are given; fields beyond them stay blank. (The statements are made once the
+    // write lock is held: a table replaced meanwhile is reopened by then.)
     const auto insert = [&](qint64 rid) {
+        if (!d->adder)
+            d->adder = std::make_unique<RecordInserter>(d->db, d->fields, d->withMemo);
         if (!d->adder->ok() || !d->adder->insert(rid, values))
             return d->failSql(QStringLiteral("写入记录失败"));
         return true;
@@ -146,7 +147,7 @@ bool RecordTable::updateRecord(const QList<Value>& values)
         if (!problem.isEmpty())
             return d->fail(problem);
     }
-    if (!d->begin())
+    if (!d->beginOnCurrentRecord())
         return false;
     const qint64 rid = d->rids[d->pos - 1];
     QStringList mainSet, memoSet;
@@ -267,7 +268,7 @@ bool RecordTable::deleteRecords()
     d->refreshIfChanged();
     if (d->pos < 1 || d->pos > d->rids.size())
         return d->fail(QStringLiteral("没有当前记录"));
-    if (!d->begin())
+    if (!d->beginOnCurrentRecord())
         return false;
     Statement s(d->db, "UPDATE main.records SET del = 1 WHERE rid = ?");
     s.bindInt64(1, d->rids[d->pos - 1]);

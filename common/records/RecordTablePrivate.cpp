@@ -277,16 +277,15 @@ void RecordTable::Private::refreshIfChanged() const
     const qint64 currentRid = (pos >= 1 && pos <= rids.size()) ? rids[pos - 1] : -1;
     const int oldPos = pos;
     // A new table put in place of this one: read the new one, from the same record number.
-    if (!inTransaction && !storage::fileIdentity(edbPath(path)).sameFile(fileIdentity)) {
-        const QString tablePath = path;
-        self->closeDb();
-        if (self->openFiles(tablePath, QString()))
+    if (!inTransaction && !fileStillInPlace()) {
+        if (self->reopenReplaced())
             self->pos = std::min(std::max(oldPos, 0), int(rids.size()) + 1);
         return;
     }
     const qint64 v = currentDataVersion();
     if (v == dataVersion)
         return;
+    ++self->outsideChanges;
     if (!self->loadLayout())
         return;
     self->loadRids();
@@ -301,6 +300,20 @@ void RecordTable::Private::refreshIfChanged() const
     } else {
         self->pos = std::min(oldPos, int(rids.size()) + 1);
     }
+}
+
+bool RecordTable::Private::fileStillInPlace() const
+{
+    return encrypted || storage::fileIdentity(edbPath(path)).sameFile(fileIdentity);
+}
+
+bool RecordTable::Private::reopenReplaced()
+{
+    const QString tablePath = path;
+    ++replacements;
+    ++outsideChanges;
+    closeDb();
+    return openFiles(tablePath, QString());
 }
 
 } // namespace records

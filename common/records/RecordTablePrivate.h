@@ -56,6 +56,12 @@ public:
     int pos = 0;
     qint64 dataVersion = -1;
     bool inTransaction = false;
+    // What this object saw other connections do; kept when the files are reopened.
+    quint64 outsideChanges = 0;
+    quint64 replacements = 0;
+    // begin() found the table replaced while it waited for the write lock and reopened it: the record that
+    // was current is not known any more.
+    bool positionLost = false;
 
     // The current record, read on demand.
     mutable qint64 cachedRid = -1;
@@ -162,6 +168,10 @@ public:
     bool loadRids();
     // Another connection (the other program, or another table object) may have changed or replaced the table.
     void refreshIfChanged() const;
+    // Whether the record file at the table's path is still the one this connection has open.
+    bool fileStillInPlace() const;
+    // Opens the table put in place of the one this connection had open.
+    bool reopenReplaced();
 
     // The position of the field `name` in the layout as last read (0: none), without looking for changes.
     int positionOf(const QString& name) const;
@@ -186,6 +196,8 @@ public:
 
     // Inside the caller's transaction a savepoint of its own for one write; else a write transaction.
     bool begin();
+    // begin() for a write of the current record: refused when the table had to be reopened meanwhile.
+    bool beginOnCurrentRecord();
     // Why a write inside a transaction that SQLite gave up (a full disk, an I/O error) is refused.
     static QString abandonedTransactionMessage();
     bool commit();

@@ -17,16 +17,51 @@ bool RecordTable::Private::begin()
             return fail(abandonedTransactionMessage());
         return exec(db, QStringLiteral("SAVEPOINT one_write"), &error);
     }
+    positionLost = false;
     if (readOnly)
         return fail(QStringLiteral("表文件是只读的：%1").arg(edbPath(path)));
-    if (!exec(db, QStringLiteral("BEGIN IMMEDIATE"), &error)) {
-        error = QStringLiteral("无法写入表（可能正被其他程序使用）：") + error;
+    const auto lock = [this] {
+        if (exec(db, QStringLiteral("BEGIN IMMEDIATE"), &error))
+            return true;
+        const int code = sqlite3_extended_errcode(db);
+        if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
+            error = QStringLiteral("表正被其他程序改写（例如排序），请稍后再试：%1").arg(edbPath(path));
+        else
+            error = QStringLiteral("无法写入表（可能正被其他程序使用）：") + error;
         return false;
+    };
+    if (!lock())
+        return false;
+    // A table replaced while this connection waited for the lock (another program put a sorted copy in place
+    // and let go): a write into the old files would be lost, so it goes into the new table. Which record was
+    // current is not known there.
+    if (!fileStillInPlace()) {
+        exec(db, QStringLiteral("ROLLBACK"), nullptr);
+        if (!reopenReplaced())
+            return false;
+        positionLost = true;
+        pos = 0;
+        if (!lock())
+            return false;
+        if (!fileStillInPlace()) {
+            exec(db, QStringLiteral("ROLLBACK"), nullptr);
+            return fail(QStringLiteral("表正被其他程序改写（例如排序），请稍后再试：%1").arg(edbPath(path)));
+        }
     }
     // Under the write lock no other program moves the counters until the commit.
     writeCounter = encrypted ? std::nullopt : changeCounter(db, QStringLiteral("main"));
     memoWriteCounter = withMemo ? changeCounter(db, QStringLiteral("m")) : std::nullopt;
     memoWritten = false;
+    return true;
+}
+
+bool RecordTable::Private::beginOnCurrentRecord()
+{
+    if (!begin())
+        return false;
+    if (positionLost)
+        return rollback(QStringLiteral("表已被其他程序改写（例如排序），这条记录的修改没有写入，请重新读取后再改：%1")
+                            .arg(edbPath(path)));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/grid/GridDataSource.h"
 #include "common/grid/GridPrinter.h"
+#include "common/grid/BoundGrid.h"
 #include "common/grid/GridTableProvider.h"
 #include "common/grid/GridWidget.h"
 #include "common/ui/BusyCursor.h"
@@ -421,26 +422,7 @@ void EditorMainWindow::showAbout()
 
 bool EditorMainWindow::askTableChange(const QString& description, int recordCount, int appended)
 {
-    if (!isTableView())
-        return true;
-    const QString table = QFileInfo(m_tableProvider->providerTable()).fileName();
-    const int rewritten = recordCount - appended;
-    QString question;
-    if (appended == 0)
-        question
-            = QStringLiteral("%1将直接改写数据表 %2 中的 %3 条记录，是否继续？").arg(description, table).arg(rewritten);
-    else if (rewritten == 0)
-        question = QStringLiteral("%1将在数据表 %2 的表尾添加 %3 条新记录，是否继续？")
-                       .arg(description, table)
-                       .arg(appended);
-    else
-        question = QStringLiteral("%1将直接改写数据表 %2 中的 %3 条记录，并在表尾添加 %4 条新记录，是否继续？")
-                       .arg(description, table)
-                       .arg(rewritten)
-                       .arg(appended);
-    const int answer
-        = ui::messageBox(question, ui::messageflags::Question | ui::messageflags::OkCancel, QStringLiteral("询问"));
-    return answer == ui::answers::Ok;
+    return !isTableView() || askBoundTableChange(*m_tableProvider, description, recordCount, appended);
 }
 
 bool EditorMainWindow::runTableChange(
@@ -450,22 +432,7 @@ bool EditorMainWindow::runTableChange(
         change();
         return true;
     }
-    if (!askTableChange(description, recordCount, appended))
-        return false;
-    ui::BusyCursor busy;
-    if (!m_tableProvider->beginTransaction()) {
-        busy.restore();
-        showError(QStringLiteral("数据表不能修改：%1").arg(m_tableProvider->errorString()));
-        return false;
-    }
-    change();
-    if (!m_tableProvider->commitTransaction()) {
-        m_tableProvider->rollbackTransaction();
-        busy.restore();
-        showError(QStringLiteral("数据表不能修改，其中的记录保持原样：%1").arg(m_tableProvider->errorString()));
-        return false;
-    }
-    return true;
+    return runBoundTableChange(*m_tableProvider, description, recordCount, appended, change);
 }
 
 void EditorMainWindow::closeEvent(QCloseEvent* event)

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using records::FieldType;
 using records::RecordTable;
 using records::Value;
@@ -88,19 +90,169 @@ TEST_F(GridTableProviderTest, CellEditsAreWrittenAtOnce)
     EXPECT_EQ(stored(2, 4).bytes(), QByteArray("new"));
 }
 
-TEST_F(GridTableProviderTest, TextsTheFieldCannotHoldAreCutOrRefused)
+TEST_F(GridTableProviderTest, TextsTheFieldCannotHoldAreRefusedWithTheReasonNamingTheField)
 {
     ASSERT_TRUE(provider.setProviderTable(path));
     GridSheet& sheet = provider.sheet();
-    // 姓名 holds 10 bytes: five Chinese characters, never half of one.
+    QStringList reasons;
+    QObject::connect(&provider, &GridTableProvider::writeFailed, [&](const QString& reason) { reasons << reason; });
+    // 姓名 holds 10 bytes: six Chinese characters do not fit, and none is cut off.
     sheet.setCellText(1, 1, QStringLiteral("欧阳一二三四"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stored(1, 1).text(), QStringLiteral("张三"));
+    EXPECT_EQ(sheet.cellText(1, 1), QStringLiteral("张三"));
+    ASSERT_EQ(reasons.size(), 1);
+    EXPECT_TRUE(reasons[0].contains(QStringLiteral("字段“姓名”的内容超过了它的长度"))) << reasons[0].toStdString();
+    // Five fit exactly.
+    sheet.setCellText(1, 1, QStringLiteral("欧阳一二三"));
     EXPECT_EQ(stored(1, 1).text(), QStringLiteral("欧阳一二三"));
-    EXPECT_EQ(sheet.cellText(1, 1), QStringLiteral("欧阳一二三"));
     sheet.setCellText(1, 2, QStringLiteral("abc"));
     EXPECT_EQ(stored(1, 2).integer(), 7);
     EXPECT_EQ(sheet.cellText(1, 2), QStringLiteral("7"));
     sheet.setCellText(1, 3, QStringLiteral("不是日期"));
     EXPECT_EQ(sheet.cellText(1, 3), QStringLiteral("2006-05-03"));
+}
+
+// What another program does to the table while the sheet shows it, and the edit of the sheet that follows.
+struct OutsideChangeCase
+{
+    const char* what;
+    std::function<void(RecordTable& other, const QString& path)> elsewhere;
+    int row;
+    int column;
+    const char* typed;
+    QStringList storedNames; // the 姓名 of every record afterwards, in table order
+    bool refused;
+};
+
+class OutsideChangeTest : public GridTableProviderTest, public ::testing::WithParamInterface<OutsideChangeCase>
+{
+};
+
+TEST_P(OutsideChangeTest, AnEditLandsOnlyInTheRecordItsRowShowedAndOnlyWhileItHoldsWhatTheRowShowed)
+{
+    const OutsideChangeCase& c = GetParam();
+    ASSERT_TRUE(provider.setProviderTable(path));
+    GridSheet& sheet = provider.sheet();
+    ASSERT_EQ(sheet.cellText(3, 1), QStringLiteral("王五")); // every row shown
+    QStringList reasons;
+    QObject::connect(&provider, &GridTableProvider::writeFailed, [&](const QString& reason) { reasons << reason; });
+    {
+        RecordTable other;
+        ASSERT_TRUE(other.open(path));
+        c.elsewhere(other, path);
+    }
+
+    sheet.setCellText(c.row, c.column, QString::fromUtf8(c.typed));
+    QCoreApplication::processEvents();
+
+    QStringList names;
+    RecordTable table;
+    ASSERT_TRUE(table.open(path));
+    for (bool more = table.firstRecord(); more; more = table.skipRecords())
+        names << table.readField(1).text();
+    EXPECT_EQ(names, c.storedNames);
+    if (c.refused) {
+        ASSERT_EQ(reasons.size(), 1);
+        EXPECT_TRUE(reasons[0].contains(QStringLiteral("已被其他程序修改或删除"))) << reasons[0].toStdString();
+    } else {
+        EXPECT_TRUE(reasons.isEmpty());
+    }
+    // Either way the sheet shows what the table holds now.
+    ASSERT_EQ(sheet.sheetRowCount(), int(names.size()));
+    for (int row = 1; row <= sheet.sheetRowCount(); ++row)
+        EXPECT_EQ(sheet.cellText(row, 1), names[row - 1]) << row;
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoConnections, OutsideChangeTest,
+    ::testing::Values(
+        OutsideChangeCase { "the row's record deleted",
+            [](RecordTable& other, const QString&) {
+                ASSERT_TRUE(other.gotoRecord(2) && other.deleteRecords() && other.purgeDeletedRecords());
+            },
+            2, 1, "测试", { QStringLiteral("张三"), QStringLiteral("王五") }, true },
+        OutsideChangeCase { "the same field changed",
+            [](RecordTable& other, const QString&) {
+                ASSERT_TRUE(other.gotoRecord(2) && other.writeField(1, Value(QStringLiteral("李四四"))));
+            },
+            2, 1, "测试", { QStringLiteral("张三"), QStringLiteral("李四四"), QStringLiteral("王五") }, true },
+        OutsideChangeCase { "the table replaced by a copy sorted the other way",
+            [](RecordTable& other, const QString& path) {
+                const QString sorted = path + QStringLiteral("排序");
+                ASSERT_TRUE(other.sortTableByKey(
+                    sorted, [](const RecordTable& t) { return Value::number(-t.recordNumber()); }));
+                RecordTable copy;
+                ASSERT_TRUE(copy.open(sorted) && copy.copyRecordsTo(path));
+            },
+            1, 1, "测试", { QStringLiteral("王五"), QStringLiteral("李四"), QStringLiteral("张三") }, true },
+        OutsideChangeCase { "another field of the row changed",
+            [](RecordTable& other, const QString&) {
+                ASSERT_TRUE(other.gotoRecord(2) && other.writeField(2, Value::integer(99)));
+            },
+            2, 1, "测试", { QStringLiteral("张三"), QStringLiteral("测试"), QStringLiteral("王五") }, false },
+        OutsideChangeCase { "a record above the row deleted",
+            [](RecordTable& other, const QString&) {
+                ASSERT_TRUE(other.gotoRecord(1) && other.deleteRecords() && other.purgeDeletedRecords());
+            },
+            2, 1, "测试", { QStringLiteral("测试"), QStringLiteral("王五") }, false }),
+    [](const ::testing::TestParamInfo<OutsideChangeCase>& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(GridTableProviderTest, AnotherFieldChangedElsewhereIsKeptByAnEditOfTheRow)
+{
+    ASSERT_TRUE(provider.setProviderTable(path));
+    GridSheet& sheet = provider.sheet();
+    ASSERT_EQ(sheet.cellText(2, 2), QStringLiteral("7"));
+    {
+        RecordTable other;
+        ASSERT_TRUE(other.open(path) && other.gotoRecord(2) && other.writeField(2, Value::integer(99)));
+    }
+    sheet.setCellText(2, 1, QStringLiteral("赵六"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stored(2, 1).text(), QStringLiteral("赵六"));
+    EXPECT_EQ(stored(2, 2).integer(), 99);
+    EXPECT_EQ(sheet.cellText(2, 2), QStringLiteral("99"));
+}
+
+TEST_F(GridTableProviderTest, AChangeMadeElsewhereIsShownWhenLookedForAndOnlyThen)
+{
+    ASSERT_TRUE(provider.setProviderTable(path));
+    GridSheet& sheet = provider.sheet();
+    ASSERT_EQ(sheet.cellText(2, 1), QStringLiteral("李四"));
+    EXPECT_FALSE(provider.checkOutsideChanges());
+    // The sheet's own writes are no outside change.
+    sheet.setCellText(1, 1, QStringLiteral("张三丰"));
+    EXPECT_FALSE(provider.checkOutsideChanges());
+    {
+        RecordTable other;
+        ASSERT_TRUE(other.open(path) && other.gotoRecord(2) && other.writeField(1, Value(QStringLiteral("外改"))));
+        ASSERT_TRUE(other.addRecord({ Value(QStringLiteral("外来")) }));
+    }
+    EXPECT_TRUE(provider.checkOutsideChanges());
+    EXPECT_EQ(sheet.sheetRowCount(), 4);
+    EXPECT_EQ(sheet.cellText(1, 1), QStringLiteral("张三丰"));
+    EXPECT_EQ(sheet.cellText(2, 1), QStringLiteral("外改"));
+    EXPECT_EQ(sheet.cellText(4, 1), QStringLiteral("外来"));
+    EXPECT_FALSE(provider.checkOutsideChanges());
+}
+
+TEST_F(GridTableProviderTest, DeletingRowsOneOfWhichWasDeletedElsewhereDeletesNone)
+{
+    ASSERT_TRUE(provider.setProviderTable(path));
+    GridSheet& sheet = provider.sheet();
+    ASSERT_EQ(sheet.cellText(3, 1), QStringLiteral("王五"));
+    QStringList reasons;
+    QObject::connect(&provider, &GridTableProvider::writeFailed, [&](const QString& reason) { reasons << reason; });
+    {
+        RecordTable other;
+        ASSERT_TRUE(other.open(path) && other.gotoRecord(3) && other.deleteRecords() && other.purgeDeletedRecords());
+    }
+    sheet.deleteSheetRows(2, 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(storedCount(), 2);
+    EXPECT_EQ(stored(2, 1).text(), QStringLiteral("李四"));
+    EXPECT_EQ(reasons.size(), 1);
+    ASSERT_EQ(sheet.sheetRowCount(), 2);
+    EXPECT_EQ(sheet.cellText(2, 1), QStringLiteral("李四"));
 }
 
 TEST_F(GridTableProviderTest, AppendedRowsAreBlankRecordsAndDeletedRowsDeletedRecords)

@@ -58,6 +58,9 @@ AddressBookWindow::AddressBookWindow(QWidget* parent)
     m_exit = button("按钮3", "退出");
 
     const BoundGrid parts = makeBoundGrid(this);
+    // Delete over a block, 清空 and a paste over several contacts or past the last one ask once, as the
+    // editor's table view does, and land in one transaction.
+    askBeforeBoundTableChanges(parts);
     m_provider = parts.provider;
     m_source = parts.source;
     m_grid = parts.grid;
