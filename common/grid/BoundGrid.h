@@ -23,7 +23,8 @@ BoundGrid makeBoundGrid(QWidget* parent);
 // The question before a change that rewrites `recordCount` records of the table `provider` shows, `appended` of
 // them new records at its end: true when the user goes on.
 bool askBoundTableChange(const GridTableProvider& provider, const QString& description, int recordCount, int appended);
-// Asks once, then runs `change` in one transaction of the table: it lands whole or, with the reason told, not at all. False when nothing ran or it was undone.
+// Asks once, then runs `change` in one transaction of the table: it lands whole or, with the reason told, not at all.
+// False when nothing ran or it was undone.
 bool runBoundTableChange(GridTableProvider& provider, const QString& description, int recordCount, int appended,
     const std::function<void()>& change);
 // Makes every change of more than one row that the grid makes itself (Delete over a block, 清空, a paste, and

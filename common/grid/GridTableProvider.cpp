@@ -211,8 +211,8 @@ bool GridTableProvider::gotoRowRecord(int row, int column)
             reloadLater(); // the rest of the sheet shows what the table holds once this change is written
         return true;
     }
-    noteFailure(QStringLiteral("第 %1 行的记录已被其他程序修改或删除，这次修改没有写入；表格已重新读取表中的内容。")
-                    .arg(row));
+    noteFailure(
+        QStringLiteral("第 %1 行的记录已被其他程序修改或删除，这次修改没有写入；表格已重新读取表中的内容。").arg(row));
     reloadLater();
     return false;
 }
@@ -451,4 +451,3 @@ void GridTableProvider::onStructureChanged()
         return;
     load();
 }
-

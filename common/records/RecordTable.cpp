@@ -219,6 +219,7 @@ bool RecordTable::firstRecord()
 {
     d->refreshIfChanged();
     d->pos = 1;
+    d->positionLost = false;
     return !d->rids.isEmpty();
 }
 
@@ -226,6 +227,7 @@ bool RecordTable::lastRecord()
 {
     d->refreshIfChanged();
     d->pos = d->rids.isEmpty() ? 1 : int(d->rids.size());
+    d->positionLost = false;
     return !d->rids.isEmpty();
 }
 
@@ -234,6 +236,7 @@ bool RecordTable::skipRecords(int count)
     d->refreshIfChanged();
     const int n = int(d->rids.size());
     d->pos = std::clamp(d->pos + count, 0, n + 1);
+    d->positionLost = false;
     return d->pos >= 1 && d->pos <= n;
 }
 
@@ -248,6 +251,7 @@ bool RecordTable::gotoRecord(int number)
     if (number < 1 || number > d->rids.size())
         return false;
     d->pos = number;
+    d->positionLost = false;
     return true;
 }
 
@@ -277,6 +281,7 @@ bool RecordTable::gotoRecordId(qint64 id)
     if (it == d->rids.cend() || *it != id)
         return false;
     d->pos = int(it - d->rids.cbegin()) + 1;
+    d->positionLost = false;
     return true;
 }
 

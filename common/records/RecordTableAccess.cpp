@@ -116,6 +116,7 @@ bool RecordTable::addRecord(const QList<Value>& values)
         }
         d->rids << rid;
         d->pos = int(d->rids.size());
+        d->positionLost = false;
         d->invalidateCache();
         return true;
     }
@@ -130,6 +131,7 @@ bool RecordTable::addRecord(const QList<Value>& values)
         return false;
     d->rids << rid;
     d->pos = int(d->rids.size());
+    d->positionLost = false;
     return true;
 }
 
@@ -180,6 +182,7 @@ bool RecordTable::findRecord(const RecordFilter& filter)
     if (!d->db)
         return d->fail(QStringLiteral("表没有打开"));
     d->refreshIfChanged();
+    d->positionLost = false;
     const int start = std::max(d->pos, 1);
     if (start > d->rids.size()) {
         d->pos = int(d->rids.size()) + 1;

@@ -42,6 +42,7 @@ constexpr int connectionFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQL
 bool RecordTable::Private::openFiles(const QString& tablePath, const QString& password)
 {
     path = tablePath;
+    positionLost = false;
     const QString file = edbPath(path);
     // A writer may put a new table in place while this one opens: open what is then in place.
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -280,6 +281,8 @@ void RecordTable::Private::refreshIfChanged() const
     if (!inTransaction && !fileStillInPlace()) {
         if (self->reopenReplaced())
             self->pos = std::min(std::max(oldPos, 0), int(rids.size()) + 1);
+        // The record under that number may be another one: a write of it waits for the caller to move.
+        self->positionLost = currentRid >= 0;
         return;
     }
     const qint64 v = currentDataVersion();

@@ -59,8 +59,9 @@ public:
     // What this object saw other connections do; kept when the files are reopened.
     quint64 outsideChanges = 0;
     quint64 replacements = 0;
-    // begin() found the table replaced while it waited for the write lock and reopened it: the record that
-    // was current is not known any more.
+    // The table was replaced by a new one while a record was current (found before a write, or by begin()
+    // while it waited for the write lock): the record under the current number may be another one, so a write
+    // of the current record is refused until the caller moves.
     bool positionLost = false;
 
     // The current record, read on demand.

@@ -1,5 +1,7 @@
 #include "common/records/RecordTablePrivate.h"
 
+#include "common/SystemErrors.h"
+
 #include <QDir>
 
 namespace records {
@@ -17,9 +19,11 @@ bool RecordTable::Private::begin()
             return fail(abandonedTransactionMessage());
         return exec(db, QStringLiteral("SAVEPOINT one_write"), &error);
     }
-    positionLost = false;
-    if (readOnly)
-        return fail(QStringLiteral("表文件是只读的：%1").arg(edbPath(path)));
+    if (readOnly) {
+        const QString probed = systemerrors::probeWriteReason(edbPath(path));
+        return fail(QStringLiteral("表文件是只读的：%1").arg(edbPath(path))
+            + (probed.isEmpty() ? QString() : QStringLiteral("（%1）").arg(probed)));
+    }
     const auto lock = [this] {
         if (exec(db, QStringLiteral("BEGIN IMMEDIATE"), &error))
             return true;

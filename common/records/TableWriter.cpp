@@ -3,6 +3,7 @@
 #include "common/ErrorText.h"
 #include "common/SystemErrors.h"
 #include "common/records/SqliteStatement.h"
+#include "common/records/TableHold.h"
 #include "common/records/TableStorage.h"
 
 #include <QDir>
@@ -22,6 +23,14 @@ using namespace storage;
 namespace {
 
 using errortext::fail;
+
+// Why `file` cannot be written: what its folder shows (a read-only disk, a full one, no permission), else the
+// engine's reason.
+QString writeReason(const QString& file, const QString& engineReason)
+{
+    const QString probed = systemerrors::probeWriteReason(file);
+    return probed.isEmpty() ? engineReason : probed;
+}
 
 QString newToken()
 {
@@ -50,6 +59,9 @@ bool TableWriter::lockOldTable(QString* error)
     const QString edb = edbPath(m_path);
     if (!QFileInfo::exists(edb))
         return true;
+    // Held by this program from the first read of the operation that replaces it: no writer is in.
+    if (TableHold::holds(edb))
+        return true;
     // The file's first bytes are read through the connection that locks it (see readFileStart).
     QByteArray head;
     if (sqlite3_open_v2(QFile::encodeName(edb).constData(), &m_lock, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
@@ -66,7 +78,7 @@ bool TableWriter::lockOldTable(QString* error)
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
         return fail(error, QStringLiteral("无法写入表（可能正被其他程序使用）：%1").arg(err));
     if (code == SQLITE_READONLY || code == SQLITE_CANTOPEN)
-        return fail(error, QStringLiteral("无法写入表 %1：%2").arg(edb, err));
+        return fail(error, QStringLiteral("无法写入表 %1：%2").arg(edb, writeReason(edb, err)));
     return true; // damaged: replaced whole
 }
 
@@ -117,13 +129,15 @@ bool TableWriter::attachCopy(sqlite3* db, const QString& targetPath, const Field
     // The new files need no journal: a write that fails or is stopped leaves them to be thrown away.
     if (!exec(db, QStringLiteral("ATTACH DATABASE %1 AS %2").arg(quoted(edbPath(m_newPath)), m_schema), &err)) {
         releaseOldTable();
-        return fail(error, QStringLiteral("无法写入表 %1：%2").arg(edbPath(targetPath), err));
+        return fail(
+            error, QStringLiteral("无法写入表 %1：%2").arg(edbPath(targetPath), writeReason(edbPath(m_newPath), err)));
     }
     m_attached = true;
     if (m_withMemo
         && !exec(db, QStringLiteral("ATTACH DATABASE %1 AS %2").arg(quoted(edtPath(m_newPath)), memoSchema()), &err)) {
         abort();
-        return fail(error, QStringLiteral("无法写入表 %1：%2").arg(edtPath(targetPath), err));
+        return fail(
+            error, QStringLiteral("无法写入表 %1：%2").arg(edtPath(targetPath), writeReason(edtPath(m_newPath), err)));
     }
     exec(db, QStringLiteral("PRAGMA %1.journal_mode=OFF").arg(m_schema), nullptr);
     if (m_withMemo)

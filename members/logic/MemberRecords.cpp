@@ -114,7 +114,8 @@ LoadResult loadMember(const QString& cardNumber)
     return result;
 }
 
-SaveResult saveMember(const QString& currentCardNumber, const MemberValues& values)
+SaveResult saveMember(const QString& currentCardNumber, const MemberValues& loaded, const MemberValues& values,
+    const ConfirmOverwrite& confirm)
 {
     SaveResult result;
     RecordTable table;
@@ -134,14 +135,72 @@ SaveResult saveMember(const QString& currentCardNumber, const MemberValues& valu
         }
     }
 
-    table.firstRecord();
-    if (!table.findRecord(cardNumberIs(currentCardNumber))) {
-        result.outcome = SaveOutcome::MemberNotFound;
-        return result;
-    }
-    if (!table.updateRecord(recordValues(values))) {
-        result.error = QStringLiteral("不能保存会员资料：%1").arg(table.errorString());
-        return result;
+    // Only what the user changed is written: a field another program changed meanwhile and the user left
+    // alone keeps that program's value.
+    const QList<Value> wanted = recordValues(values);
+    const QList<Value> before = recordValues(loaded);
+    QList<int> changed;
+    for (int position = 1; position <= member::fieldCount; ++position)
+        if (!(wanted[position - 1] == before[position - 1]))
+            changed << position;
+    const auto shown = [](const Value& v) { return v.isBytes() ? QStringLiteral("（照片）") : v.text(); };
+    // The changed fields whose stored value is neither the loaded one nor the wanted one.
+    const auto conflictsNow = [&] {
+        QList<FieldConflict> conflicts;
+        for (const int position : std::as_const(changed)) {
+            const Value stored = table.readField(position);
+            if (!(stored == before[position - 1]) && !(stored == wanted[position - 1]))
+                conflicts.append({ position, shown(before[position - 1]), shown(stored), shown(wanted[position - 1]) });
+        }
+        return conflicts;
+    };
+    const auto findMember = [&] {
+        table.firstRecord();
+        return table.findRecord(cardNumberIs(currentCardNumber));
+    };
+    QList<FieldConflict> confirmed;
+    for (int attempt = 0;; ++attempt) {
+        if (!findMember()) {
+            result.outcome = SaveOutcome::MemberNotFound;
+            return result;
+        }
+        QList<FieldConflict> conflicts = conflictsNow();
+        // Asked without holding the table: the other program may write while the question stands.
+        if (!conflicts.isEmpty() && confirm && attempt < 3) {
+            if (!confirm(conflicts)) {
+                result.outcome = SaveOutcome::Cancelled;
+                return result;
+            }
+            confirmed = conflicts;
+        }
+        if (!table.beginTransaction()) {
+            result.error = QStringLiteral("不能保存会员资料：%1").arg(table.errorString());
+            return result;
+        }
+        // Under the write lock, with what the user agreed to overwrite still what is stored.
+        bool same = findMember();
+        if (same && confirm && attempt < 3) {
+            const QList<FieldConflict> now = conflictsNow();
+            same = now.size() == confirmed.size()
+                && std::equal(
+                    now.begin(), now.end(), confirmed.begin(), [](const FieldConflict& a, const FieldConflict& b) {
+                        return a.position == b.position && a.stored == b.stored;
+                    });
+        }
+        if (!same) {
+            table.rollbackTransaction();
+            continue;
+        }
+        bool written = true;
+        for (const int position : std::as_const(changed))
+            written = written && table.writeField(position, wanted[position - 1]);
+        if (!written || !table.commitTransaction()) {
+            const QString e = table.errorString();
+            table.rollbackTransaction();
+            result.error = QStringLiteral("不能保存会员资料：%1").arg(e);
+            return result;
+        }
+        break;
     }
     table.close();
 

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include <optional>
 
 // The member operations of the entry and card windows, without any window: appending, loading and saving
@@ -51,6 +53,7 @@ enum class SaveOutcome {
     Saved,
     CardNumberDuplicate, // "当前记录中的<卡号>有重复，请修改卡号！"
     MemberNotFound, // nobody holds `currentCardNumber` any more: nothing written
+    Cancelled, // the user kept what another program stored: nothing written
     Failed,
 };
 struct SaveResult
@@ -59,10 +62,24 @@ struct SaveResult
     QString error;
 };
 
-// Overwrites the member stored under `currentCardNumber` with `values`, all 32 fields in one write.
-// A changed card number is refused when another member holds it, with or without its spaces; it is
-// then also replaced in 查询库, so that the list shows it before it is refilled.
-SaveResult saveMember(const QString& currentCardNumber, const MemberValues& values);
+// A field the form's user changed that another program or window changed too since the form loaded it.
+struct FieldConflict
+{
+    int position = 0; // 1 to 32
+    QString loaded; // what the form loaded
+    QString stored; // what the table holds now
+    QString typed; // what the user wants stored
+};
+// Asked once before fields changed elsewhere are overwritten: true to overwrite them.
+using ConfirmOverwrite = std::function<bool(const QList<FieldConflict>& conflicts)>;
+
+// Writes the fields in which `values` differ from `loaded` (what the form loaded) into the member stored under
+// `currentCardNumber`, in one write; the other fields keep what the table holds, whoever stored it. When a
+// changed field was changed elsewhere meanwhile, `confirm` is asked first (none: it is overwritten). A changed
+// card number is refused when another member holds it, with or without its spaces; it is then also replaced in
+// 查询库, so that the list shows it before it is refilled.
+SaveResult saveMember(const QString& currentCardNumber, const MemberValues& loaded, const MemberValues& values,
+    const ConfirmOverwrite& confirm = {});
 
 // The member's document folder: zszl/<card number><name> in the data directory. Characters that would
 // lead out of zszl (separators, a name of only "." or "..", control characters) are replaced by harmless

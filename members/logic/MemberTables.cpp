@@ -3,6 +3,7 @@
 #include "common/DateTime.h"
 #include "common/ErrorText.h"
 #include "common/MemberRecord.h"
+#include "common/records/TableHold.h"
 #include "foundation/logic/DataStore.h"
 
 #include <limits>
@@ -33,6 +34,11 @@ bool sortMemberTable(const QString& fieldName, QString* error)
     records::RecordTable members;
     const QString memberPath = datastore::dataPath(datastore::memberTable);
     const QString sortedPath = datastore::dataPath(sortedTable);
+    // No member added or changed elsewhere between the sort's read and the copy back may be lost with the old
+    // table: other writers wait until the sorted table is in place, and then write into it.
+    records::TableHold hold;
+    if (!hold.hold(memberPath, error))
+        return false;
     if (!members.open(memberPath))
         return fail(error, members.errorString());
     if (!members.hasField(fieldName))

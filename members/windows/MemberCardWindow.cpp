@@ -190,8 +190,20 @@ void MemberCardWindow::loadSelectedMember()
         return;
     }
     m_form->setValues(result.values);
+    m_loaded = result.values;
     m_form->photoBox()->setToolTip(QStringLiteral("双击可以放大和还原图片"));
     m_memberLoaded = true;
+}
+
+bool MemberCardWindow::confirmOverwrite(const QList<memberrecords::FieldConflict>& conflicts)
+{
+    QString text = QStringLiteral("卡片打开以后，以下资料已被其他程序或窗口修改：\n");
+    for (const memberrecords::FieldConflict& c : conflicts)
+        text += QStringLiteral("\n%1：现在存的是“%2”，卡片上原来是“%3”，您改为“%4”")
+                    .arg(member::fieldName(c.position), c.stored, c.loaded, c.typed);
+    text += QStringLiteral("\n\n要用您改的内容覆盖吗？（取消则这次修改都不保存）");
+    return ui::messageBox(text, ui::messageflags::Question | ui::messageflags::OkCancel, QStringLiteral("询问"))
+        == ui::answers::Ok;
 }
 
 void MemberCardWindow::showNoMember(const QString& message)
@@ -286,8 +298,11 @@ void MemberCardWindow::saveChanges()
         return;
 
     QString& current = programState().currentCardNumber;
-    const memberrecords::SaveResult result = memberrecords::saveMember(current, values);
+    const memberrecords::SaveResult result = memberrecords::saveMember(current, m_loaded, values,
+        [this](const QList<memberrecords::FieldConflict>& conflicts) { return confirmOverwrite(conflicts); });
     switch (result.outcome) {
+    case memberrecords::SaveOutcome::Cancelled:
+        return;
     case memberrecords::SaveOutcome::CardNumberDuplicate:
         ui::messageBox(QStringLiteral("当前记录中的<卡号>有重复，请修改卡号！"), ui::messageflags::Information);
         return;
@@ -302,6 +317,12 @@ void MemberCardWindow::saveChanges()
         break;
     }
     m_unsavedPortrait = false;
+    // The card shows what the table now holds: the saved fields and what others stored in the rest.
+    if (const memberrecords::LoadResult saved = memberrecords::loadMember(cardNumber);
+        saved.outcome == memberrecords::LoadOutcome::Loaded) {
+        m_form->setValues(saved.values);
+        m_loaded = saved.values;
+    }
     if (m_list)
         m_list->refresh();
     current = cardNumber;

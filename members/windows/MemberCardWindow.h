@@ -1,5 +1,6 @@
 #pragma once
 
+#include "members/logic/MemberRecords.h"
 #include "members/windows/MemberPhotoWindow.h"
 
 #include <QDialog>
@@ -29,8 +30,8 @@ public:
 
     // Loads the member of the current row of `list`, which the record buttons walk (none: no member); the
     // "|" buttons open the category list editor of `host`.
-    MemberCardWindow(MemberListCursor* list, MainWindowHost* host, ReportChoiceOpener openReportChoice,
-        QWidget* parent = nullptr);
+    MemberCardWindow(
+        MemberListCursor* list, MainWindowHost* host, ReportChoiceOpener openReportChoice, QWidget* parent = nullptr);
 
     MemberFormFields* form() const { return m_form; }
     // Whether the card shows a stored member (the last load found one).
@@ -66,6 +67,8 @@ private:
     void applyPermissionCode();
     // Asks before a portrait not yet saved is dropped; true when the card may go on.
     bool mayDropPortrait(const QString& question);
+    // Asks before fields changed elsewhere since the card loaded them are overwritten.
+    bool confirmOverwrite(const QList<memberrecords::FieldConflict>& conflicts);
 
     MemberListCursor* m_list;
     ReportChoiceOpener m_openReportChoice;
@@ -79,6 +82,8 @@ private:
     QLabel* m_folderLink; // 超级链接框1
     QPointer<MemberPhotoWindow> m_photoWindow;
     bool m_memberLoaded = false;
+    // The member as the card loaded it: a save writes only the fields that differ from it.
+    memberrecords::MemberValues m_loaded;
     bool m_activated = false;
     bool m_unsavedPortrait = false;
 };

@@ -1,8 +1,8 @@
 #include "report_editor/windows/EditorMainWindow.h"
 
+#include "common/grid/BoundGrid.h"
 #include "common/grid/GridDataSource.h"
 #include "common/grid/GridPrinter.h"
-#include "common/grid/BoundGrid.h"
 #include "common/grid/GridTableProvider.h"
 #include "common/grid/GridWidget.h"
 #include "common/ui/BusyCursor.h"

@@ -1,13 +1,18 @@
 #include "common/records/EngineMessages.h"
 #include "common/records/RecordTable.h"
+#include "tests/common/SizeLimitedFolder.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
 #include <sqlite3.h>
+
+#include <functional>
+#include <memory>
 
 using namespace records;
 
@@ -114,3 +119,74 @@ TEST(EngineMessages, AMissingTableOrColumnKeepsItsName)
     EXPECT_TRUE(column.contains(QLatin1String("f7"))) << column.toStdString();
     EXPECT_FALSE(holdsEnglish(engineReason(SQLITE_ERROR, QStringLiteral("near \"x\": syntax error")), QString()));
 }
+
+namespace {
+
+// A folder on a medium that turned read-only after its tables were written.
+class ReadOnlyFolderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = dir.file(QStringLiteral("只读"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        disk = std::make_unique<SizeLimitedFolder>(folder, 4 * 1024 * 1024);
+        if (!disk->active())
+            GTEST_SKIP() << "a file system cannot be mounted here (mounting needs the superuser)";
+        table = folder + QStringLiteral("/通讯录");
+        ASSERT_TRUE(RecordTable::createTable(table,
+            { { QStringLiteral("姓名"), FieldType::Text, 10 }, { QStringLiteral("备注"), FieldType::Memo, 0 } }));
+        RecordTable t;
+        ASSERT_TRUE(t.open(table));
+        for (const char* name : { "王五", "李四" })
+            ASSERT_TRUE(t.addRecord({ Value(QString::fromUtf8(name)) }));
+        t.close();
+        ASSERT_TRUE(disk->makeReadOnly());
+    }
+
+    ScopedDataDirectory dir;
+    QString folder;
+    QString table;
+    std::unique_ptr<SizeLimitedFolder> disk;
+};
+
+// Every way of writing a table there says the disk is read-only, as the program's other writers do.
+TEST_F(ReadOnlyFolderTest, EveryWriteOfATableSaysTheDiskIsReadOnly)
+{
+    const std::pair<const char*, std::function<QString()>> writes[] = {
+        { "a sort into a new table",
+            [&] {
+                RecordTable t;
+                t.open(table);
+                t.sortTableByField(folder + QStringLiteral("/排序"), QStringLiteral("姓名"));
+                return t.errorString();
+            } },
+        { "a copy into a new table",
+            [&] {
+                RecordTable t;
+                t.open(table);
+                t.copyRecordsTo(folder + QStringLiteral("/导出库"));
+                return t.errorString();
+            } },
+        { "a new table",
+            [&] {
+                QString error;
+                RecordTable::createTable(
+                    folder + QStringLiteral("/lsk"), { { QStringLiteral("行"), FieldType::Text, 4 } }, &error);
+                return error;
+            } },
+        { "an added record",
+            [&] {
+                RecordTable t;
+                t.open(table);
+                t.addRecord({ Value(QStringLiteral("赵六")) });
+                return t.errorString();
+            } },
+    };
+    for (const auto& [what, write] : writes) {
+        const QString reason = write();
+        EXPECT_TRUE(reason.contains(QStringLiteral("磁盘是只读的"))) << what << ": " << reason.toStdString();
+    }
+}
+
+} // namespace

@@ -165,12 +165,11 @@ TEST_P(OutsideChangeTest, AnEditLandsOnlyInTheRecordItsRowShowedAndOnlyWhileItHo
 }
 
 INSTANTIATE_TEST_SUITE_P(TwoConnections, OutsideChangeTest,
-    ::testing::Values(
-        OutsideChangeCase { "the row's record deleted",
-            [](RecordTable& other, const QString&) {
-                ASSERT_TRUE(other.gotoRecord(2) && other.deleteRecords() && other.purgeDeletedRecords());
-            },
-            2, 1, "测试", { QStringLiteral("张三"), QStringLiteral("王五") }, true },
+    ::testing::Values(OutsideChangeCase { "the row's record deleted",
+                          [](RecordTable& other, const QString&) {
+                              ASSERT_TRUE(other.gotoRecord(2) && other.deleteRecords() && other.purgeDeletedRecords());
+                          },
+                          2, 1, "测试", { QStringLiteral("张三"), QStringLiteral("王五") }, true },
         OutsideChangeCase { "the same field changed",
             [](RecordTable& other, const QString&) {
                 ASSERT_TRUE(other.gotoRecord(2) && other.writeField(1, Value(QStringLiteral("李四四"))));

@@ -92,7 +92,7 @@ protected:
         for (int i = 0; i < messages; ++i)
             testing_ui::setNextMessageAnswer(ui::answers::Ok);
         card = std::make_unique<MemberCardWindow>(
-                main.get(), main.get(), MemberCardWindow::ReportChoiceOpener(), main.get());
+            main.get(), main.get(), MemberCardWindow::ReportChoiceOpener(), main.get());
         card->show();
     }
     QAction* entry(const QString& caption) const
@@ -220,7 +220,7 @@ TEST_F(MemberCardWindowTest, AnEmptyListRefusesFirstAndLast)
     main->refreshMemberList();
     testing_ui::setNextMessageAnswer(ui::answers::Ok);
     card = std::make_unique<MemberCardWindow>(
-                main.get(), main.get(), MemberCardWindow::ReportChoiceOpener(), main.get());
+        main.get(), main.get(), MemberCardWindow::ReportChoiceOpener(), main.get());
     EXPECT_EQ(lastMessage(), QStringLiteral("请先在会员列表中选择一个会员！"));
     EXPECT_FALSE(card->hasMember());
     for (const QString& caption : { QStringLiteral("首记录"), QStringLiteral("尾记录") }) {
@@ -406,6 +406,61 @@ TEST_F(MemberCardWindowTest, SaveOfAMemberDeletedMeanwhileWritesNothing)
     EXPECT_EQ(storedMembers(), (QList<memberrecords::MemberValues> { members[0], members[2] }));
 }
 
+// Another program (版式台's table view, say) writes field `position` of the member with card number `card`.
+void writeElsewhere(const QString& card, int position, const QString& text)
+{
+    records::RecordTable table;
+    ASSERT_TRUE(table.open(datastore::dataPath(datastore::memberTable)));
+    table.firstRecord();
+    ASSERT_TRUE(table.findRecord(records::RecordFilter::fieldEquals(member::cardNumberPosition, card)));
+    ASSERT_TRUE(table.writeField(position, records::Value(text)));
+}
+
+TEST_F(MemberCardWindowTest, AFieldChangedElsewhereAndLeftAloneIsKeptBySaveAndShownAfterIt)
+{
+    openCard(1);
+    writeElsewhere(QStringLiteral("C2"), member::fieldPosition(QStringLiteral("身高")), QStringLiteral("175cm"));
+    card->form()->setFieldText(member::fieldPosition(QStringLiteral("体重")), QStringLiteral("80kg"));
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    click(QStringLiteral("保存修改"));
+    EXPECT_EQ(messageCount(), 1) << "only the save's own question";
+    const memberrecords::MemberValues stored = storedMembers()[1];
+    EXPECT_EQ(stored.text(member::fieldPosition(QStringLiteral("身高"))), QStringLiteral("175cm"));
+    EXPECT_EQ(stored.text(member::fieldPosition(QStringLiteral("体重"))), QStringLiteral("80kg"));
+    EXPECT_EQ(card->form()->values().text(member::fieldPosition(QStringLiteral("身高"))), QStringLiteral("175cm"));
+    // A second save writes nothing back over it either.
+    writeElsewhere(QStringLiteral("C2"), member::fieldPosition(QStringLiteral("身高")), QStringLiteral("176cm"));
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    click(QStringLiteral("保存修改"));
+    EXPECT_EQ(storedMembers()[1].text(member::fieldPosition(QStringLiteral("身高"))), QStringLiteral("176cm"));
+}
+
+TEST_F(MemberCardWindowTest, AFieldChangedBothElsewhereAndOnTheCardIsOverwrittenOnlyWhenTheUserAgrees)
+{
+    openCard(1);
+    const int height = member::fieldPosition(QStringLiteral("身高"));
+    const QString loaded = members[1].text(height);
+    writeElsewhere(QStringLiteral("C2"), height, QStringLiteral("175cm"));
+    card->form()->setFieldText(height, QStringLiteral("180cm"));
+
+    testing_ui::setNextMessageAnswer(ui::answers::Ok); // 您确定要修改…
+    testing_ui::setNextMessageAnswer(ui::answers::Cancel); // keep what the other program stored
+    click(QStringLiteral("保存修改"));
+    ASSERT_EQ(messageCount(), 2);
+    const auto question = testing_ui::shownMessages()[1];
+    EXPECT_EQ(question.flags, 33);
+    EXPECT_TRUE(
+        question.text.contains(QStringLiteral("身高：现在存的是“175cm”，卡片上原来是“%1”，您改为“180cm”").arg(loaded)))
+        << question.text.toStdString();
+    EXPECT_EQ(storedMembers()[1].text(height), QStringLiteral("175cm"));
+
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    click(QStringLiteral("保存修改"));
+    EXPECT_EQ(messageCount(), 4);
+    EXPECT_EQ(storedMembers()[1].text(height), QStringLiteral("180cm"));
+}
+
 // The pure save: 查询库 gets the new number before any list refresh.
 TEST_F(MemberCardWindowTest, SaveReplacesAChangedNumberInTheQueryResult)
 {
@@ -415,7 +470,8 @@ TEST_F(MemberCardWindowTest, SaveReplacesAChangedNumberInTheQueryResult)
         queryResultCardNumbers(), (QStringList { QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("C3") }));
     memberrecords::MemberValues values = members[1];
     values.texts[1] = QStringLiteral("C2 ");
-    EXPECT_EQ(memberrecords::saveMember(QStringLiteral("C2"), values).outcome, memberrecords::SaveOutcome::Saved);
+    EXPECT_EQ(
+        memberrecords::saveMember(QStringLiteral("C2"), members[1], values).outcome, memberrecords::SaveOutcome::Saved);
     EXPECT_EQ(
         queryResultCardNumbers(), (QStringList { QStringLiteral("C1"), QStringLiteral("C2 "), QStringLiteral("C3") }));
     EXPECT_EQ(memberrecords::loadMember(QStringLiteral("C2 ")).values, values);

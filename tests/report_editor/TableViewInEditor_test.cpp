@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QTest>
 
 namespace testing_ui = ui::testing;
 using records::RecordTable;
@@ -124,6 +125,48 @@ TEST_F(TableViewInEditor, TypingIntoAShownCellWritesItsOwnRecord)
     type(row, 2, QStringLiteral("77"));
     EXPECT_EQ(stored(2).value(row - 1), QStringLiteral("77"));
     EXPECT_FALSE(window->document()->templateModified());
+}
+
+TEST_F(TableViewInEditor, WhatAnotherProgramWritesIsShownWithoutAnyKeyAndEditsThenLandOnTheShownRecord)
+{
+    start({ path + QStringLiteral(".edb") });
+    ASSERT_EQ(sheet().cellText(2, 1), QStringLiteral("会员2"));
+    {
+        RecordTable other;
+        ASSERT_TRUE(other.open(path));
+        ASSERT_TRUE(other.gotoRecord(2) && other.deleteRecords() && other.purgeDeletedRecords());
+        ASSERT_TRUE(other.gotoRecord(4) && other.writeField(1, Value(QStringLiteral("外改"))));
+    }
+    // The grid looks for outside changes on its own, within a second or two.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet().sheetRowCount() == records - 1; }, 5000));
+    EXPECT_EQ(sheet().cellText(2, 1), QStringLiteral("会员3"));
+    EXPECT_EQ(sheet().cellText(4, 1), QStringLiteral("外改"));
+    type(2, 2, QStringLiteral("33"));
+    EXPECT_EQ(stored(2).value(1), QStringLiteral("33"));
+    EXPECT_EQ(stored(1).value(1), QStringLiteral("会员3"));
+    EXPECT_TRUE(testing_ui::shownMessages().isEmpty());
+}
+
+TEST_F(TableViewInEditor, AnEditOfARowWhoseRecordAnotherProgramDeletedWritesNothingAndSaysSo)
+{
+    start({ path + QStringLiteral(".edb") });
+    ASSERT_EQ(sheet().cellText(2, 1), QStringLiteral("会员2"));
+    {
+        RecordTable other;
+        ASSERT_TRUE(other.open(path));
+        ASSERT_TRUE(other.gotoRecord(2) && other.deleteRecords() && other.purgeDeletedRecords());
+    }
+    // Typed before the grid looked again: row 2 still shows 会员2.
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    type(2, 1, QStringLiteral("测试市"));
+    QApplication::processEvents();
+    const QStringList names = stored(1);
+    EXPECT_FALSE(names.contains(QStringLiteral("测试市")));
+    EXPECT_EQ(names.value(1), QStringLiteral("会员3"));
+    ASSERT_EQ(testing_ui::shownMessages().size(), 1);
+    EXPECT_TRUE(testing_ui::shownMessages()[0].text.contains(QStringLiteral("已被其他程序修改或删除")))
+        << testing_ui::shownMessages()[0].text.toStdString();
+    EXPECT_EQ(sheet().cellText(2, 1), QStringLiteral("会员3"));
 }
 
 TEST_F(TableViewInEditor, DeletingABlockOfRowsAsksOnceAndRemovesThoseRecords)

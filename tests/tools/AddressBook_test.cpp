@@ -15,6 +15,8 @@
 #include "tools/logic/AddressBook.h"
 #include "tools/windows/AddressBookWindow.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -190,6 +192,71 @@ TEST_F(AddressBookTest, DeleteAsksWithTheNameAndAnEmptyBookAsksNothing)
     const int asked = messages().size();
     click("按钮2");
     EXPECT_EQ(messages().size(), asked);
+}
+
+TEST_F(AddressBookTest, DeleteOverABlockAsksOnceAndClearsItInOneGoOrNotAtAll)
+{
+    makeBook({ { "甲", "1" }, { "乙", "2" }, { "丙", "3" }, { "丁", "4" } });
+    open();
+    window->grid()->setGridSelection({ 1, 1, 3, 2 });
+    ui::testing::setNextMessageAnswer(ui::answers::Cancel);
+    QTest::keyClick(window->grid(), Qt::Key_Delete);
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_EQ(messages()[0].flags, 33);
+    EXPECT_TRUE(messages()[0].text.startsWith(QStringLiteral("清空将直接改写数据表")))
+        << messages()[0].text.toStdString();
+    EXPECT_TRUE(messages()[0].text.contains(QStringLiteral("中的 3 条记录"))) << messages()[0].text.toStdString();
+    EXPECT_EQ(storedNames(path()), QStringList({ "甲", "乙", "丙", "丁" }));
+    EXPECT_EQ(sheet().cellText(2, 1), QStringLiteral("乙"));
+
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    QTest::keyClick(window->grid(), Qt::Key_Delete);
+    EXPECT_EQ(messages().size(), 2);
+    EXPECT_EQ(storedNames(path()), QStringList({ "", "", "", "丁" }));
+}
+
+TEST_F(AddressBookTest, APastePastTheLastContactAsksOnceAndShowsTheNewRows)
+{
+    QList<QPair<QString, QString>> contacts;
+    for (int i = 1; i <= 60; ++i)
+        contacts.append({ QStringLiteral("人%1").arg(i), QString() });
+    makeBook(contacts);
+    open();
+    window->resize(600, 300);
+    QApplication::processEvents();
+    window->grid()->setGridCursor(60, 1);
+    QApplication::clipboard()->setText(QStringLiteral("甲\n乙\n丙\n丁"));
+    ui::testing::setNextMessageAnswer(ui::answers::Cancel);
+    QTest::keyClick(window->grid(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages()[0].text.contains(QStringLiteral("中的 1 条记录，并在表尾添加 3 条新记录")))
+        << messages()[0].text.toStdString();
+    EXPECT_EQ(storedNames(path()).size(), 60);
+    EXPECT_EQ(sheet().sheetRowCount(), 60);
+
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    QTest::keyClick(window->grid(), Qt::Key_V, Qt::ControlModifier);
+    const QStringList names = storedNames(path());
+    ASSERT_EQ(names.size(), 63);
+    EXPECT_EQ(names.mid(59), QStringList({ "甲", "乙", "丙", "丁" }));
+    // The appended rows are in view.
+    const QRect last = window->grid()->cellRect(63, 1);
+    EXPECT_TRUE(window->grid()->viewport()->rect().contains(last.center()))
+        << last.y() << " in " << window->grid()->viewport()->height();
+}
+
+TEST_F(AddressBookTest, ANameLongerThanItsFieldIsRefusedWithTheReasonAndNotCut)
+{
+    makeBook({ { "李四", "" } });
+    open();
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    sheet().setCellText(1, 1, QStringLiteral("欧阳娜娜娜娜"));
+    QApplication::processEvents();
+    EXPECT_EQ(storedNames(path()), QStringList({ "李四" }));
+    EXPECT_EQ(sheet().cellText(1, 1), QStringLiteral("李四"));
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages()[0].text.contains(QStringLiteral("字段“姓名”的内容超过了它的长度")))
+        << messages()[0].text.toStdString();
 }
 
 TEST_F(AddressBookTest, SortingOrdersTheBookByNameAndLeavesNoScratchTable)

@@ -1,5 +1,7 @@
 #include "tools/logic/AddressBook.h"
 
+#include "common/records/TableHold.h"
+
 #include "common/ErrorText.h"
 #include "foundation/logic/DataStore.h"
 #include "tools/logic/OperatorFiles.h"
@@ -160,6 +162,10 @@ std::optional<int> findContact(const QString& operatorName, const QString& keywo
 
 bool sortBook(const QString& operatorName, QString* error)
 {
+    // Kept from other writers from the sort's read to the copy back (see sortMemberTable).
+    records::TableHold hold;
+    if (const auto path = bookPath(operatorName); path && !hold.hold(*path, error))
+        return false;
     RecordTable book;
     if (!openBook(book, operatorName, error))
         return false;

@@ -1,5 +1,7 @@
 #include "tools/logic/Diary.h"
 
+#include "common/records/TableHold.h"
+
 #include "common/Cipher.h"
 #include "common/DateTime.h"
 #include "common/ErrorText.h"
@@ -237,6 +239,10 @@ bool deleteEntry(const QString& operatorName, const QString& date, QString* erro
 bool sortDiaryByDate(const QString& operatorName, QString* error)
 {
     const auto path = diaryPath(operatorName);
+    // Kept from other writers from the sort's read to the copy back (see sortMemberTable).
+    records::TableHold hold;
+    if (path && !hold.hold(*path, error))
+        return false;
     RecordTable table;
     if (!openDiary(table, operatorName, error))
         return false;
