@@ -1,6 +1,7 @@
 #include "tests/report_editor/EditorFixture.h"
 
 #include "tests/common/ReadOnlyFolder.h"
+#include "tests/support/Eventually.h"
 
 #include "common/grid/GridTableProvider.h"
 #include "common/records/RecordTable.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QMenuBar>
 #include <QScrollBar>
-#include <QTest>
 
 namespace testing_ui = ui::testing;
 using records::RecordTable;
@@ -138,7 +138,7 @@ TEST_F(TableViewInEditor, WhatAnotherProgramWritesIsShownWithoutAnyKeyAndEditsTh
         ASSERT_TRUE(other.gotoRecord(4) && other.writeField(1, Value(QStringLiteral("外改"))));
     }
     // The grid looks for outside changes on its own, within a second or two.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet().sheetRowCount() == records - 1; }, 5000));
+    ASSERT_EVENTUALLY_EQ(sheet().sheetRowCount(), records - 1);
     EXPECT_EQ(sheet().cellText(2, 1), QStringLiteral("会员3"));
     EXPECT_EQ(sheet().cellText(4, 1), QStringLiteral("外改"));
     type(2, 2, QStringLiteral("33"));
