@@ -1,19 +1,30 @@
-// The main window's cost while nobody works, on a data directory of 100 000 generated members: a second of
-// its event loop, in which its clock shows the time anew, beside a second of an idle window of Qt's own.
-// The CPU time is what counts (under X: xvfb-run with QT_QPA_PLATFORM=xcb).
+// The main window's own work on a data directory of 100 000 generated members, from the operator's input to
+// the idle event loop, through the window's own operations: 记录排序 → 姓名 (the sort window clicked), a
+// keyword query (the box filled and 查询 clicked) and 确认添加 of a new member in the entry window. And its
+// cost while nobody works: a second of its event loop, in which its clock shows the time anew, beside a
+// second of an idle window of Qt's own (the CPU time is what counts; under X: xvfb-run with
+// QT_QPA_PLATFORM=xcb).
 #include "app/CommandWiring.h"
 #include "bench/BenchDataDirectory.h"
 #include "bench/BenchMembers.h"
+#include "common/MemberRecord.h"
 #include "common/ui/UiTesting.h"
 #include "common/ui/WindowLoader.h"
 #include "foundation/logic/ProgramState.h"
 #include "members/windows/MainWindow.h"
+#include "members/windows/MemberEntryWindow.h"
+#include "members/windows/MemberFormFields.h"
+#include "members/windows/SortFieldWindow.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTimer>
 #include <QWindow>
 
@@ -45,6 +56,69 @@ MainWindow* mainWindow(int members)
     }();
     return window;
 }
+
+// What the event loop does until it has nothing left: posted events, then the paint they asked for.
+void untilIdle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// 记录排序 → 姓名: the sort window opened from the main window and 姓名 clicked, until the sorted list shows.
+void BM_SortWindowByName(benchmark::State& state)
+{
+    MainWindow* w = mainWindow(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        ui::testing::expectDialog([&state](QWidget& dialog) {
+            auto* list = dialog.findChild<QListWidget*>(QStringLiteral("列表框3"));
+            const QList<QListWidgetItem*> byName = list->findItems(QStringLiteral("姓名"), Qt::MatchExactly);
+            if (byName.isEmpty())
+                qFatal("the sort window offers no 姓名");
+            state.ResumeTiming();
+            list->setCurrentItem(byName[0]);
+            emit list->itemClicked(byName[0]);
+        });
+        openSortFieldWindow(w);
+        untilIdle();
+    }
+}
+BENCHMARK(BM_SortWindowByName)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The keyword box filled and 查询 clicked, until the list shows the members found.
+void BM_KeywordQueryInTheWindow(benchmark::State& state)
+{
+    MainWindow* w = mainWindow(int(state.range(0)));
+    w->keywordBox()->setText(QStringLiteral("建国路42号"));
+    for (auto _ : state) {
+        w->keywordButton()->click();
+        untilIdle();
+    }
+}
+BENCHMARK(BM_KeywordQueryInTheWindow)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// 确认添加 of a new member in the entry window 添加记录 opens, until the window is ready for the next one
+// (the entry window's opening and closing are not timed).
+void BM_AddMemberInTheWindow(benchmark::State& state)
+{
+    MainWindow* w = mainWindow(int(state.range(0)));
+    int added = 0;
+    for (auto _ : state) {
+        ui::testing::expectDialog([&](QWidget& entry) {
+            auto* form = entry.findChild<MemberFormFields*>();
+            form->setFieldText(member::cardNumberPosition, QStringLiteral("N%1").arg(++added));
+            form->setFieldText(member::namePosition, QStringLiteral("新会员"));
+            QElapsedTimer clock;
+            clock.start();
+            static_cast<MemberEntryWindow&>(entry).confirmAdd();
+            untilIdle();
+            state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+            static_cast<MemberEntryWindow&>(entry).reject();
+        });
+        w->menuAction(QStringLiteral("添加记录"))->trigger();
+    }
+}
+BENCHMARK(BM_AddMemberInTheWindow)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 // One second of the event loop: what a window costs while nobody works (the CPU time is the benchmark's).
 void oneSecond()
