@@ -140,6 +140,37 @@ void BM_ImportFullWorksheet(benchmark::State& state)
 }
 BENCHMARK(BM_ImportFullWorksheet)->Unit(benchmark::kMillisecond)->Iterations(benchmembers::firstRunOnly() ? 1 : 3);
 
+// 选择 on a workbook of many sheets, Sheet1 to SheetN under one header row (one member each, as the export
+// writes a sheet of one row): the header rows of all of them are compared once, so the time grows with the
+// number of sheets, not with its square.
+void BM_HeadersOfManySheets(benchmark::State& state)
+{
+    const int sheets = int(state.range(0));
+    SpreadsheetWriter writer({ QStringLiteral("卡号"), QStringLiteral("姓名") }, 1);
+    for (int i = 0; i < sheets; ++i)
+        writer.addRow({ QStringLiteral("M%1").arg(i), QStringLiteral("会员%1").arg(i) });
+    const QString path = benchDirectory() + QStringLiteral("/sheets-%1.xls").arg(sheets);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(writer.fileBytes()) <= 0)
+        return state.SkipWithError("cannot write the workbook");
+    file.close();
+    int found = 0;
+    for (auto _ : state) {
+        QString error;
+        const auto headers = spreadsheetimport::readWorksheetHeaders(path, &error);
+        if (!headers)
+            return state.SkipWithError(error.toUtf8().constData());
+        found = int(headers->sheetNames.size());
+    }
+    state.counters["sheets"] = found;
+}
+BENCHMARK(BM_HeadersOfManySheets)
+    ->Arg(4000)
+    ->Arg(16000)
+    ->Arg(32000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(benchmembers::firstRunOnly() ? 1 : 3);
+
 // The engine's part of the import: the rows of the full worksheet added to an empty member table in one
 // transaction, with the eight fields the import maps (bench/engine_sqlite_compare.sh sets the shell's
 // .import of the same rows beside it).

@@ -37,6 +37,10 @@ enum RecordType : uint16_t {
     FormatRecord = 0x041E,
     SharedFormulaRecord = 0x04BC,
     BofRecord = 0x0809,
+    // The BOF records of Excel 2.x, 3.0 and 4.0, whose files the reader names as too old.
+    Biff2BofRecord = 0x0009,
+    Biff3BofRecord = 0x0209,
+    Biff4BofRecord = 0x0409,
 };
 
 // The kinds of substream a BOF record opens.

@@ -1,9 +1,12 @@
 #include "common/export/SpreadsheetReader.h"
 
+#include "common/export/BiffRecords.h"
 #include "common/export/SpreadsheetReaderRecords.h"
+#include "common/export/SpreadsheetReaderStream.h"
 
 #include "common/SystemErrors.h"
 
+#include <QByteArrayView>
 #include <QFile>
 #include <QFileInfo>
 
@@ -28,6 +31,46 @@ ReadResult failure(ReadFailure kind, const QString& message)
     return biffread::failedRead(kind, message);
 }
 
+// Whether a ZIP archive holds a workbook of Excel 2007 or later: its central directory names
+// xl/workbook.xml (or xl/workbook.bin of the binary form). Other ZIP files are no workbooks at all.
+bool zipHoldsExcelWorkbook(const QByteArray& file)
+{
+    using biffread::u16At;
+    using biffread::u32At;
+    const auto* p = reinterpret_cast<const uint8_t*>(file.constData());
+    const qsizetype size = file.size();
+    // The directory's end record (22 bytes and a comment of up to 65 535) closes the archive.
+    for (qsizetype end = size - 22; end >= 0 && end >= size - 22 - 65535; --end) {
+        if (u32At(p + end) != 0x06054B50)
+            continue;
+        const uint16_t entries = u16At(p + end + 10);
+        qsizetype at = u32At(p + end + 16);
+        for (uint16_t i = 0; i < entries && at + 46 <= size && u32At(p + at) == 0x02014B50; ++i) {
+            const uint16_t nameLength = u16At(p + at + 28);
+            if (at + 46 + nameLength > size)
+                break;
+            const QByteArrayView name(p + at + 46, nameLength);
+            if (name == "xl/workbook.xml" || name == "xl/workbook.bin")
+                return true;
+            at += 46 + nameLength + u16At(p + at + 30) + u16At(p + at + 32);
+        }
+        return false;
+    }
+    return false;
+}
+
+// Whether the bytes start as a file of Excel 2.x, 3.0 or 4.0: a bare record stream whose first record is
+// the BOF of those versions, with no compound file around it.
+bool olderExcelFile(const QByteArray& file)
+{
+    if (file.size() < 8)
+        return false;
+    const auto* p = reinterpret_cast<const uint8_t*>(file.constData());
+    const uint16_t type = biffread::u16At(p), size = biffread::u16At(p + 2);
+    return (type == biff::Biff2BofRecord || type == biff::Biff3BofRecord || type == biff::Biff4BofRecord) && size >= 4
+        && size <= 16;
+}
+
 } // namespace
 
 ReadResult SpreadsheetReader::readStream(const QByteArray& stream)
@@ -39,8 +82,13 @@ ReadResult SpreadsheetReader::readStream(const QByteArray& stream)
 
 ReadResult SpreadsheetReader::readFileBytes(const QByteArray& file)
 {
-    if (file.startsWith(QByteArrayLiteral("PK\x03\x04")))
-        return failure(ReadFailure::OfficeOpenXml, QStringLiteral("这是Excel 2007以后的工作簿格式（.xlsx）"));
+    if (file.startsWith(QByteArrayLiteral("PK\x03\x04"))) {
+        if (zipHoldsExcelWorkbook(file))
+            return failure(ReadFailure::OfficeOpenXml, QStringLiteral("这是Excel 2007以后的工作簿格式（.xlsx）"));
+        return failure(ReadFailure::NotWorkbook, QStringLiteral("这是一个ZIP压缩文件，不是Excel工作簿"));
+    }
+    if (olderExcelFile(file))
+        return failure(ReadFailure::TooOld, QStringLiteral("这是Excel 4.0或更早版本的工作簿格式"));
     static const QByteArray compoundFile = QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
     if (!file.startsWith(compoundFile))
         return failure(ReadFailure::NotWorkbook, QStringLiteral("文件不是Excel 97-2003工作簿的复合文档格式"));

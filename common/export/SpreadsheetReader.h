@@ -20,8 +20,9 @@ class SheetReader;
 class WorkbookParser;
 } // namespace biffread
 
-// What a cell holds. Numbers whose format shows a date, a time of day or both are told apart.
-enum class CellKind : uint8_t { Number, Text, Boolean, Error, Date, Time, DateTime };
+// What a cell holds. Numbers whose format shows a date, a time of day, both, or an elapsed time ([h]:mm:ss,
+// which goes on past 24 hours) are told apart.
+enum class CellKind : uint8_t { Number, Text, Boolean, Error, Date, Time, DateTime, Elapsed };
 
 struct SheetCell
 {
@@ -65,7 +66,7 @@ public:
 
     // The text a cell's value gives: numbers in their shortest form (whole numbers without a point),
     // dates as yyyy-MM-dd, times as HH:mm:ss, both with a space between (a date-time at midnight as its
-    // date), booleans as 1 or 0, an error value as an empty text.
+    // date), elapsed times as hours:mm:ss, booleans as 1 or 0, an error value as an empty text.
     QString cellText(const SheetCell& cell) const;
     // A text cell's characters where the workbook keeps them (valid while it lives); empty for other cells.
     QStringView textView(const SheetCell& cell) const;
@@ -86,8 +87,9 @@ enum class ReadFailure {
     None,
     FileMissing,
     CannotRead, // the file cannot be opened or read
-    OfficeOpenXml, // an .xlsx (or another ZIP file)
-    NotWorkbook, // no compound file, or one without a workbook stream
+    OfficeOpenXml, // an .xlsx
+    TooOld, // a workbook of Excel 4.0 or earlier (BIFF2 to BIFF4)
+    NotWorkbook, // no compound file (another ZIP file among them), or one without a workbook stream
     Encrypted, // protected by a password
     Damaged, // the workbook stream does not hold up
 };
@@ -116,9 +118,10 @@ public:
     static ReadResult readStream(const QByteArray& stream);
 };
 
-// The date, time or date-time text of a day number (days and fractions of days since the date system's
-// start), as Workbook::cellText gives it; dates from the first day of the system to 9999-12-31 (in the
-// 1900 system also its 1900-02-29, day 60), other numbers as numbers.
+// The date, time, date-time or elapsed-time text of a day number (days and fractions of days since the
+// date system's start), as Workbook::cellText gives it; dates from the first day of the system to
+// 9999-12-31 (in the 1900 system also its 1900-02-29, day 60), other numbers as numbers. A date is the day
+// the number falls in, as a date format shows it; times are rounded to the second.
 QString dayNumberText(double dayNumber, CellKind kind, bool dates1904);
 
 } // namespace spreadsheet

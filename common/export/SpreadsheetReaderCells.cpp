@@ -136,10 +136,13 @@ bool SheetReader::read(const SheetEntry& entry, Worksheet& sheet, bool& isWorksh
         case RStringRecord: {
             if (size < 8)
                 return damagedCell(entry, record);
-            Segments in;
-            in.add(d + 6, size - 6);
-            const uint32_t text = m_strings.readString(in, false);
-            if (!in.ok())
+            // A long text goes on in CONTINUE records, in BIFF5 as in BIFF8.
+            if (!m_stream.continuedRecord(at, entry.limit, record, segments))
+                return false;
+            segments.skip(6);
+            const uint32_t text = m_strings.readString(segments, false);
+            // The formatting runs of a rich text follow it; a plain text ends its record.
+            if (!segments.ok() || (record.type == LabelRecord && !segments.atEnd()))
                 return damagedCell(entry, record);
             addCell(cells, u16At(d), u16At(d + 2), textCell(text));
             break;
@@ -175,7 +178,8 @@ bool SheetReader::read(const SheetEntry& entry, Worksheet& sheet, bool& isWorksh
             if (!m_stream.continuedRecord(at, entry.limit, record, segments))
                 return false;
             const uint32_t text = m_strings.readString(segments, false);
-            if (!segments.ok())
+            // Bytes left over mean the text was not read as it was written.
+            if (!segments.ok() || !segments.atEnd())
                 return damagedCell(entry, record);
             addCell(cells, pendingRow, pendingColumn, textCell(text));
             break;
@@ -271,6 +275,7 @@ QString Workbook::cellText(const SheetCell& cell) const
     case CellKind::Date:
     case CellKind::Time:
     case CellKind::DateTime:
+    case CellKind::Elapsed:
         return dayNumberText(cell.number, cell.kind, m_dates1904);
     }
     return {};

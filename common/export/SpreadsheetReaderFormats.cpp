@@ -12,7 +12,7 @@ namespace biffread {
 CellKind formatKind(const QString& text)
 {
     const QStringView code(text);
-    bool year = false, day = false, month = false, hour = false, second = false;
+    bool year = false, day = false, month = false, hour = false, second = false, elapsed = false;
     const qsizetype n = code.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = code[i];
@@ -29,11 +29,12 @@ CellKind formatKind(const QString& text)
             const QString inside
                 = code.mid(i + 1, close < 0 ? code.size() - i - 1 : close - i - 1).toString().toLower();
             // [h], [mm], [ss]: elapsed time; colours and locales say nothing here.
-            if (!inside.isEmpty() && (inside[0] == QLatin1Char('h') || inside[0] == QLatin1Char('s')))
+            if (!inside.isEmpty() && (inside[0] == QLatin1Char('h') || inside[0] == QLatin1Char('s'))) {
                 hour = true;
-            else if (!inside.isEmpty() && inside[0] == QLatin1Char('m')
+                elapsed = elapsed || inside.count(inside[0]) == inside.size();
+            } else if (!inside.isEmpty() && inside[0] == QLatin1Char('m')
                 && inside.count(QLatin1Char('m')) == inside.size())
-                second = true;
+                second = elapsed = true;
             if (close < 0)
                 break;
             i = close;
@@ -87,6 +88,8 @@ CellKind formatKind(const QString& text)
     }
     const bool time = hour || second;
     const bool date = year || day || (month && !time);
+    if (elapsed && !date)
+        return CellKind::Elapsed;
     if (date && time)
         return CellKind::DateTime;
     if (date)
@@ -102,7 +105,9 @@ CellKind builtInFormatKind(int index)
     if ((index >= 14 && index <= 17) || (index >= 27 && index <= 31) || index == 36 || (index >= 50 && index <= 54)
         || index == 57 || index == 58)
         return CellKind::Date;
-    if ((index >= 18 && index <= 21) || (index >= 32 && index <= 35) || (index >= 45 && index <= 47) || index == 55
+    if (index == 46) // [h]:mm:ss
+        return CellKind::Elapsed;
+    if ((index >= 18 && index <= 21) || (index >= 32 && index <= 35) || index == 45 || index == 47 || index == 55
         || index == 56)
         return CellKind::Time;
     if (index == 22)
@@ -147,14 +152,28 @@ QString dayNumberText(double dayNumber, CellKind kind, bool dates1904)
 {
     using biffread::numberText;
     using biffread::timeText;
-    if (!std::isfinite(dayNumber) || dayNumber < 0 || dayNumber >= 1e7)
+    if (!std::isfinite(dayNumber) || std::fabs(dayNumber) >= 1e7)
         return numberText(dayNumber);
-    double whole = std::floor(dayNumber);
+    if (kind == CellKind::Elapsed) {
+        // The whole days count as hours: 1.5 days are 36:00:00.
+        const qint64 seconds = std::llround(std::fabs(dayNumber) * 86400.0);
+        return (dayNumber < 0 && seconds > 0 ? QStringLiteral("-") : QString()) + timeText(seconds);
+    }
+    if (dayNumber < 0)
+        return numberText(dayNumber);
+    const double whole = std::floor(dayNumber);
     qint64 day = qint64(whole);
-    qint64 seconds = qint64(std::llround((dayNumber - whole) * 86400.0));
-    if (seconds >= 86400) {
-        seconds -= 86400;
-        ++day;
+    qint64 seconds = 0;
+    if (kind == CellKind::Date) {
+        // Only a number within a millisecond of midnight (a sum that just missed it) is the next day.
+        if (std::llround((dayNumber - whole) * 86400000.0) >= 86400000)
+            ++day;
+    } else {
+        seconds = qint64(std::llround((dayNumber - whole) * 86400.0));
+        if (seconds >= 86400) {
+            seconds -= 86400;
+            ++day;
+        }
     }
     if (kind == CellKind::Time)
         return timeText(seconds);
@@ -163,7 +182,7 @@ QString dayNumberText(double dayNumber, CellKind kind, bool dates1904)
     if (day == lastDay + 1 && qint64(whole) == lastDay) {
         // Rounded up past the last second of the last day.
         day = lastDay;
-        seconds = 86399;
+        seconds = kind == CellKind::Date ? 0 : 86399;
     }
     if (day < firstDay || day > lastDay)
         return numberText(dayNumber);

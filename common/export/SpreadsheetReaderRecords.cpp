@@ -25,7 +25,13 @@ ReadResult WorkbookParser::parse()
 {
     uint32_t at = 0;
     Record bof;
-    if (!m_stream.recordAt(at, bof) || bof.type != BofRecord || bof.size < 4)
+    const bool read = m_stream.recordAt(at, bof);
+    // Excel 2.x, 3.0 and 4.0 start with BOF records of their own.
+    const bool older = read && bof.size >= 4
+        && (bof.type == Biff2BofRecord || bof.type == Biff3BofRecord || bof.type == Biff4BofRecord);
+    if (older)
+        return failedRead(ReadFailure::TooOld, QStringLiteral("这是Excel 4.0或更早版本的工作簿格式"));
+    if (!read || bof.type != BofRecord || bof.size < 4)
         return failedRead(ReadFailure::NotWorkbook, QStringLiteral("工作簿数据不是以BIFF5或BIFF8的开始记录起头"));
     const uint16_t version = u16At(bof.data);
     if (version == biff8Version)

@@ -65,12 +65,20 @@ void Segments::readCharacters(uint32_t count, bool wide, QString& out)
         count -= take;
         if (count == 0)
             break;
-        // An odd byte left over holds no character.
+        // One byte left over: the writer (Gnumeric does) cut a character in two and goes on without a
+        // flags byte, so the character is read whole across the boundary, as other readers read it.
+        const bool cutCharacter = wide && m_at < part.size;
+        const uint8_t low = cutCharacter ? part.data[m_at] : 0;
         ++m_part;
         m_at = 0;
         if (m_part >= m_parts.size() || m_parts[m_part].size == 0)
             return fail();
-        wide = m_parts[m_part].data[0] & 1;
+        if (cutCharacter) {
+            out.append(QChar(uint16_t(low | (m_parts[m_part].data[0] << 8))));
+            --count;
+        } else {
+            wide = m_parts[m_part].data[0] & 1;
+        }
         m_at = 1;
     }
 }

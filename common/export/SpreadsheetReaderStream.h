@@ -64,7 +64,8 @@ public:
     bool atEnd();
 
     // `count` characters, one byte each (Latin-1) or two (UTF-16LE) as `wide` says, appended to `out`;
-    // characters that go on in the next part are preceded there by a flags byte that says the width anew.
+    // characters that go on in the next part are preceded there by a flags byte that says the width anew,
+    // unless a character was cut in two at the end of the part (then its second byte comes first).
     void readCharacters(uint32_t count, bool wide, QString& out);
     // `count` bytes (of BIFF5 text), across parts without flags.
     QByteArray bytes(uint32_t count);

@@ -7,6 +7,7 @@
 #include "foundation/logic/DataStore.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <array>
@@ -49,6 +50,10 @@ QString readFailureMessage(const QString& path, const spreadsheet::ReadError& er
         return QStringLiteral("“%1”是Excel 2007以后的工作簿格式（.xlsx），只能导入Excel 97-2003工作簿（.xls）。"
                               "请在Excel中把它另存为“Excel 97-2003工作簿”后再导入。")
             .arg(fileName);
+    case ReadFailure::TooOld:
+        return QStringLiteral("“%1”是Excel 4.0或更早版本的工作簿，格式太旧，只能导入Excel 97-2003工作簿（.xls）。"
+                              "请在Excel中把它另存为“Excel 97-2003工作簿”后再导入。")
+            .arg(fileName);
     case ReadFailure::Encrypted:
         return QStringLiteral("Excel文件“%1”设有密码保护，请先取消密码再导入！").arg(fileName);
     default:
@@ -56,7 +61,9 @@ QString readFailureMessage(const QString& path, const spreadsheet::ReadError& er
     }
 }
 
-std::optional<ImportSheets> openSheets(const QString& path, QString* error)
+// The workbook at `path` read whole; nothing, with the operator's message in `error`, when it cannot be read
+// or holds no worksheet.
+std::optional<Workbook> openWorkbook(const QString& path, QString* error)
 {
     spreadsheet::ReadResult read = spreadsheet::SpreadsheetReader::readFile(path);
     if (!read) {
@@ -64,28 +71,56 @@ std::optional<ImportSheets> openSheets(const QString& path, QString* error)
             *error = readFailureMessage(path, read.error);
         return std::nullopt;
     }
-    ImportSheets open { std::move(*read.workbook), {}, {} };
-    const std::vector<Worksheet>& all = open.book.worksheets();
-    if (all.empty()) {
+    if (read.workbook->worksheets().empty()) {
         if (error)
             *error = QStringLiteral("Excel文件“%1”中没有工作表！").arg(QFileInfo(path).fileName());
         return std::nullopt;
     }
+    return std::move(*read.workbook);
+}
+
+// The worksheets of a workbook by name without case, the first of a name winning, as Workbook::worksheet
+// finds them; looked up once per sheet, so many sheets cost no more than one pass.
+QHash<QString, const Worksheet*> sheetsByName(const Workbook& book)
+{
+    QHash<QString, const Worksheet*> sheets;
+    sheets.reserve(qsizetype(book.worksheets().size()));
+    for (const Worksheet& sheet : book.worksheets())
+        if (!sheets.contains(sheet.name().toCaseFolded()))
+            sheets.insert(sheet.name().toCaseFolded(), &sheet);
+    return sheets;
+}
+
+// sheet1 (or the first sheet) and the sheets Sheet2, Sheet3 … after it that start with the same header row.
+ImportSheets chooseSheets(Workbook book)
+{
+    ImportSheets open { std::move(book), {}, {} };
     const QString first = QStringLiteral("sheet1");
-    const Worksheet* chosen = open.book.worksheet(first);
-    if (!chosen)
-        chosen = &all.front();
+    const QHash<QString, const Worksheet*> byName = sheetsByName(open.book);
+    const Worksheet* chosen = byName.value(first.toCaseFolded(), &open.book.worksheets().front());
     open.sheets.push_back(chosen);
     open.headers = open.book.rowTexts(*chosen, 0, chosen->columnCount());
     if (chosen->name().compare(first, Qt::CaseInsensitive) == 0) {
         const QStringList headers = trimmedHeaders(open.headers);
         for (int k = 2;; ++k) {
-            const Worksheet* next = open.book.worksheet(QStringLiteral("Sheet%1").arg(k));
+            const Worksheet* next = byName.value(QStringLiteral("sheet%1").arg(k).toCaseFolded());
             if (!next || trimmedHeaders(open.book.rowTexts(*next, 0, next->columnCount())) != headers)
                 break;
             open.sheets.push_back(next);
         }
     }
+    return open;
+}
+
+// The sheets chosen by 选择 (by name) in the workbook read again for the import; those gone since are left
+// out, the header rows are not compared again.
+ImportSheets chosenSheets(Workbook book, const WorksheetHeaders& choice)
+{
+    ImportSheets open { std::move(book), {}, choice.headers };
+    const QHash<QString, const Worksheet*> byName = sheetsByName(open.book);
+    for (const QString& name : choice.sheetNames)
+        if (const Worksheet* sheet = byName.value(name.toCaseFolded()))
+            open.sheets.push_back(sheet);
     return open;
 }
 
@@ -121,16 +156,17 @@ struct Target
 
 std::optional<WorksheetHeaders> readWorksheetHeaders(const QString& path, QString* error)
 {
-    const std::optional<ImportSheets> open = openSheets(path, error);
-    if (!open)
+    std::optional<Workbook> book = openWorkbook(path, error);
+    if (!book)
         return std::nullopt;
+    const ImportSheets open = chooseSheets(std::move(*book));
     WorksheetHeaders headers;
     headers.path = path;
-    headers.sheetName = open->sheets.front()->name();
-    for (const Worksheet* sheet : open->sheets)
+    headers.sheetName = open.sheets.front()->name();
+    for (const Worksheet* sheet : open.sheets)
         headers.sheetNames << sheet->name();
-    headers.headers = open->headers;
-    headers.rowCount = open->sheets.front()->rowCount() > 0 ? dataRowCount(*open) + 1 : 0;
+    headers.headers = open.headers;
+    headers.rowCount = open.sheets.front()->rowCount() > 0 ? dataRowCount(open) + 1 : 0;
     return headers;
 }
 
@@ -140,21 +176,18 @@ QSet<QString> storedCardNumbers(RecordTable& members)
     return position ? members.fieldTexts(position) : QSet<QString>();
 }
 
-ImportResult importMembers(
-    const QString& workbookPath, const QList<ColumnMapping>& mappings, const ImportProgress& progress)
+namespace {
+
+ImportResult importSheets(
+    const ImportSheets& open, const QList<ColumnMapping>& mappings, const ImportProgress& progress)
 {
     ImportResult result;
-    const std::optional<ImportSheets> open = openSheets(workbookPath, &result.error);
-    if (!open) {
-        result.status = ImportStatus::CannotOpen;
-        return result;
-    }
-    const int dataRows = dataRowCount(*open);
+    const int dataRows = dataRowCount(open);
     if (dataRows == 0) {
         result.status = ImportStatus::NoData;
         return result;
     }
-    const int columns = open->sheets.front()->columnCount();
+    const int columns = open.sheets.front()->columnCount();
 
     RecordTable table;
     if (!table.open(datastore::dataPath(datastore::memberTable))) {
@@ -198,7 +231,7 @@ ImportResult importMembers(
     QList<Value> values(fields.size());
     QList<int> touched;
     int rowsDone = 0;
-    for (const Worksheet* sheet : open->sheets) {
+    for (const Worksheet* sheet : open.sheets) {
         result.counts.sheets << sheet->name();
         for (int row = 1; row < sheet->rowCount(); ++row) {
             // Only the fields the last row wrote are emptied again.
@@ -217,8 +250,8 @@ ImportResult importMembers(
                 // Texts are not copied: the workbook outlives the rows written from it.
                 const QString text = cell.kind == CellKind::Text
                     ? [](QStringView view) { return QString::fromRawData(view.data(), view.size()); }(
-                          open->book.textView(cell))
-                    : open->book.cellText(cell);
+                          open.book.textView(cell))
+                    : open.book.cellText(cell);
                 if (text.isEmpty())
                     continue;
                 for (int t : targetsOfColumn[cell.column]) {
@@ -264,6 +297,32 @@ ImportResult importMembers(
     }
     result.status = ImportStatus::Imported;
     return result;
+}
+
+} // namespace
+
+ImportResult importMembers(
+    const QString& workbookPath, const QList<ColumnMapping>& mappings, const ImportProgress& progress)
+{
+    ImportResult result;
+    std::optional<Workbook> book = openWorkbook(workbookPath, &result.error);
+    if (!book) {
+        result.status = ImportStatus::CannotOpen;
+        return result;
+    }
+    return importSheets(chooseSheets(std::move(*book)), mappings, progress);
+}
+
+ImportResult importMembers(
+    const WorksheetHeaders& choice, const QList<ColumnMapping>& mappings, const ImportProgress& progress)
+{
+    ImportResult result;
+    std::optional<Workbook> book = openWorkbook(choice.path, &result.error);
+    if (!book) {
+        result.status = ImportStatus::CannotOpen;
+        return result;
+    }
+    return importSheets(chosenSheets(std::move(*book), choice), mappings, progress);
 }
 
 QString importSummary(const ImportCounts& counts)

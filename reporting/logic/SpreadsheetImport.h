@@ -75,6 +75,10 @@ using ImportProgress = std::function<void(int rowsDone, int rowsTotal)>;
 // other rows go in in one transaction, so a failure leaves the member table as it was.
 ImportResult importMembers(
     const QString& workbookPath, const QList<ColumnMapping>& mappings, const ImportProgress& progress = {});
+// The same for the sheets 选择 found (`choice`), read again from its workbook without comparing their header
+// rows anew; a sheet gone since is left out.
+ImportResult importMembers(
+    const WorksheetHeaders& choice, const QList<ColumnMapping>& mappings, const ImportProgress& progress = {});
 
 // The message that ends an import: "数据导入成功！" with the number of imported and skipped rows and the
 // worksheets read.

@@ -265,7 +265,7 @@ void SpreadsheetImportWindow::runSpreadsheetImport()
     m_progress->setValue(0);
     m_progress->setVisible(true);
     const spreadsheetimport::ImportResult result = spreadsheetimport::importMembers(
-        m_workbook->path, mappings, [this](int rowsDone, int) { showProgress(rowsDone); });
+        *m_workbook, mappings, [this](int rowsDone, int) { showProgress(rowsDone); });
     busy.restore();
     m_progress->setVisible(false);
 

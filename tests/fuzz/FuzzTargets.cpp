@@ -43,9 +43,10 @@ bool recordTable(const std::uint8_t* data, std::size_t size)
 bool spreadsheetReader(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
-    const spreadsheet::ReadResult read = bytes.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0"))
-        ? spreadsheet::SpreadsheetReader::readFileBytes(bytes)
-        : spreadsheet::SpreadsheetReader::readStream(bytes);
+    const bool file
+        = bytes.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0")) || bytes.startsWith(QByteArrayLiteral("PK\x03\x04"));
+    const spreadsheet::ReadResult read = file ? spreadsheet::SpreadsheetReader::readFileBytes(bytes)
+                                              : spreadsheet::SpreadsheetReader::readStream(bytes);
     if (!read)
         return false;
     // Every cell's text, as the import takes them.

@@ -12,8 +12,8 @@ void gridTemplate(const std::uint8_t* data, std::size_t size);
 // Writes the bytes as a table file (name.edb) into a scratch folder, opens it and reads every field;
 // answers whether it opened.
 bool recordTable(const std::uint8_t* data, std::size_t size);
-// Reads the bytes as an .xls file (when they start as a compound file does) or else as the content of its
-// workbook stream, and takes the text of every cell; answers whether the workbook was read.
+// Reads the bytes as an .xls file (when they start as a compound file or a ZIP archive does) or else as the
+// content of its workbook stream, and takes the text of every cell; answers whether the workbook was read.
 bool spreadsheetReader(const std::uint8_t* data, std::size_t size);
 
 } // namespace fuzz

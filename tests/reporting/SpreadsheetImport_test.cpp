@@ -204,6 +204,9 @@ TEST_F(SpreadsheetImport, FilesThatAreNoXlsWorkbookAreRefusedWithAClearMessage)
     writeBytes(data.file("text.xls"), "卡号,姓名\n1,张三\n");
     writeBytes(data.file("empty.xls"), QByteArray());
     QFile::copy(workbook(QStringLiteral("no_sheet1.xlsx")), data.file("renamed.xls"));
+    QFile::copy(workbook(QStringLiteral("zip_not_workbook.xls")), data.file("archive.xls"));
+    QFile::copy(workbook(QStringLiteral("biff2.xls")), data.file("excel2.xls"));
+    QFile::copy(workbook(QStringLiteral("string_bytes_left.xls")), data.file("leftover.xls"));
     // A compound file without a workbook stream.
     QByteArray ole = readBytes(workbook(membersWorkbook));
     ole.replace(QByteArray("W\0o\0r\0k\0b\0o\0o\0k\0", 16), QByteArray("X\0o\0r\0k\0b\0o\0o\0k\0", 16));
@@ -218,6 +221,12 @@ TEST_F(SpreadsheetImport, FilesThatAreNoXlsWorkbookAreRefusedWithAClearMessage)
         { data.file("empty.xls"), QStringLiteral("“empty.xls”不是Excel工作簿（.xls）") },
         { data.file("nobook.xls"), QStringLiteral("“nobook.xls”不是Excel工作簿（.xls）") },
         { data.file("renamed.xls"), QStringLiteral("“renamed.xls”是Excel 2007以后的工作簿格式（.xlsx）") },
+        { data.file("archive.xls"),
+            QStringLiteral("“archive.xls”不是Excel工作簿（.xls），或文件已损坏，无法读取！\n这是一个ZIP压缩文件") },
+        { data.file("excel2.xls"), QStringLiteral("“excel2.xls”是Excel 4.0或更早版本的工作簿，格式太旧") },
+        // A formula's text with bytes after it in its record was not read as written.
+        { data.file("leftover.xls"),
+            QStringLiteral("“leftover.xls”不是Excel工作簿（.xls），或文件已损坏，无法读取！\n工作表“Sheet1”中第 ") },
         { data.file("missing.xls"), QStringLiteral("找不到Excel文件") },
     };
     for (const Case& c : cases) {
@@ -483,6 +492,17 @@ TEST_F(SpreadsheetImport, EveryFixtureImportsCellForCell)
             { { "L-1", QStringLiteral("中").repeated(8300) }, { "L-2", QStringLiteral("x").repeated(8300) },
                 { "L-3", "" }, { "L-4", "末" } } },
         { "biff5_gbk.xls", false, { { "G-1", "张三丰", "172" }, { "G-2", "欧阳", "160.5" } } },
+        // Text results over CONTINUE records without the flags byte, a character cut at each record's end.
+        { "text_result_without_flags.xls", true, { { "N-1", QStringLiteral("中").repeated(4300) }, { "N-2", "短" } } },
+        { "long_text_result_without_flags.xls", true, { { "N-3", QStringLiteral("长").repeated(9000) } } },
+        // BIFF7 texts longer than one record.
+        { "biff5_long_texts.xls", true,
+            { { "L-1", QStringLiteral("a") + QStringLiteral("中文").repeated(750) },
+                { "L-2", QStringLiteral("x").repeated(5000) }, { "L-3", "短" } } },
+        // Elapsed times keep their days; a date is the day it falls in.
+        { "times_and_days.xls", false,
+            { { "T-1", "36:00:00", "54:00:00", "36:00:00", "2020-01-01" },
+                { "T-2", "06:00:00", "2412:00:00", "00:18:00", "2020-01-02" } } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -533,6 +553,30 @@ TEST_F(SpreadsheetImport, Sheet2AndOnGoOnUnderTheSameHeaderRowAndTheSummaryNames
     EXPECT_EQ(storedField(position("姓名")).last(), QStringLiteral("会员6"));
     EXPECT_EQ(spreadsheetimport::importSummary(result.counts),
         QStringLiteral("数据导入成功！\n导入 6 条，跳过 0 条。\n读取的工作表：Sheet1、Sheet2、Sheet3。"));
+}
+
+TEST_F(SpreadsheetImport, TheImportReadsTheSheetsTheChoiceFoundWithoutLookingForThemAgain)
+{
+    const QString path = data.file(QStringLiteral("名单.xls"));
+    ASSERT_TRUE(QFile::copy(workbook(QStringLiteral("continued_sheets.xls")), path));
+    QString error;
+    const auto headers = spreadsheetimport::readWorksheetHeaders(path, &error);
+    ASSERT_TRUE(headers.has_value()) << error.toStdString();
+    const auto pairs = mapping({ { 1, "卡号" }, { 2, "姓名" } });
+
+    // The file replaced by a workbook without those sheets: its own first sheet is not taken instead.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::copy(workbook(QStringLiteral("no_sheet1.xls")), path));
+    EXPECT_EQ(spreadsheetimport::importMembers(*headers, pairs).status, ImportStatus::NoData);
+    EXPECT_TRUE(storedCardNumbers().isEmpty());
+
+    // Back as it was: the sheets found once are read, in their order.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::copy(workbook(QStringLiteral("continued_sheets.xls")), path));
+    const auto result = spreadsheetimport::importMembers(*headers, pairs);
+    ASSERT_EQ(result.status, ImportStatus::Imported) << result.error.toStdString();
+    EXPECT_EQ(result.counts.sheets, QStringList({ "Sheet1", "Sheet2", "Sheet3" }));
+    EXPECT_EQ(storedCardNumbers(), QStringList({ "S-1", "S-2", "S-3", "S-4", "S-5", "S-6" }));
 }
 
 TEST_F(SpreadsheetImport, OurOwnExportOfMoreRowsThanASheetHoldsImportsBackWhole)

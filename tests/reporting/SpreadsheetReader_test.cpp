@@ -115,6 +115,15 @@ TEST(SpreadsheetReaderTest, DayNumbersGiveExactDatesInBothSystemsAndNumbersOutsi
         { 45000.75, CellKind::Date, false, "2023-03-15" },
         { 0.5, CellKind::Time, false, "12:00:00" },
         { 1.999999, CellKind::Time, false, "00:00:00" },
+        // A date is the day the number falls in; within a millisecond of midnight it is the next one.
+        { 43831.9999999, CellKind::Date, false, "2020-01-01" },
+        { 43831.99999999999, CellKind::Date, false, "2020-01-02" },
+        { 43831.9999999, CellKind::DateTime, false, "2020-01-02" },
+        { 43831.99998, CellKind::DateTime, false, "2020-01-01 23:59:58" },
+        // Elapsed times count the whole days as hours.
+        { 1.5, CellKind::Elapsed, false, "36:00:00" },
+        { 0.0125, CellKind::Elapsed, true, "00:18:00" },
+        { -1.25, CellKind::Elapsed, false, "-30:00:00" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(spreadsheet::dayNumberText(c.day, c.kind, c.dates1904), QString::fromUtf8(c.text))

@@ -41,13 +41,14 @@ def bof(kind, biff5=False):
 GENERAL, DATE, CUSTOM_DATE, DATE_TIME, TIME, CHINESE_DATE = 16, 17, 18, 19, 20, 21
 
 
-def globals_records(biff5=False, date1904=False, codepage=1200):
+def globals_records(biff5=False, date1904=False, codepage=1200, extra_formats=()):
     out = bof(0x0005, biff5)
     out += rec(0x0042, struct.pack('<H', codepage))
     out += rec(0x0022, struct.pack('<H', 1 if date1904 else 0))
     font = struct.pack('<HHHHHBBBB', 200, 0, 0x7FFF, 400, 0, 0, 0, 0, 0)
     out += rec(0x0031, font + (bytes([5]) + b'Arial' if biff5 else ustr('Arial', True)))
-    for index, code in ((164, 'yyyy-mm-dd'), (165, 'yyyy"年"m"月"d"日"')):
+    for index, code in ((164, 'yyyy-mm-dd'), (165, 'yyyy"年"m"月"d"日"')) + tuple(
+            (i, c) for i, c in extra_formats if isinstance(c, str)):
         if biff5:
             out += rec(0x041E, struct.pack('<HB', index, len(code.encode('gbk'))) + code.encode('gbk'))
         else:
@@ -55,20 +56,25 @@ def globals_records(biff5=False, date1904=False, codepage=1200):
     size = 16 if biff5 else 20
     for i in range(16):
         out += rec(0x00E0, struct.pack('<HHH', 0, 0, 0xFFF5) + bytes(size - 6))
-    for fmt in (0, 14, 164, 22, 21, 165):
+    for fmt in (0, 14, 164, 22, 21, 165) + tuple(i for i, _ in extra_formats):
         out += rec(0x00E0, struct.pack('<HHH', 0, fmt, 0x0001) + bytes(size - 6))
     return out
 
 
-def sheet_records(cells):
+def sheet_records(cells, biff5=False):
     """cells: already encoded cell records, in order; the used range as spreadsheet programs want it."""
+    if biff5:
+        dimensions = rec(0x0200, struct.pack('<HHHHH', 0, 1000, 0, 10, 0))
+        return bof(0x0010, True) + dimensions + b''.join(cells) + rec(0x000A)
     dimensions = rec(0x0200, struct.pack('<IIHHH', 0, 1000, 0, 10, 0))
     return bof(0x0010) + dimensions + b''.join(cells) + rec(0x000A)
 
 
-def workbook(sheets, sst=b'', biff5=False, date1904=False, codepage=1200):
-    """sheets: [(name, [cell records])]; the BOUNDSHEET offsets are filled in."""
-    head = globals_records(biff5, date1904, codepage)
+def workbook(sheets, sst=b'', biff5=False, date1904=False, codepage=1200, extra_formats=(), biff5_sheets=False):
+    """sheets: [(name, [cell records])]; the BOUNDSHEET offsets are filled in. extra_formats: (index, code)
+    of further number formats (code None for a built-in one), each with a cell format after the others.
+    biff5_sheets: the sheets' BOF and DIMENSIONS records as BIFF5 writes them."""
+    head = globals_records(biff5, date1904, codepage, extra_formats)
     bounds = []
     for name, _ in sheets:
         if biff5:
@@ -77,7 +83,7 @@ def workbook(sheets, sst=b'', biff5=False, date1904=False, codepage=1200):
         else:
             bounds.append(struct.pack('<IBB', 0, 0, 0) + ustr(name, True))
     size = len(head) + sum(len(rec(0x0085, b)) for b in bounds) + len(sst) + len(rec(0x000A))
-    bodies = [sheet_records(c) for _, c in sheets]
+    bodies = [sheet_records(c, biff5_sheets) for _, c in sheets]
     offset = size
     out = head
     for b, body in zip(bounds, bodies):
@@ -282,3 +288,61 @@ cells = [label(0, 0, '卡号', True), label(0, 1, '姓名', True), label(0, 2, '
 cells += [label(1, 0, 'G-1', True), label(1, 1, '张三丰', True), rk(1, 2, GENERAL, 172)]
 cells += [label(2, 0, 'G-2', True), label(2, 1, '欧阳', True), number(2, 2, GENERAL, 160.5)]
 write_xls('biff5_gbk.xls', workbook([('Sheet1', cells)], biff5=True, codepage=936), 'Book')
+
+# 7. Formula results whose text goes on in CONTINUE records without the flags byte, a character cut in two
+#    at each record's end (as Gnumeric writes them): STRING records of 8 224 bytes.
+def string_records_without_flags(text):
+    body = ustr(text)
+    parts = [body[i:i + 8224] for i in range(0, len(body), 8224)]
+    return rec(0x0207, parts[0]) + b''.join(rec(0x003C, p) for p in parts[1:])
+cells = H(0, ['卡号', '结果'])
+cells += [label(1, 0, 'N-1'), formula(1, 1, ('text', 0)), string_records_without_flags('中' * 4300)]
+cells += [label(2, 0, 'N-2'), formula(2, 1, ('text', 0)), string_record('短')]
+write_xls('text_result_without_flags.xls', workbook([('Sheet1', cells)]))
+# The same over three records.
+cells = H(0, ['卡号', '结果'])
+cells += [label(1, 0, 'N-3'), formula(1, 1, ('text', 0)), string_records_without_flags('长' * 9000)]
+write_xls('long_text_result_without_flags.xls', workbook([('Sheet1', cells)]))
+
+# 8. A formula's text result with bytes after its text in the STRING record: not read as it was written.
+cells = H(0, ['卡号', '结果'])
+cells += [label(1, 0, 'B-1'), formula(1, 1, ('text', 0)), rec(0x0207, ustr('文字') + b'\x41\x00\x42\x00')]
+write_xls('string_bytes_left.xls', workbook([('Sheet1', cells)]))
+
+# 9. BIFF7 (Excel 95) text cells longer than one record (2 080 bytes): LABEL and CONTINUE carry the bytes
+#    alone, one GBK character cut in two at the boundary.
+def biff5_long_label(row, col, text):
+    encoded = text.encode('gbk')
+    body = struct.pack('<HHHH', row, col, GENERAL, len(encoded)) + encoded
+    parts = [body[i:i + 2080] for i in range(0, len(body), 2080)]
+    return rec(0x0204, parts[0]) + b''.join(rec(0x003C, p) for p in parts[1:])
+long_gbk = 'a' + '中文' * 750
+cells = [label(0, 0, '卡号', True), label(0, 1, '备注', True)]
+cells += [label(1, 0, 'L-1', True), biff5_long_label(1, 1, long_gbk)]
+cells += [label(2, 0, 'L-2', True), biff5_long_label(2, 1, 'x' * 5000)]
+cells += [label(3, 0, 'L-3', True), label(3, 1, '短', True)]
+write_xls('biff5_long_texts.xls', workbook([('Sheet1', cells)], biff5=True, codepage=936, biff5_sheets=True), 'Book')
+
+# 10. Elapsed times (the built-in [h]:mm:ss, 46, and custom [h]:mm and [mm]:ss) beyond a day, and dates a
+#     moment before midnight (the day they fall in) and within a millisecond of it (the next day).
+ELAPSED, ELAPSED_HOURS, ELAPSED_MINUTES = 22, 23, 24
+extra = ((46, None), (166, '[h]:mm'), (167, '[mm]:ss'))
+cells = H(0, ['卡号', '经过时间', '小时', '分钟', '日期'])
+cells += [label(1, 0, 'T-1'), number(1, 1, ELAPSED, 1.5), number(1, 2, ELAPSED_HOURS, 2.25),
+          number(1, 3, ELAPSED_MINUTES, 1.5), number(1, 4, DATE, 43831.9999999)]
+cells += [label(2, 0, 'T-2'), number(2, 1, ELAPSED, 0.25), number(2, 2, ELAPSED_HOURS, 100.5),
+          number(2, 3, ELAPSED_MINUTES, 0.0125), number(2, 4, DATE, 43831.99999999999)]
+write_xls('times_and_days.xls', workbook([('Sheet1', cells)], extra_formats=extra))
+
+# 11. A ZIP archive that holds no workbook, named .xls.
+import io, zipfile
+with zipfile.ZipFile('zip_not_workbook.xls', 'w') as z:
+    z.writestr('会员名单.txt', '卡号,姓名\n1,张三\n')
+
+# 12. An Excel 2.x worksheet (BIFF2): a bare record stream, no compound file.
+biff2 = rec(0x0009, struct.pack('<HH', 0x0002, 0x0010))
+biff2 += rec(0x0000, struct.pack('<HHHH', 0, 2, 0, 2))  # DIMENSIONS
+biff2 += rec(0x0004, struct.pack('<HHBBBB', 0, 0, 0, 0, 0, 2) + b'ID')  # LABEL
+biff2 += rec(0x000A)
+with open('biff2.xls', 'wb') as f:
+    f.write(biff2)
