@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <functional>
 #include <memory>
 
 using namespace memberfixtures;
@@ -150,6 +151,35 @@ TEST_F(MemberPhotoWindowTest, MovingToAnotherMemberAsksBeforeThePortraitIsDroppe
     const auto shown = testing_ui::shownMessages();
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[0].flags, ui::messageflags::OkCancel | ui::messageflags::Question);
+}
+
+// Esc in the card asks before an unsaved portrait is dropped, as the title-bar close and 退出 do; a
+// Cancel keeps the card open with the portrait.
+TEST_F(MemberPhotoWindowTest, EveryWayOfClosingTheCardAsksBeforeAnUnsavedPortraitIsDropped)
+{
+    CameraCapture::feedTestFrame(stripedFrame(640, 480));
+    photo->capture();
+    photo->addToCard();
+    const QString question = QStringLiteral("照相得到的照片还没有保存，关闭卡片将放弃这张照片。要关闭吗？");
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        { "Esc", [&] { QTest::keyClick(card->form()->box(2), Qt::Key_Escape); } },
+        { "title bar", [&] { card->close(); } },
+        { "退出", [&] { trigger(QStringLiteral("退出")); } },
+    };
+    for (const auto& [way, closeCard] : ways) {
+        SCOPED_TRACE(way);
+        testing_ui::reset();
+        testing_ui::setTestMode(true);
+        testing_ui::setNextMessageAnswer(ui::answers::Cancel);
+        closeCard();
+        ASSERT_EQ(testing_ui::shownMessages().size(), 1);
+        EXPECT_EQ(testing_ui::shownMessages()[0].text, question);
+        EXPECT_TRUE(card->isVisible());
+        EXPECT_TRUE(card->hasUnsavedPortrait());
+    }
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    QTest::keyClick(card->form()->box(2), Qt::Key_Escape);
+    EXPECT_FALSE(card->isVisible());
 }
 
 TEST_F(MemberPhotoWindowTest, ClosingByTheTitleBarRemovesTheCaptureFiles)
