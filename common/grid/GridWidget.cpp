@@ -159,7 +159,17 @@ void GridWidget::updateScrollBars()
     horizontalScrollBar()->setRange(0, std::max(0, width - room.width()));
     horizontalScrollBar()->setPageStep(std::max(1, room.width()));
     horizontalScrollBar()->setSingleStep(20);
-    verticalScrollBar()->setRange(0, std::max(0, height - room.height()));
+    // Scrolled to its end, the sheet's last rows would lie under a window over the viewport's lower part:
+    // the view scrolls on until they are above it.
+    int verticalMaximum = std::max(0, height - room.height());
+    const QRect covered = m_covered.intersected(viewport()->rect());
+    if (!covered.isEmpty()) {
+        const int contentRight = rulerWidth() + width - horizontalScrollBar()->value();
+        const int contentBottom = rulerHeight() + height - verticalMaximum;
+        if (contentRight > covered.left() && contentBottom > covered.top())
+            verticalMaximum += contentBottom - covered.top();
+    }
+    verticalScrollBar()->setRange(0, verticalMaximum);
     verticalScrollBar()->setPageStep(std::max(1, room.height()));
     verticalScrollBar()->setSingleStep(20);
 }
@@ -408,6 +418,38 @@ void GridWidget::ensureVisible(int row, int column)
     else if (r.right() > area.right())
         horizontalScrollBar()->setValue(
             horizontalScrollBar()->value() + std::min(r.right() - area.right(), r.left() - area.left()));
+    scrollClearOfCoveredArea(row, column);
+}
+
+void GridWidget::scrollClearOfCoveredArea(int row, int column)
+{
+    const QRect covered = m_covered.intersected(viewport()->rect());
+    if (covered.isEmpty())
+        return;
+    // The range may have grown with the horizontal scroll.
+    updateScrollBars();
+    const QRect r = cellRect(row, column);
+    if (r.isNull() || !r.intersects(covered))
+        return;
+    const QRect area = viewport()->rect().adjusted(rulerWidth(), rulerHeight(), 0, 0);
+    // Up above the window where the cell fits there, else to its left.
+    const int up = r.bottom() - covered.top() + 1;
+    const int left = r.right() - covered.left() + 1;
+    if (r.top() - up >= area.top() && verticalScrollBar()->value() + up <= verticalScrollBar()->maximum())
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + up);
+    else if (r.left() - left >= area.left()
+        && horizontalScrollBar()->value() + left <= horizontalScrollBar()->maximum())
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + left);
+}
+
+void GridWidget::setCoveredArea(const QRect& area)
+{
+    if (area == m_covered)
+        return;
+    m_covered = area;
+    updateScrollBars();
+    // A window that comes to lie over the cursor's cell moves the cell out from under it.
+    ensureVisible(gridCursorRow(), gridCursorColumn());
 }
 
 void GridWidget::mousePressEvent(QMouseEvent* event)

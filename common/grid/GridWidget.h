@@ -63,6 +63,12 @@ public:
     bool printGrid();
     void previewGrid();
 
+    // A part of the viewport, in viewport pixels, that another window lies over (the editor's docked data
+    // window); empty when none. The cursor's cell is scrolled clear of it, and the view scrolls far enough
+    // for the last rows to come out from under it.
+    void setCoveredArea(const QRect& area);
+    QRect coveredArea() const { return m_covered; }
+
     // Where a cell lies in viewport pixels (for tests and the windows placing things over cells).
     QRect cellRect(int row, int column) const;
     int rulerWidth() const;
@@ -111,6 +117,7 @@ private:
     void moveCursorTo(int row, int column, bool extend);
     void moveCursorByPage(int direction, bool extend);
     void ensureVisible(int row, int column);
+    void scrollClearOfCoveredArea(int row, int column);
     bool runRowsChange(const QString& description, int rows, int appended, const std::function<void()>& change);
     void startEditing(const QString& initialText, bool replace);
     bool commitEditing();
@@ -131,4 +138,5 @@ private:
     int m_dragIndex = 0;
     RowsChange m_rowsChange;
     QTimer* m_outsideChangeTimer = nullptr;
+    QRect m_covered;
 };

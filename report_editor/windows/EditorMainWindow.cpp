@@ -88,6 +88,9 @@ EditorMainWindow::EditorMainWindow(const QStringList& arguments, QWidget* parent
     connect(m_grid, &GridWidget::rightButtonPressed, this, [this](const QPoint& at) { m_editMenu->popup(at); });
 
     m_grid->setGridOptions(EditorPreferences::read());
+    // A print file that cannot be kept is offered again within this run only; nothing to report.
+    GridPrinter::setPdfFileMemory(
+        EditorPreferences::readPrintFile, [](const QString& path) { EditorPreferences::writePrintFile(path); });
     // The answer does not matter: a desktop without the file type still has a working editor.
     registerEdbFileType(QCoreApplication::applicationFilePath(), !ui::testing::isTestMode());
     if (!arguments.isEmpty() && QFileInfo(arguments.first()).isFile())
@@ -468,6 +471,15 @@ bool EditorMainWindow::eventFilter(QObject* watched, QEvent* event)
 void EditorMainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    if (m_positions)
+        m_positions->dockWritePositionsWindow();
+}
+
+void EditorMainWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    // Maximising moves the window as well as sizing it, and the window system may tell the size first:
+    // the data window docks again where the window now stands.
     if (m_positions)
         m_positions->dockWritePositionsWindow();
 }

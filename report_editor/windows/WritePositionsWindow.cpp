@@ -86,6 +86,8 @@ WritePositionsWindow::WritePositionsWindow(std::function<QString()> templateFile
 
 WritePositionsWindow::~WritePositionsWindow()
 {
+    if (m_coveredGrid)
+        m_coveredGrid->setCoveredArea(QRect());
     // The scratch table is the window's alone; nothing reads it once the window is gone.
     m_provider->setProviderTable(QString());
     records::RecordTable::removeTableFiles(writepositions::dataTablePath(writepositions::scratchTable));
@@ -113,6 +115,26 @@ void WritePositionsWindow::dockWritePositionsWindow()
     setGeometry(QRect(QPoint(area.left() + area.width() - frame.width() - 15 + margin.x(),
                           area.top() + area.height() - frame.height() - 10 + margin.y()),
         size()));
+    updateCoveredArea();
+}
+
+void WritePositionsWindow::setCoveredGrid(GridWidget* grid)
+{
+    m_coveredGrid = grid;
+    updateCoveredArea();
+}
+
+void WritePositionsWindow::updateCoveredArea()
+{
+    if (!m_coveredGrid)
+        return;
+    if (!isVisible() || isMinimized()) {
+        m_coveredGrid->setCoveredArea(QRect());
+        return;
+    }
+    const QRect frame = frameGeometry();
+    const QWidget* viewport = m_coveredGrid->viewport();
+    m_coveredGrid->setCoveredArea(QRect(viewport->mapFromGlobal(frame.topLeft()), frame.size()));
 }
 
 void WritePositionsWindow::loadWritePositions()
@@ -179,6 +201,9 @@ void WritePositionsWindow::addRow()
     }
     m_source->sheet().appendSheetRow();
     m_grid->setGridCursor(m_source->sheet().sheetRowCount(), 1);
+    // The user types the new row's place next.
+    activateWindow();
+    m_grid->setFocus(Qt::OtherFocusReason);
     setModified(true);
 }
 
@@ -249,9 +274,35 @@ bool WritePositionsWindow::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void WritePositionsWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    updateCoveredArea();
+}
+
+void WritePositionsWindow::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    updateCoveredArea();
+}
+
+void WritePositionsWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateCoveredArea();
+}
+
+void WritePositionsWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        updateCoveredArea();
+}
+
 void WritePositionsWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    updateCoveredArea();
     // Docked again once it is on the screen, when the window manager's frame is known.
     if (!m_frameDocked && windowHandle())
         windowHandle()->installEventFilter(this);
@@ -309,6 +360,7 @@ void toggleWritePositionsWindow(EditorMainWindow& editor)
     auto* window = new WritePositionsWindow([owner] { return owner->document()->templateFileName(); }, owner);
     QObject::connect(window, &WritePositionsWindow::closed, owner, [owner] { owner->setPositionsPanel(nullptr); });
     owner->setPositionsPanel(window);
+    window->setCoveredGrid(owner->grid());
     window->dockWritePositionsWindow();
     ui::loadIndependent(window, owner);
     // Docked again: the loader may have widened it for its title.

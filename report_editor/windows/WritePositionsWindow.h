@@ -3,6 +3,7 @@
 #include "report_editor/logic/WritePositions.h"
 #include "report_editor/windows/PositionsPanel.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -42,6 +43,9 @@ public:
     // Shows a minimized or hidden window again, above the main window.
     void bringUp();
 
+    // The grid of the main window this window lies over: it keeps the cursor's cell clear of it.
+    void setCoveredGrid(GridWidget* grid);
+
     QList<writepositions::WritePosition> rows() const;
     GridWidget* grid() const { return m_grid; }
     QListWidget* fieldList() const { return m_fieldList; }
@@ -54,10 +58,15 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setModified(bool on);
+    void updateCoveredArea();
     void addRow();
     void deleteRow();
     void clearRows();
@@ -65,6 +74,7 @@ private:
     void chooseField(QListWidgetItem* item);
 
     std::function<QString()> m_templateFileName;
+    QPointer<GridWidget> m_coveredGrid;
     GridWidget* m_grid = nullptr;
     GridDataSource* m_source = nullptr;
     GridTableProvider* m_provider = nullptr;

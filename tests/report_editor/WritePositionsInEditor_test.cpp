@@ -4,10 +4,12 @@
 #include "common/records/RecordTable.h"
 #include "report_editor/logic/WritePositions.h"
 #include "report_editor/windows/WritePositionsWindow.h"
+#include "tests/support/Eventually.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QPushButton>
+#include <QScreen>
 #include <QWindow>
 
 namespace testing_ui = ui::testing;
@@ -101,6 +103,99 @@ TEST_F(WritePositionsInEditor, TheWindowOpensDockedOnThePlacedMainWindowAsItsToo
         QPoint(main.left() + main.width() - frame.width() - 15, main.top() + main.height() - frame.height() - 10));
     // The window system does not give it the focus when it is shown (the headless one activates every window).
     EXPECT_TRUE(shown->testAttribute(Qt::WA_ShowWithoutActivating));
+}
+
+// Its frame 15 and 10 pixels inside the lower right corner of the main window's client area.
+void expectDockedOn(const QWidget* main, const QWidget* docked)
+{
+    const QRect area = main->geometry();
+    const QRect frame = docked->frameGeometry();
+    EXPECT_EQ(frame.topLeft(),
+        QPoint(area.left() + area.width() - frame.width() - 15, area.top() + area.height() - frame.height() - 10));
+}
+
+// Maximised by its title bar's button, the main window is told its new size and its new place one after
+// the other: the data window docks where the window then stands, whichever comes first.
+TEST_F(WritePositionsInEditor, TheWindowDocksAtTheMainWindowsNewPlaceAfterItGrows)
+{
+    start();
+    WritePositionsWindow* shown = positions();
+    ASSERT_NE(shown, nullptr);
+    expectDockedOn(window, shown);
+
+    window->resize(window->width() + 200, window->height() + 100);
+    QCoreApplication::processEvents();
+    const QPoint before = window->pos();
+    window->move(before + QPoint(-40, -30));
+    ASSERT_EVENTUALLY_EQ(window->pos(), before + QPoint(-40, -30));
+    QCoreApplication::processEvents();
+    expectDockedOn(window, shown);
+
+    window->showMaximized();
+    ASSERT_EVENTUALLY(window->isMaximized());
+    QCoreApplication::processEvents();
+    expectDockedOn(window, shown);
+    EXPECT_TRUE(window->screen()->geometry().contains(shown->frameGeometry()));
+}
+
+// 新建 and Ctrl+End on the 50 x 10 sheet: the cursor's cell in the lower right corner, where the data window
+// docks, comes out from under it, and stays clear as the cursor moves along the last row and column and
+// as the main window gets smaller.
+TEST_F(WritePositionsInEditor, TheDockedWindowNeverCoversTheCursorsCell)
+{
+    start();
+    WritePositionsWindow* shown = positions();
+    ASSERT_NE(shown, nullptr);
+    GridWidget* grid = window->grid();
+    const auto expectCursorInSight = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const QRect cell = grid->cellRect(grid->gridCursorRow(), grid->gridCursorColumn());
+        EXPECT_TRUE(grid->viewport()->rect().contains(cell));
+        const QRect onScreen(grid->viewport()->mapToGlobal(cell.topLeft()), cell.size());
+        EXPECT_FALSE(onScreen.intersects(shown->frameGeometry()));
+    };
+    trigger(EditorCommand::NewTemplate);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    ASSERT_EQ(grid->gridCursorRow(), 50);
+    ASSERT_EQ(grid->gridCursorColumn(), 10);
+    expectCursorInSight("Ctrl+End");
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(grid, Qt::Key_Up);
+        expectCursorInSight("up the last column");
+    }
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(grid, Qt::Key_Left);
+        expectCursorInSight("along the last row");
+    }
+    // The window comes over the cell where the cursor stands when the main window gets smaller.
+    grid->setGridCursor(14, 8);
+    window->resize(window->width() - 150, window->height() - 200);
+    QCoreApplication::processEvents();
+    expectDockedOn(window, shown);
+    expectCursorInSight("main window smaller");
+
+    // Closed, it covers nothing: the view ends at the sheet's end again.
+    trigger(EditorCommand::ToggleWritePositions);
+    ASSERT_EVENTUALLY(positions() == nullptr);
+    EXPECT_TRUE(grid->coveredArea().isEmpty());
+}
+
+// After 添加 the keys go into the new row: what is typed there is its 行.
+TEST_F(WritePositionsInEditor, AfterAddTheTypingGoesIntoTheNewRow)
+{
+    start();
+    saveTemplateAs(data.file(QStringLiteral("甲.grd")));
+    click("按钮1");
+    GridWidget* grid = positions()->grid();
+    ASSERT_EQ(grid->sheet().sheetRowCount(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    EXPECT_EQ(grid->gridCursorRow(), 1);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(grid->sheet().cellText(1, 1), QStringLiteral("7"));
 }
 
 // 数 on the toolbar: a minimized data window comes back; the window in sight closes.
