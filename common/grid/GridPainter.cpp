@@ -5,6 +5,8 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -29,6 +31,30 @@ QImage cellImage(const GridCell& cell)
     else if (cell.format.type == grid::PictureFileNameCell && !cell.text.isEmpty())
         image.load(cell.text);
     return image;
+}
+
+// A font without a bold face of its own (the CJK fonts here have none) is made bold by the font engine as
+// it draws the glyphs at their size, which it does not do through a scaled painter such as the grid's on
+// screen: there bold text came out regular. It is drawn at its size on the device instead. Printers and PDF
+// files embolden such text themselves.
+void drawCellText(QPainter& p, const QRectF& rect, int flags, const QString& text)
+{
+    const QTransform t = p.transform();
+    const bool scaledOnScreen = t.type() == QTransform::TxScale && std::abs(t.m11() - t.m22()) < 1e-9 && p.paintEngine()
+        && p.paintEngine()->type() == QPaintEngine::Raster;
+    if (!p.font().bold() || !scaledOnScreen) {
+        p.drawText(rect, flags, text);
+        return;
+    }
+    QFont font = p.font();
+    const double dpi = p.device()->logicalDpiY();
+    const double pixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * dpi / 72.0;
+    font.setPointSizeF(std::max(0.5, pixels * std::abs(t.m22()) * 72.0 / dpi));
+    p.save();
+    p.resetTransform();
+    p.setFont(font);
+    p.drawText(t.mapRect(rect), flags, text);
+    p.restore();
 }
 
 // Pictures keep their pixel size as if shown at 96 dots per inch.
@@ -259,8 +285,8 @@ void GridPainter::paintBlock(QPainter& p, const GridSheet& sheet, const GridLayo
         // into the margins above and below, but not out of the cell.
         if (!text.contains(QLatin1Char('\n')) && metrics->height() <= rect.height()
             && metrics->horizontalAdvance(text) <= inner.width()) {
-            p.drawText(
-                textArea(rect, inner, metrics->height()), int(alignment) | Qt::TextDontClip | Qt::TextSingleLine, text);
+            drawCellText(p, textArea(rect, inner, metrics->height()),
+                int(alignment) | Qt::TextDontClip | Qt::TextSingleLine, text);
             return;
         }
         const TextPlacement placed = placeText(text, font, rect, inner, alignment, p.device());
@@ -270,12 +296,12 @@ void GridPainter::paintBlock(QPainter& p, const GridSheet& sheet, const GridLayo
             metrics.emplace(p.fontMetrics());
         }
         if (placed.whole) {
-            p.drawText(placed.rect, placed.flags | Qt::TextDontClip, text);
+            drawCellText(p, placed.rect, placed.flags | Qt::TextDontClip, text);
             return;
         }
         p.save();
         p.setClipRect(rect, Qt::IntersectClip);
-        p.drawText(placed.rect, placed.flags, text);
+        drawCellText(p, placed.rect, placed.flags, text);
         p.restore();
     };
 

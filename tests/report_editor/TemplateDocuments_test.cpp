@@ -1,6 +1,7 @@
 #include "common/grid/GridPrinter.h"
 #include "common/grid/GridSheet.h"
 #include "common/grid/GridTemplateFile.h"
+#include "common/grid/GridTypes.h"
 #include "common/ui/PrintDialogs.h"
 #include "tests/members/PrintedPdf.h"
 #include "tests/report_editor/EditorFixture.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QScrollBar>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -352,6 +354,36 @@ TEST_F(TemplateDocuments, PrintingWithoutAPrinterAsksOnceAndWritesTheFileChosenT
     EXPECT_EQ(ui::testing::shownPrintDialogs()[3].outputFileName, pdf);
     EXPECT_TRUE(ui::testing::unexpectedDialogs().isEmpty());
     GridPrinter::forgetChosenTargets();
+}
+
+// The member card template's title is bold: on screen as in the cell editor and in print, although the
+// Chinese font has no bold face of its own.
+TEST_F(TemplateDocuments, TheShippedTemplatesBoldTitleIsDrawnBoldOnScreen)
+{
+    start();
+    ASSERT_TRUE(window->loadTemplate(data.file(QStringLiteral("会员登记表.grd"))));
+    ASSERT_TRUE(sheet().cellFormat(1, 1).fontStyle & grid::FontBold);
+    GridWidget* grid = window->grid();
+    // The dark pixels inside the title's merged cell, clear of its edges and of the cursor's frame.
+    const auto titleInk = [&] {
+        grid->viewport()->repaint();
+        const QImage shot = grid->viewport()->grab().toImage();
+        const GridRange span = sheet().cellSpan(1, 1);
+        const QRect cell = grid->cellRect(span.row, span.column)
+                               .united(grid->cellRect(span.lastRow(), span.lastColumn()))
+                               .adjusted(4, 4, -4, -4)
+                               .intersected(shot.rect());
+        int ink = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                ink += qGray(shot.pixel(x, y)) < 128 ? 1 : 0;
+        return ink;
+    };
+    const int bold = titleInk();
+    sheet().setCellFontStyle({ 1, 1, 1, 1 }, 0);
+    const int regular = titleInk();
+    EXPECT_GT(regular, 100);
+    EXPECT_GT(bold, regular * 5 / 4) << bold << " " << regular;
 }
 
 TEST_F(TemplateDocuments, TheMemberCardTemplateOpensAndSavesBackUnchanged)
