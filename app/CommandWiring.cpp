@@ -1,9 +1,12 @@
 #include "app/CommandWiring.h"
 
+#include "common/grid/GridPrinter.h"
 #include "common/ui/Application.h"
 #include "common/ui/ProgramStyle.h"
 #include "common/ui/WindowLoader.h"
+#include "foundation/logic/DataStore.h"
 #include "foundation/logic/ProgramName.h"
+#include "foundation/logic/SettingsKeys.h"
 #include "foundation/windows/BackupWindow.h"
 #include "foundation/windows/BirthdayReminderWindow.h"
 #include "foundation/windows/CategoryListEditorWindow.h"
@@ -89,6 +92,13 @@ template <typename Window> Window* centredOn(Window* window, QWidget* over)
 
 void wireMainWindowCommands(MainWindow* w)
 {
+    // The PDF file printed into last is kept in kqzt.ini, so that the print dialogs offer it again after a
+    // restart. One that cannot be written there is still offered within this run: nothing to report.
+    GridPrinter::setPdfFileMemory(
+        [] { return datastore::readSetting(settingskeys::printChoiceSection, settingskeys::printFileKey, QString()); },
+        [](const QString& path) {
+            datastore::writeSetting(settingskeys::printChoiceSection, settingskeys::printFileKey, path);
+        });
     w->connectInterfaceStyle([w] { applyInterfaceStyle(w->styleTargets()); });
     w->connectExitBackup([](const QString& driveLetter) { backupToDrive(driveLetter); });
     w->connectWindow(

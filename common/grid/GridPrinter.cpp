@@ -24,8 +24,11 @@ QString testOutput;
 // What the last print setup chose: a printer, or printing into a PDF file.
 QString chosenPrinterName;
 QString chosenPdfFile;
-// The PDF file chosen last in any print dialog, offered again by the next.
+// The PDF file chosen last in any print dialog, offered again by the next; kept by the program between
+// its runs where it gave a memory for it.
 QString lastPdfFile;
+std::function<QString()> readKeptPdfFile;
+std::function<void(const QString&)> keepPdfFile;
 int printRuns = 0;
 int previewRuns = 0;
 
@@ -122,6 +125,8 @@ void prepareTarget(QPrinter& printer)
     if (ui::hasDefaultPrinter())
         return;
     QString file = lastPdfFile;
+    if (file.isEmpty() && readKeptPdfFile)
+        file = readKeptPdfFile();
     if (file.isEmpty()) {
         QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         if (folder.isEmpty() || !QFileInfo(folder).isDir())
@@ -134,8 +139,11 @@ void prepareTarget(QPrinter& printer)
 
 void rememberPdfFile(const QPrinter& printer)
 {
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
-        lastPdfFile = printer.outputFileName();
+    if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
+        return;
+    lastPdfFile = printer.outputFileName();
+    if (keepPdfFile)
+        keepPdfFile(lastPdfFile);
 }
 
 } // namespace
@@ -417,6 +425,12 @@ void GridPrinter::forgetChosenTargets()
     chosenPrinterName.clear();
     chosenPdfFile.clear();
     lastPdfFile.clear();
+}
+
+void GridPrinter::setPdfFileMemory(std::function<QString()> read, std::function<void(const QString&)> write)
+{
+    readKeptPdfFile = std::move(read);
+    keepPdfFile = std::move(write);
 }
 
 void GridPrinter::setNextSetupAnswer(bool confirmed)

@@ -6,6 +6,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class GridSheet;
@@ -61,6 +62,10 @@ public:
     static bool printSetupDialog(GridSheet& sheet, QWidget* parent = nullptr);
     // Forgets the printer and the PDF files chosen so far (tests start from a fresh program).
     static void forgetChosenTargets();
+    // Where the program keeps the PDF file chosen last between its runs: `read` answers it (empty when
+    // none was kept) whenever a print dialog offers a file, `write` keeps each newly chosen one. Without
+    // it the file chosen last is offered again only within one run.
+    static void setPdfFileMemory(std::function<QString()> read, std::function<void(const QString&)> write);
 
     // Test hooks. The next print setup answers `confirmed` without showing itself (once).
     static void setNextSetupAnswer(bool confirmed);

@@ -29,8 +29,10 @@ inline const QString listWidthKey = QStringLiteral("超级列表框宽度");
 inline const QString colourSection = QStringLiteral("主窗口颜色");
 inline const QString toolbarSection = QStringLiteral("工具条显示");
 
-// 打印选择: what the member card prints.
+// 打印选择: what the member card prints, and the PDF file printed into last (offered again by the next
+// print dialog, also after a restart).
 inline const QString printChoiceSection = QStringLiteral("打印选择");
 inline const QString memoChoiceKey = QStringLiteral("备注字段选择");
+inline const QString printFileKey = QStringLiteral("打印文件");
 
 } // namespace settingskeys

@@ -16,6 +16,7 @@ const QString emptyGridLinesName = QStringLiteral("显示空表格线");
 const QString rowResizeName = QStringLiteral("禁止调整行高");
 const QString columnResizeName = QStringLiteral("禁止调整列宽");
 const QString pasteExtendName = QStringLiteral("允许粘贴扩展");
+const QString printFileName = QStringLiteral("打印文件");
 
 // A DWORD as stored: a whole number from 0 to 0xFFFFFFFF; anything else is unreadable.
 qint64 readNumber(const QSettings& settings, const QString& name, qint64 fallback)
@@ -67,6 +68,20 @@ bool EditorPreferences::write(const GridDisplayOptions& o)
     settings.setValue(rowResizeName, o.rowResizeForbidden ? 1 : 0);
     settings.setValue(columnResizeName, o.columnResizeForbidden ? 1 : 0);
     settings.setValue(pasteExtendName, o.pasteMayExtend ? 1 : 0);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+QString EditorPreferences::readPrintFile()
+{
+    const QSettings settings(organisation, application);
+    return settings.value(printFileName).toString();
+}
+
+bool EditorPreferences::writePrintFile(const QString& path)
+{
+    QSettings settings(organisation, application);
+    settings.setValue(printFileName, path);
     settings.sync();
     return settings.status() == QSettings::NoError;
 }

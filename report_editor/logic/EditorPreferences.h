@@ -17,4 +17,9 @@ struct EditorPreferences
     // Writes all eight (colours as numbers, options as 1 or 0); false when the settings file could not
     // be written.
     static bool write(const GridDisplayOptions& options);
+
+    // The PDF file printed into last, offered again by the next print dialog, also after a restart
+    // (empty when none was chosen yet). Kept beside the eight values as the text 打印文件.
+    static QString readPrintFile();
+    static bool writePrintFile(const QString& path);
 };

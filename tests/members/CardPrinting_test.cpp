@@ -1,3 +1,4 @@
+#include "app/CommandWiring.h"
 #include "tests/common/PaintedSheet.h"
 #include "tests/members/MemberFixtures.h"
 #include "tests/members/PrintedPdf.h"
@@ -11,6 +12,7 @@
 #include "foundation/logic/ProgramState.h"
 #include "members/windows/CardPrintOptionsWindow.h"
 #include "members/windows/CardPrinting.h"
+#include "members/windows/MainWindow.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -263,6 +265,36 @@ TEST_F(CardPrintingTest, WithoutAPrinterPrintingOffersThePrintDialogForAPdfFile)
     EXPECT_TRUE(testing_ui::shownMessages().isEmpty());
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_TRUE(testing_ui::unexpectedDialogs().isEmpty());
+}
+
+// The PDF file printed into last is kept in kqzt.ini: the first print dialog after a restart of the
+// program offers it again instead of 打印.pdf.
+TEST_F(CardPrintingTest, ThePrintFileChosenLastIsOfferedAgainAfterARestart)
+{
+    GridPrinter::setTestOutput(QString());
+    GridPrinter::forgetChosenTargets();
+    setChoice(cardprinting::askEachTimeKey, QStringLiteral("否"));
+    programState().currentOperatorName = QStringLiteral("管理员");
+    // The program's main window, as the login opens it.
+    MainWindow* main = newMainWindow();
+    testing_ui::setNextPrintOutput(pdf);
+    printMemberCard(QStringLiteral("C1"), false);
+    ASSERT_EQ(testing_ui::shownPrintDialogs().size(), 1);
+    EXPECT_TRUE(testing_ui::shownPrintDialogs()[0].outputFileName.endsWith(QStringLiteral("/打印.pdf")));
+    ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(datastore::readSetting(cardprinting::printChoiceSection, QStringLiteral("打印文件"), QString()), pdf);
+    delete main;
+
+    // The next run has chosen nothing yet.
+    GridPrinter::forgetChosenTargets();
+    main = newMainWindow();
+    testing_ui::setNextPrintOutput(std::nullopt);
+    printMemberCard(QStringLiteral("C1"), false);
+    ASSERT_EQ(testing_ui::shownPrintDialogs().size(), 2);
+    EXPECT_EQ(testing_ui::shownPrintDialogs()[1].outputFileName, pdf);
+    EXPECT_TRUE(testing_ui::unexpectedDialogs().isEmpty());
+    delete main;
+    GridPrinter::forgetChosenTargets();
 }
 
 TEST_F(CardPrintingTest, MissingTemplateIsReportedAndNothingIsOutput)

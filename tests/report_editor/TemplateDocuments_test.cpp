@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTemporaryDir>
 
 namespace {
@@ -342,7 +343,8 @@ TEST_F(TemplateDocuments, PrintingWithoutAPrinterAsksOnceAndWritesTheFileChosenT
     EXPECT_EQ(ui::testing::shownPrintDialogs()[1].outputFileName, pdf);
     EXPECT_FALSE(QFile::exists(pdf));
 
-    // Printing without a setup (as the member card prints) offers the file chosen last, too.
+    // Printing without a setup (as the member card prints) offers the file chosen last, too, and so does a
+    // program started afresh, which has chosen nothing yet.
     GridPrinter::forgetChosenTargets();
     ui::testing::setNextPrintOutput(pdf);
     EXPECT_TRUE(GridPrinter::printGrid(sheet(), window));
@@ -350,8 +352,40 @@ TEST_F(TemplateDocuments, PrintingWithoutAPrinterAsksOnceAndWritesTheFileChosenT
     ui::testing::setNextPrintOutput(std::nullopt);
     EXPECT_FALSE(GridPrinter::printGrid(sheet(), window));
     ASSERT_EQ(ui::testing::shownPrintDialogs().size(), 4);
-    EXPECT_TRUE(ui::testing::shownPrintDialogs()[2].outputFileName.endsWith(QStringLiteral("/打印.pdf")));
+    EXPECT_EQ(ui::testing::shownPrintDialogs()[2].outputFileName, pdf);
     EXPECT_EQ(ui::testing::shownPrintDialogs()[3].outputFileName, pdf);
+    EXPECT_TRUE(ui::testing::unexpectedDialogs().isEmpty());
+    GridPrinter::forgetChosenTargets();
+}
+
+// The PDF file chosen in one run of the editor is the one the first print dialog of its next run offers;
+// it is kept in the editor's settings.
+TEST_F(TemplateDocuments, ThePrintFileChosenLastIsOfferedAgainAfterARestart)
+{
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("上次的报表.pdf"));
+    GridPrinter::setTestOutput(QString());
+    GridPrinter::forgetChosenTargets();
+    start();
+    sheet().setCellText(1, 1, QStringLiteral("打印内容"));
+    ui::testing::setNextPrintOutput(pdf);
+    trigger(C::Print);
+    ASSERT_TRUE(QFile::exists(pdf));
+    ui::testing::setNextMessageAnswer(ui::answers::No);
+    exitEditor();
+    ASSERT_TRUE(window.isNull());
+    EXPECT_EQ(
+        QSettings(QStringLiteral("墨格轩"), QStringLiteral("用户习惯")).value(QStringLiteral("打印文件")).toString(),
+        pdf);
+
+    // The next run has chosen nothing yet.
+    GridPrinter::forgetChosenTargets();
+    start();
+    ui::testing::setNextPrintOutput(std::nullopt);
+    trigger(C::Print);
+    ASSERT_EQ(ui::testing::shownPrintDialogs().size(), 2);
+    EXPECT_TRUE(ui::testing::shownPrintDialogs()[0].outputFileName.endsWith(QStringLiteral("/打印.pdf")));
+    EXPECT_EQ(ui::testing::shownPrintDialogs()[1].outputFileName, pdf);
     EXPECT_TRUE(ui::testing::unexpectedDialogs().isEmpty());
     GridPrinter::forgetChosenTargets();
 }
