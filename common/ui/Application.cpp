@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFontMetrics>
+#include <QLayout>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
@@ -123,6 +125,60 @@ void setShownWindowTitle(QWidget& window, const QString& title)
     window.winId();
     if (QWindow* handle = window.windowHandle())
         handle->setTitle(QStringLiteral(" "));
+}
+
+namespace {
+
+// Remembers the window's size while the part is hidden and gives it back when the part hides again. (The
+// window has grown before the part is told it shows.)
+class ShrinkBack : public QObject
+{
+public:
+    explicit ShrinkBack(QWidget* part)
+        : QObject(part)
+        , m_part(part)
+        , m_window(part->window())
+    {
+        part->installEventFilter(this);
+        if (m_window != part)
+            m_window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Resize && m_part->isHidden())
+            m_before = m_window->size();
+        else if (watched == m_part && event->type() == QEvent::Hide && m_window && m_before.isValid()) {
+            // Once the window's layout has let go of the part.
+            const QSize before = m_before;
+            QPointer<QWidget> shrinking(m_window.data());
+            QMetaObject::invokeMethod(
+                this,
+                [shrinking, before] {
+                    if (!shrinking)
+                        return;
+                    if (QLayout* layout = shrinking->layout())
+                        layout->activate();
+                    shrinking->resize(shrinking->size().boundedTo(before.expandedTo(shrinking->minimumSizeHint())));
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_part;
+    QPointer<QWidget> m_window;
+    QSize m_before;
+};
+
+} // namespace
+
+void shrinkBackWhenHidden(QWidget* part)
+{
+    if (part)
+        new ShrinkBack(part);
 }
 
 void centreOn(QWidget& window, const QWidget* over)

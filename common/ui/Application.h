@@ -42,6 +42,10 @@ void setShownWindowTitle(QWidget& window, const QString& title);
 // `over`; nothing without `over`.
 void centreOn(QWidget& window, const QWidget* over);
 
+// `part` (a progress bar, say) shows inside its window for a while, and the window grows to hold it: once
+// it hides again the window goes back to the size it had before it showed, as far as its controls allow.
+void shrinkBackWhenHidden(QWidget* part);
+
 // Closes every shown window of the program but `keep` through its own close, as its title bar would: the
 // innermost modal dialog first, then the others, so that each asks about what it would lose (a text or a
 // portrait not yet saved). False as soon as one refuses to close: it and the windows not reached yet stay

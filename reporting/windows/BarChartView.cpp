@@ -21,7 +21,9 @@ const QColor barColour(0x2f, 0x6f, 0xc4);
 const QColor textColour(0x30, 0x30, 0x30);
 
 constexpr double barWidth = 0.55;
-constexpr double valueAxisRoom = 64; // the value axis' numbers and its title
+constexpr double leastValueAxisRoom = 64; // the value axis' numbers and its title
+// Around the numbers and the title as the chart sets them beside its axis.
+constexpr double valueAxisPadding = 24;
 constexpr double rightRoom = 12;
 constexpr double largestDepth = 14;
 constexpr double gap = 4;
@@ -129,7 +131,13 @@ void BarChartView::layOut()
     const double line = metrics.height();
     const double width = viewport()->width();
     const double height = viewport()->height();
-    const double left = valueAxisRoom;
+    // The value axis' numbers and its title 人数 upright to their left, in the fonts the chart draws them
+    // in (larger with a larger desktop font) and as wide as its largest number.
+    const QFontMetricsF axisNumbers(m_valueAxis->labelsFont());
+    const QFontMetricsF axisTitle(m_valueAxis->titleFont());
+    const double left = std::max(leastValueAxisRoom,
+        std::ceil(axisNumbers.horizontalAdvance(QString::number(int(m_valueAxis->max()))) + axisTitle.height()
+            + valueAxisPadding));
     const double right = std::max(left + 10, width - rightRoom - largestDepth);
     const double category = (right - left) / std::max<qsizetype>(1, m_labels.size());
 
@@ -323,8 +331,8 @@ void BarChartView::drawForeground(QPainter* painter, const QRectF& rect)
     for (const BarTexts& bar : barTexts()) {
         // Names read upwards ending at the axis; counts upwards from the bar's top.
         drawText(painter, bar.labelRect, m_upright, m_upright ? Qt::AlignRight : Qt::AlignHCenter, bar.label);
-        drawText(painter, bar.countRect, m_countsUpright, m_countsUpright ? Qt::AlignLeft : Qt::AlignHCenter,
-            bar.count);
+        drawText(
+            painter, bar.countRect, m_countsUpright, m_countsUpright ? Qt::AlignLeft : Qt::AlignHCenter, bar.count);
     }
     const double line = QFontMetricsF(textFont()).height();
     painter->drawText(QRectF(m_plot.left(), m_plot.bottom() + m_labelBand, m_plot.width(), line + gap),

@@ -2,6 +2,7 @@
 
 #include "common/MemberRecord.h"
 #include "common/export/SpreadsheetWriter.h"
+#include "common/ui/Application.h"
 #include "common/ui/BusyCursor.h"
 #include "common/ui/ButtonIcons.h"
 #include "common/ui/FieldCheckBoxGroup.h"
@@ -69,6 +70,7 @@ ExportWindow::ExportWindow(const MainWindowHost::TreeSelection& selection, QWidg
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("进度条1"));
     m_progress->hide();
+    ui::shrinkBackWhenHidden(m_progress);
 
     m_exportButton = new QPushButton(QStringLiteral("数据导出"), this);
     m_exportButton->setObjectName(QStringLiteral("超级按钮1"));

@@ -1,8 +1,8 @@
 #include "reporting/windows/StatisticsWindow.h"
 
 #include "common/grid/GridDataSource.h"
-#include "common/grid/GridPrinter.h"
 #include "common/grid/GridPrintSettings.h"
+#include "common/grid/GridPrinter.h"
 #include "common/grid/GridSheet.h"
 #include "common/grid/GridTypes.h"
 #include "common/grid/GridWidget.h"
@@ -23,8 +23,8 @@
 #include "reporting/windows/PieChartView.h"
 
 #include <QBuffer>
-#include <QEvent>
 #include <QDate>
+#include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -116,6 +116,11 @@ StatisticsWindow::StatisticsWindow(const MainWindowHost* host, QWidget* parent)
     m_scrollBar->setRange(1, 1);
     m_scrollBar->setSingleStep(1);
     m_scrollBar->setPageStep(10);
+    // Its room under the charts stays while it is hidden, as a control placed there at design: the window
+    // neither grows when it shows nor moves the controls beside the charts.
+    QSizePolicy scrollPolicy = m_scrollBar->sizePolicy();
+    scrollPolicy.setRetainSizeWhenHidden(true);
+    m_scrollBar->setSizePolicy(scrollPolicy);
     m_scrollBar->hide();
 
     m_kinds = new QListWidget(this);

@@ -1,5 +1,6 @@
 #include "reporting/windows/TextExportWindow.h"
 
+#include "common/ui/Application.h"
 #include "common/ui/BusyCursor.h"
 #include "common/ui/ButtonIcons.h"
 #include "common/ui/MessageBox.h"
@@ -76,6 +77,7 @@ TextExportWindow::TextExportWindow(std::function<QString()> folder, QWidget* par
     frameLayout->addWidget(new QLabel(QStringLiteral("正在导出数据，请稍候..."), m_progressFrame));
     frameLayout->addWidget(m_progress);
     m_progressFrame->hide();
+    ui::shrinkBackWhenHidden(m_progressFrame);
 
     m_startButton = new QPushButton(QStringLiteral("开始导出"), this);
     m_startButton->setObjectName(QStringLiteral("超级按钮1"));

@@ -324,6 +324,34 @@ TEST_F(TextExportWindowTest, WritesEachModeIntoItsFile)
     }
 }
 
+// The progress frame that shows while the file is written makes room for itself; afterwards the window
+// has its size of before again, so its buttons are where they were for the next export.
+TEST_F(TextExportWindowTest, TheWindowShrinksBackAfterTheProgressFrameHides)
+{
+    const auto window = openWindow();
+    tickOnly(window.get(), { "卡号", "姓名" });
+    child<QRadioButton>(window.get(), "单选框4")->setChecked(true);
+    QSize before, after;
+    QPoint startButton, startButtonAfter;
+    ui::testing::expectDialog([&](QWidget& dialog) {
+        QCoreApplication::processEvents();
+        before = dialog.size();
+        QPushButton* start = child<QPushButton>(&dialog, "超级按钮1");
+        startButton = start->mapTo(&dialog, QPoint(0, 0));
+        ui::testing::setNextMessageAnswer(ui::answers::Ok);
+        clickExport(&dialog);
+        QCoreApplication::processEvents();
+        after = dialog.size();
+        startButtonAfter = start->mapTo(&dialog, QPoint(0, 0));
+        QTest::mouseClick(child<QPushButton>(&dialog, "超级按钮2"), Qt::LeftButton);
+    });
+    clickExport(window.get());
+    EXPECT_EQ(shownTexts(), QStringList { "导出数据成功" });
+    ASSERT_TRUE(before.isValid());
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(startButtonAfter, startButton);
+}
+
 TEST_F(TextExportWindowTest, BadOptionsAreRefusedBeforeAnythingIsWritten)
 {
     const QList<std::pair<QString, const char*>> cases { { "1", "单选框2" }, { "2.5", "单选框2" }, { "x", "单选框2" },

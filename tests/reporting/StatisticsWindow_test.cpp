@@ -6,19 +6,24 @@
 #include "common/ui/MessageBox.h"
 #include "common/ui/UiTesting.h"
 #include "foundation/logic/DataStore.h"
-#include "foundation/logic/ProgramState.h"
 #include "foundation/logic/MainWindowHost.h"
+#include "foundation/logic/ProgramState.h"
 #include "reporting/logic/MemberStatistics.h"
 #include "reporting/windows/BarChartView.h"
 #include "reporting/windows/PieChartView.h"
 #include "tests/members/MemberFixture.h"
 #include "tests/members/PrintedPdf.h"
+#include "tests/support/StylesAndFonts.h"
 #include "tests/support/TestSupport.h"
 
+#include <QApplication>
+#include <QChartView>
 #include <QDate>
 #include <QDir>
-#include <QMouseEvent>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -28,6 +33,8 @@
 #include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -137,6 +144,74 @@ protected:
 
     MainWindow* mainWindow = nullptr;
 };
+
+// The texts the chart draws itself (the value axis' numbers and title), with where they lie in the view.
+QList<std::pair<QString, QRect>> chartTexts(const QChartView* view)
+{
+    QList<std::pair<QString, QRect>> texts;
+    for (const QGraphicsItem* item : view->scene()->items()) {
+        const auto* text = dynamic_cast<const QGraphicsTextItem*>(item);
+        if (text && text->isVisible() && !text->toPlainText().isEmpty())
+            texts.append({ text->toPlainText(), view->mapFromScene(text->sceneBoundingRect()).boundingRect() });
+    }
+    return texts;
+}
+
+// The chart in every interface style, in the usual font and in the larger one desktops often use.
+class StatisticsInEveryStyle : public StatisticsWindowTest,
+                               public ::testing::WithParamInterface<stylesandfonts::StyleAndFont>
+{
+protected:
+    void SetUp() override
+    {
+        m_font.emplace(GetParam().pointSize);
+        StatisticsWindowTest::SetUp();
+        interfacestyle::applyVisualTheme(GetParam().theme);
+    }
+    void TearDown() override
+    {
+        StatisticsWindowTest::TearDown();
+        m_font.reset();
+    }
+
+private:
+    std::optional<stylesandfonts::FontScope> m_font;
+};
+
+// The title 人数 and the numbers of the value axis show whole inside the chart, side by side, for the
+// counts of a few members as for tens of thousands.
+TEST_P(StatisticsInEveryStyle, TheValueAxisShowsItsTitleAndNumbersWhole)
+{
+    auto window = openWindow();
+    BarChartView* bars = window->barChart();
+    for (const int maximum : { 0, 4000, 99999 }) {
+        SCOPED_TRACE(maximum);
+        if (maximum > 0)
+            bars->setChartAxisMaximum(maximum);
+        QCoreApplication::processEvents();
+        const auto texts = chartTexts(bars);
+        QRect title;
+        for (const auto& [text, rect] : texts)
+            if (text == QStringLiteral("人数"))
+                title = rect;
+        ASSERT_FALSE(title.isNull());
+        EXPECT_GE(title.left(), 0);
+        EXPECT_LE(title.right(), int(bars->plotRect().left()));
+        int numbers = 0;
+        for (const auto& [text, rect] : texts) {
+            bool number = false;
+            text.toInt(&number);
+            if (!number)
+                continue;
+            ++numbers;
+            EXPECT_GE(rect.left(), 0) << text.toStdString();
+            EXPECT_FALSE(rect.intersects(title)) << text.toStdString();
+        }
+        EXPECT_GT(numbers, 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(StylesAndFonts, StatisticsInEveryStyle, stylesandfonts::every(), stylesandfonts::name);
 
 } // namespace
 
@@ -354,6 +429,32 @@ TEST_F(StatisticsWindowTest, EveryPressOfAQuickPairWidensOrNarrows)
     quickPair(Qt::RightButton);
     EXPECT_EQ(window->barChartWidth(), 640);
     EXPECT_EQ(window->scrollBar()->maximum(), 100);
+}
+
+// The scroll bar a widened bar chart brings has its room under the charts from the start: the window keeps
+// its size and the controls beside the charts their places while it comes and goes, so that a click lands
+// where the control was.
+TEST_F(StatisticsWindowTest, TheScrollBarComesAndGoesWithoutGrowingTheWindowOrMovingItsControls)
+{
+    auto window = openWindow();
+    QCoreApplication::processEvents();
+    const QSize size = window->size();
+    auto* flat = window->findChild<QRadioButton*>(QStringLiteral("单选框2"));
+    ASSERT_TRUE(flat);
+    const QPoint place = flat->mapTo(window.get(), QPoint(0, 0));
+    QWidget* chart = window->barChart()->viewport();
+    QTest::mouseClick(chart, Qt::LeftButton);
+    QTest::mouseClick(chart, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(window->scrollBar()->isHidden());
+    EXPECT_EQ(window->size(), size);
+    EXPECT_EQ(flat->mapTo(window.get(), QPoint(0, 0)), place);
+    QTest::mouseClick(chart, Qt::RightButton);
+    QTest::mouseClick(chart, Qt::RightButton);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window->scrollBar()->isHidden());
+    EXPECT_EQ(window->size(), size);
+    EXPECT_EQ(flat->mapTo(window.get(), QPoint(0, 0)), place);
 }
 
 TEST_F(StatisticsWindowTest, BothChartsGrowWithTheWindow)
@@ -583,8 +684,8 @@ TEST_F(StatisticsWindowTest, PrintFitsTheWholeChartOnThePage)
         const double margin = 23 / 25.4 * 72;
         EXPECT_LE(pictures[0].width(), 842 - 2 * margin + 1);
         EXPECT_LE(pictures[0].height(), 595 - 2 * margin + 1);
-        const QImage shown = entry == StatisticsWindow::BarChartEntry ? window->barChart()->picture()
-                                                                       : window->pieChart()->picture();
+        const QImage shown
+            = entry == StatisticsWindow::BarChartEntry ? window->barChart()->picture() : window->pieChart()->picture();
         // The proportions of the chart kept: nothing cut off.
         EXPECT_NEAR(pictures[0].width() / pictures[0].height(), double(shown.width()) / shown.height(), 0.02);
     }
