@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include <optional>
@@ -50,10 +51,10 @@ public:
     virtual void rebuildCategoryTree() = 0;
     // Applies the colours, theme and toolbar choices stored in kqzt.ini.
     virtual void applyInterfaceStyle() = 0;
-    // The corner on screen left of and above which a window over the member list leaves the list's scroll
-    // bars free: the left edge of its pager and the top of the room its horizontal scroll bar takes. None
-    // for a host without a list.
-    virtual std::optional<QPoint> memberListFreeCorner() const { return std::nullopt; }
+    // The part of the member list on screen that a window over it may cover and still leave the list's
+    // scroll bars free: from the list's top left corner to the left edge of its pager and the top of the
+    // room its horizontal scroll bar takes. None for a host without a list.
+    virtual std::optional<QRect> memberListFreeArea() const { return std::nullopt; }
     // The controls that style reaches; a host without them has none.
     virtual interfacestyle::StyleTargets styleTargets() const { return {}; }
     // The category list editor for `category` as a dialog (the "|" buttons of the entry and card windows).

@@ -9,10 +9,21 @@
 #include "foundation/logic/DataStore.h"
 #include "foundation/logic/MainWindowHost.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
+
+namespace {
+
+// The size the window opens at where its owner has the room.
+constexpr QSize openingSize(460, 300);
+// Never smaller than a few rows of the grid.
+constexpr QSize leastSize(200, 120);
+
+} // namespace
 
 BirthdayReminderWindow::BirthdayReminderWindow(const MainWindowHost* host, QWidget* parent)
     : QWidget(parent, Qt::Tool)
@@ -22,7 +33,7 @@ BirthdayReminderWindow::BirthdayReminderWindow(const MainWindowHost* host, QWidg
     setAttribute(Qt::WA_ShowWithoutActivating);
     setObjectName(QStringLiteral("BirthdayReminderWindow"));
     setWindowTitle(QStringLiteral("会员生日提醒"));
-    resize(460, 300);
+    resize(openingSize);
 
     const BoundGrid parts = makeBoundGrid(this);
     m_provider = parts.provider;
@@ -42,21 +53,62 @@ BirthdayReminderWindow::BirthdayReminderWindow(const MainWindowHost* host, QWidg
 void BirthdayReminderWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    placeInOwner();
+    if (m_watching)
+        return;
+    // Placed again once the window manager has framed it, and whenever its owner changes size or place
+    // (maximised, restored, moved).
+    m_watching = true;
+    if (windowHandle())
+        windowHandle()->installEventFilter(this);
+    if (parentWidget())
+        parentWidget()->installEventFilter(this);
+}
+
+bool BirthdayReminderWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool ownerChanged = watched == parentWidget()
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Move
+            || event->type() == QEvent::WindowStateChange);
+    const bool framed = watched == windowHandle() && event->type() == QEvent::Expose;
+    if (ownerChanged || framed)
+        placeSoon();
+    return QWidget::eventFilter(watched, event);
+}
+
+void BirthdayReminderWindow::placeSoon()
+{
+    // After the owner has laid out its list anew for its new size.
+    if (m_placeQueued)
+        return;
+    m_placeQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_placeQueued = false;
+            placeInOwner();
+        },
+        Qt::QueuedConnection);
+}
+
+void BirthdayReminderWindow::placeInOwner()
+{
     // At the lower right inside the owner, clear of its menus, toolbar and tree on the left, of its status
     // bar at the bottom, and of the member list's scroll bars, so that the list can still be paged to
     // its end while the reminder shows.
     const QWidget* owner = parentWidget();
-    if (!owner)
+    if (!owner || !isVisible())
         return;
-    const QRect area = owner->geometry();
-    const QSize frame = frameGeometry().size();
-    int right = area.right() - 8;
-    int bottom = area.bottom() - 40;
-    if (const std::optional<QPoint> corner = m_host ? m_host->memberListFreeCorner() : std::nullopt) {
-        right = std::min(right, corner->x() - 8);
-        bottom = std::min(bottom, corner->y() - 8);
-    }
-    move(right - frame.width(), bottom - frame.height());
+    QRect room = owner->geometry().adjusted(8, 8, -8, -40);
+    if (const std::optional<QRect> list = m_host ? m_host->memberListFreeArea() : std::nullopt)
+        room = room.intersected(list->adjusted(8, 8, -8, -8));
+    // The frame the window manager draws around it (none known before it is framed).
+    const QSize frame = frameGeometry().size() - size();
+    const QSize client = openingSize.boundedTo(room.size() - frame).expandedTo(leastSize);
+    if (client != size())
+        resize(client);
+    const QSize outer = client + frame;
+    move(room.right() + 1 - outer.width(), room.bottom() + 1 - outer.height());
 }
 
 void BirthdayReminderWindow::fitColumns()

@@ -20,12 +20,18 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fitColumns();
+    // At the lower right inside the owner, clear of the list's scroll bars, smaller where the owner is.
+    void placeInOwner();
+    void placeSoon();
 
     const MainWindowHost* m_host;
     GridWidget* m_grid; // 表格1
     GridDataSource* m_source; // 数据源1
     GridTableProvider* m_provider; // 数据库提供者1
+    bool m_placeQueued = false;
+    bool m_watching = false;
 };

@@ -49,9 +49,14 @@ constexpr int captionHeight = 22;
 
 // The controls are placed in pixels for a 9-point font, whose Chinese characters are 12 pixels wide. A
 // larger font scales the whole panel, so that every caption still fits.
+double designScale(const QFontMetrics& metrics)
+{
+    return std::max(1.0, metrics.horizontalAdvance(QChar(0x4E2D)) / 12.0);
+}
+
 double designScale(const QWidget* panel)
 {
-    return std::max(1.0, panel->fontMetrics().horizontalAdvance(QChar(0x4E2D)) / 12.0);
+    return designScale(panel->fontMetrics());
 }
 
 void scaleDesignGeometry(QWidget* panel, const QList<QWidget*>& groups, double scale)
@@ -237,6 +242,11 @@ CombinedQueryPanel::CombinedQueryPanel(MainWindow* mainWindow)
         connect(m_mainWindow, &MainWindow::treeAreaChanged, this, &CombinedQueryPanel::placeOverTree);
 }
 
+int CombinedQueryPanel::leastWidth(const QFontMetrics& metrics)
+{
+    return qRound(designWidth * designScale(metrics));
+}
+
 void CombinedQueryPanel::placeOverTree()
 {
     // In the tree's place below the toolbar: as wide as the tree when the tree is wider, as high as the
@@ -364,7 +374,8 @@ bool CombinedQueryPanel::runCombinedQuery()
     const ui::BusyCursor busy;
     repaint();
     const QueryLogic logic = m_and->isChecked() ? QueryLogic::And : QueryLogic::Or;
-    return runMemberQuery(m_mainWindow, [&](QString* damage) { return combinedQueryCondition(logic, rows, range, damage); },
+    return runMemberQuery(
+        m_mainWindow, [&](QString* damage) { return combinedQueryCondition(logic, rows, range, damage); },
         QStringLiteral("组合查询"), false);
 }
 

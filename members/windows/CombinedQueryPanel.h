@@ -3,6 +3,7 @@
 #include <QFrame>
 
 class MainWindow;
+class QFontMetrics;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -22,6 +23,10 @@ public:
     static constexpr int rowCount = 4;
 
     explicit CombinedQueryPanel(MainWindow* mainWindow = nullptr);
+
+    // How wide the panel is in a window of the font `metrics` measure, where the tree is narrower: the main
+    // window gives its tree at least this width, so that the panel in the tree's place leaves the list free.
+    static int leastWidth(const QFontMetrics& metrics);
 
     // 查 询: checks that every chosen row has a value and a chosen date field both bounds, then shows the
     // members the conditions take. False when the conditions were incomplete (the message was shown) or

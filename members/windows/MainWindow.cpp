@@ -18,10 +18,11 @@
 #include "members/logic/MainWindowLayout.h"
 #include "members/logic/ResultSet.h"
 #include "members/windows/CategoryTree.h"
+#include "members/windows/CombinedQueryPanel.h"
 #include "members/windows/CommandActions.h"
 #include "members/windows/ExitProcedure.h"
-#include "members/windows/ListPrinting.h"
 #include "members/windows/Launchers.h"
+#include "members/windows/ListPrinting.h"
 #include "members/windows/MemberListView.h"
 
 #include <QAction>
@@ -314,11 +315,16 @@ void MainWindow::Private::layOutFromScreen()
 {
     QScreen* screen = q->screen() ? q->screen() : QGuiApplication::primaryScreen();
     screenWidth = screen ? screen->geometry().width() : 1024;
-    // The keyword panel is as wide as the tree; a larger font widens the default tree for its caption.
+    // The keyword panel is as wide as the tree; a larger font widens the default tree for its caption, and
+    // for the combined-query panel, which opens in the tree's place and grows with the font.
     const QMargins panelMargins = keywordPanel->layout()->contentsMargins();
     const int panelWidth = keywordLabel->sizeHint().width() + panelMargins.left() + panelMargins.right()
         + 2 * keywordPanel->frameWidth();
-    columns = mainwindowlayout::loadColumns(screenWidth, panelWidth);
+    // That panel may reach over the splitter bar, not over the list.
+    const mainwindowlayout::Columns design;
+    const int splitterRoom = design.listLeft - design.treeLeft - design.treeWidth;
+    columns = mainwindowlayout::loadColumns(
+        screenWidth, std::max(panelWidth, CombinedQueryPanel::leastWidth(q->fontMetrics()) - splitterRoom));
     const std::array<int, 4> partWidths = mainwindowlayout::statusPartWidths(screenWidth);
     for (int i = 0; i < 4; ++i)
         statusParts[i]->setFixedWidth(partWidths[i]);
@@ -327,7 +333,8 @@ void MainWindow::Private::layOutFromScreen()
     // bar and status bar stay on the screen; it is nearly the whole screen where no window manager
     // maximises it.
     if (screen)
-        q->setGeometry(mainwindowlayout::restoredGeometry(screen->availableGeometry(), mainwindowlayout::assumedFrame()));
+        q->setGeometry(
+            mainwindowlayout::restoredGeometry(screen->availableGeometry(), mainwindowlayout::assumedFrame()));
     q->setWindowState(Qt::WindowMaximized);
     relayout();
 }
@@ -488,8 +495,7 @@ bool MainWindow::event(QEvent* event)
 {
     const bool handled = QMainWindow::event(event);
     if (event->type() == QEvent::WindowStateChange
-        && static_cast<QWindowStateChangeEvent*>(event)->oldState().testFlag(Qt::WindowMaximized)
-        && !isMaximized())
+        && static_cast<QWindowStateChangeEvent*>(event)->oldState().testFlag(Qt::WindowMaximized) && !isMaximized())
         QTimer::singleShot(0, this, [this] { d->keepFrameOnScreen(); });
     if (event->type() == QEvent::WindowActivate && !d->firstActivationDone) {
         d->firstActivationDone = true;
@@ -681,7 +687,8 @@ int MainWindow::cardNumberColumn() const
 
 QRect MainWindow::treeArea() const
 {
-    return { d->tree->mapTo(this, QPoint(0, 0)), QSize(d->tree->width(), d->tree->height() + d->keywordPanel->height()) };
+    return { d->tree->mapTo(this, QPoint(0, 0)),
+        QSize(d->tree->width(), d->tree->height() + d->keywordPanel->height()) };
 }
 
 void MainWindow::expandTreeRoot()
@@ -735,11 +742,12 @@ QAction* MainWindow::menuAction(const QString& caption) const
     return d->commands->menuAction(caption);
 }
 
-std::optional<QPoint> MainWindow::memberListFreeCorner() const
+std::optional<QRect> MainWindow::memberListFreeArea() const
 {
+    const QPoint topLeft = d->list->mapToGlobal(QPoint(0, 0));
     const QPoint pager = d->listView->scrollBar()->mapToGlobal(QPoint(0, 0));
     const int listBottom = d->list->mapToGlobal(QPoint(0, d->list->height())).y();
-    return QPoint(pager.x(), listBottom - d->list->horizontalScrollBar()->sizeHint().height());
+    return QRect(topLeft, QPoint(pager.x() - 1, listBottom - d->list->horizontalScrollBar()->sizeHint().height() - 1));
 }
 
 interfacestyle::StyleTargets MainWindow::styleTargets() const
@@ -819,4 +827,3 @@ void MainWindow::connectExitBackup(ExitBackup backup)
 {
     d->exitBackup = std::move(backup);
 }
-

@@ -64,7 +64,7 @@ public:
     void rebuildCategoryTree() override;
     void applyInterfaceStyle() override;
     interfacestyle::StyleTargets styleTargets() const override;
-    std::optional<QPoint> memberListFreeCorner() const override;
+    std::optional<QRect> memberListFreeArea() const override;
 
     // Shows a query result: 数据库 into 打印预备库 by `filter`, that into 查询库 with the display fields,
     // the labels "<caption>" and the count, the list refilled, listShowsQueryResult := 1. When a copy fails
@@ -137,4 +137,3 @@ private:
     class Private;
     Private* d;
 };
-

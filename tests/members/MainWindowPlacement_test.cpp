@@ -7,13 +7,14 @@
 #include "common/ui/WindowLoader.h"
 #include "foundation/logic/DataStore.h"
 #include "foundation/logic/ProgramState.h"
-#include "members/logic/MainWindowLayout.h"
 #include "foundation/windows/LoginWindow.h"
+#include "members/logic/MainWindowLayout.h"
 #include "members/windows/BatchDeleteWindow.h"
 #include "members/windows/CombinedQueryPanel.h"
 #include "members/windows/MainWindow.h"
 #include "members/windows/MemberDeletion.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/StylesAndFonts.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
@@ -36,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 using records::RecordTable;
 using records::Value;
@@ -156,7 +158,8 @@ TEST_F(MainWindowPlacementTest, CombinedQueryPanelLiesInTheTreesPlaceBelowTheToo
 
     // It follows the tree when the toolbar goes and comes back.
     w->mainToolBar()->hide();
-    const auto panelFollowsTree = [&] { return globalRect(panel).topLeft() == globalRect(w->categoryTree()).topLeft(); };
+    const auto panelFollowsTree
+        = [&] { return globalRect(panel).topLeft() == globalRect(w->categoryTree()).topLeft(); };
     EXPECT_TRUE(QTest::qWaitFor(panelFollowsTree));
     w->mainToolBar()->show();
     EXPECT_TRUE(QTest::qWaitFor(panelFollowsTree));
@@ -195,10 +198,11 @@ TEST_F(MainWindowPlacementTest, BirthdayReminderCoversNeitherMenusToolbarNorTree
     const auto* pager = w->findChild<QScrollBar*>(QStringLiteral("纵向滚动条1"));
     ASSERT_TRUE(pager);
     ASSERT_TRUE(pager->isVisible());
-    for (const QWidget* covered : std::initializer_list<const QWidget*> { w->menuBar(), w->mainToolBar(),
-             w->categoryTree(), pager })
+    for (const QWidget* covered :
+        std::initializer_list<const QWidget*> { w->menuBar(), w->mainToolBar(), w->categoryTree(), pager })
         EXPECT_FALSE(shown.intersects(globalRect(covered))) << covered->objectName().toStdString();
-    EXPECT_LT(shown.bottom(), globalRect(w->memberList()).bottom() - w->memberList()->horizontalScrollBar()->sizeHint().height());
+    EXPECT_LT(shown.bottom(),
+        globalRect(w->memberList()).bottom() - w->memberList()->horizontalScrollBar()->sizeHint().height());
     // The operator goes on in the tree.
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->categoryTree(); }));
 }
@@ -342,7 +346,8 @@ TEST_F(MainWindowPlacementTest, BoxesWithoutATitleNameTheProgramAsTheLoginBanner
     for (const QLabel* label : login.findChildren<QLabel*>())
         labels << label->text();
     EXPECT_TRUE(labels.contains(QStringLiteral("禾岫鸿雁佳期名录簿册"))) << labels.join('|').toStdString();
-    const auto box = ui::createMessageBox(QStringLiteral("没有统计数据！"), ui::messageflags::Information, QString(), nullptr);
+    const auto box
+        = ui::createMessageBox(QStringLiteral("没有统计数据！"), ui::messageflags::Information, QString(), nullptr);
     EXPECT_EQ(box->windowTitle(), QStringLiteral("禾岫鸿雁佳期名录簿册"));
 }
 
@@ -371,5 +376,82 @@ TEST_F(MainWindowPlacementTest, AboutShowsTheProgramAndItsVersion)
     EXPECT_EQ(loaded.last().objectName, QStringLiteral("AboutWindow"));
     EXPECT_TRUE(loaded.last().dialog);
 }
+
+// The main window in every interface style, in the usual font and in the larger one desktops often use.
+class MainWindowInEveryStyle : public MainWindowPlacementTest,
+                               public ::testing::WithParamInterface<stylesandfonts::StyleAndFont>
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowPlacementTest::SetUp();
+        m_font.emplace(GetParam().pointSize);
+        ASSERT_TRUE(datastore::writeSetting(
+            QStringLiteral("杂项"), QStringLiteral("XP风格"), QString::number(GetParam().theme)));
+    }
+    void TearDown() override
+    {
+        MainWindowPlacementTest::TearDown();
+        m_font.reset();
+    }
+
+private:
+    std::optional<stylesandfonts::FontScope> m_font;
+};
+
+// The combined-query panel opens in the tree's place; however large the font makes it, the list beside
+// the tree stays free.
+TEST_P(MainWindowInEveryStyle, TheCombinedQueryPanelLeavesTheListFree)
+{
+    MainWindow* w = openWindow();
+    openCombinedQueryPanel(w);
+    auto* panel = qobject_cast<CombinedQueryPanel*>(ui::findLoadedWindow(QStringLiteral("CombinedQueryPanel")));
+    ASSERT_TRUE(panel);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(globalRect(panel).topLeft(), globalRect(w->categoryTree()).topLeft());
+    EXPECT_FALSE(globalRect(panel).intersects(globalRect(w->memberList())))
+        << globalRect(panel).right() << " " << globalRect(w->memberList()).left();
+    // Its captions keep the room they had.
+    for (const QPushButton* button : panel->findChildren<QPushButton*>())
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()))
+            << button->text().toStdString();
+}
+
+// The birthday reminder lies inside the main window, maximised and restored, clear of the tree, of the
+// pager and of the list's horizontal scroll bar, and follows the window as it changes.
+TEST_P(MainWindowInEveryStyle, TheBirthdayReminderStaysInsideTheWindowAndClearOfTheScrollBars)
+{
+    const QDate birth = QDate::currentDate().addYears(-30);
+    addMembers({ { QStringLiteral("B1"), QStringLiteral("今天"), QStringLiteral("男"),
+        datetime::dateTimeToText(datetime::fromDate(birth.year(), birth.month(), birth.day())) } });
+    addNumberedMembers(600); // the list pages: its scroll bar shows
+    ASSERT_TRUE(datastore::writeSetting(QStringLiteral("杂项"), QStringLiteral("生日提醒"), QStringLiteral("是")));
+    MainWindow* w = openWindow();
+    w->refreshMemberList();
+    QWidget* reminder = nullptr;
+    ASSERT_EVENTUALLY((reminder = ui::findLoadedWindow(QStringLiteral("BirthdayReminderWindow"))) != nullptr);
+    const auto* pager = w->findChild<QScrollBar*>(QStringLiteral("纵向滚动条1"));
+    ASSERT_TRUE(pager);
+    QScrollBar* sideways = w->memberList()->horizontalScrollBar();
+    const auto clearOfTheScrollBars = [&] {
+        const QRect shown = reminder->frameGeometry();
+        return w->geometry().contains(shown) && !shown.intersects(globalRect(w->categoryTree()))
+            && !shown.intersects(globalRect(pager))
+            && shown.bottom() < globalRect(w->memberList()).bottom() - sideways->sizeHint().height()
+            && (!sideways->isVisible() || !shown.intersects(globalRect(sideways)));
+    };
+    EXPECT_EVENTUALLY(clearOfTheScrollBars());
+
+    w->showNormal();
+    ASSERT_EVENTUALLY(!w->isMaximized());
+    EXPECT_EVENTUALLY(clearOfTheScrollBars());
+    w->resize(w->width() - 300, w->height() - 200);
+    EXPECT_EVENTUALLY(clearOfTheScrollBars());
+    w->showMaximized();
+    ASSERT_EVENTUALLY(w->isMaximized());
+    EXPECT_EVENTUALLY(clearOfTheScrollBars());
+}
+
+INSTANTIATE_TEST_SUITE_P(StylesAndFonts, MainWindowInEveryStyle, stylesandfonts::every(), stylesandfonts::name);
 
 } // namespace
