@@ -7,6 +7,7 @@
 #include "foundation/logic/DataStore.h"
 #include "foundation/logic/Operators.h"
 #include "foundation/logic/ProgramState.h"
+#include "foundation/windows/InterfaceStyle.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/ToolWindowTest.h"
 #include "tools/logic/Diary.h"
@@ -17,6 +18,7 @@
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -377,6 +379,59 @@ TEST_F(DiaryTest, QueriesByDateRangeInEitherOrderAndByKeywordWithLetterCase)
     EXPECT_EQ(dates()->palette().color(QPalette::Base), QColor(255, 255, 255));
     EXPECT_TRUE(window->toolButton(QStringLiteral("时间排序"))->isEnabled());
 }
+
+// The diary in each interface style (无风格, blue, green, silver).
+class DiaryInEveryStyle : public DiaryTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        DiaryTest::SetUp();
+        interfacestyle::applyVisualTheme(GetParam());
+    }
+    void TearDown() override
+    {
+        DiaryTest::TearDown();
+        interfacestyle::applyVisualTheme(interfacestyle::NoTheme);
+    }
+};
+
+// The list of dates shows cyan while it lists a query's result and white for the whole diary, as it is
+// drawn on the screen in every style.
+TEST_P(DiaryInEveryStyle, TheDateListShowsCyanAfterAQueryAndWhiteForTheWholeDiary)
+{
+    addDirectly("2006-05-03", "Meeting at three");
+    addDirectly("2006-05-01", "nothing");
+    open();
+    // The list's face below its rows.
+    const auto shownColour = [this] {
+        QWidget* face = dates()->viewport();
+        face->repaint();
+        const QImage shot = face->grab().toImage();
+        return QColor(shot.pixel(shot.width() / 2, shot.height() - 6));
+    };
+    EXPECT_EQ(shownColour(), QColor(255, 255, 255));
+    ui::testing::expectDialog([](QWidget& dialog) {
+        dialog.findChild<QListWidget*>(QStringLiteral("列表框1"))->setCurrentRow(1);
+        auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("编辑框1"));
+        box->setText(QStringLiteral("Meeting"));
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    press(QStringLiteral("查询"));
+    ASSERT_EQ(listed(), QStringList { "2006-05-03" });
+    EXPECT_EQ(shownColour(), QColor(0, 255, 255));
+    press(QStringLiteral("浏览全部"));
+    ASSERT_EQ(listed().size(), 2);
+    EXPECT_EQ(shownColour(), QColor(255, 255, 255));
+}
+
+std::string styleName(const ::testing::TestParamInfo<int>& info)
+{
+    const char* const names[] = { "Plain", "Blue", "Green", "Silver" };
+    return names[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, DiaryInEveryStyle, ::testing::Values(0, 1, 2, 3), styleName);
 
 TEST_F(DiaryTest, EachQueryModeShowsItsOwnGroupInTheSamePlaceUnderTheModeList)
 {

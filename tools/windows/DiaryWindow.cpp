@@ -310,6 +310,8 @@ void DiaryWindow::setListColour(bool queryView)
     QPalette palette = m_dates->palette();
     palette.setColor(QPalette::Base, queryView ? queryResultColour : wholeDiaryColour);
     m_dates->setPalette(palette);
+    // The face of the list is its viewport, which keeps a palette of its own under an interface style.
+    m_dates->viewport()->setPalette(palette);
 }
 
 void DiaryWindow::reportFailure(const QString& error)
