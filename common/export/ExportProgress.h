@@ -8,6 +8,9 @@ struct ExportProgress
     std::function<void(int maximum)> start;
     std::function<void(int position)> setPosition;
     std::function<void()> finish;
+    // Asked at each step: false when the user cancelled, and the export stops without writing its file.
+    std::function<bool()> keepGoing;
+    bool cancelled() const { return keepGoing && !keepGoing(); }
 
     // The spreadsheet export's bar: one step per record, or one per ten records above 30 000, so the
     // bar's maximum is the record count or a tenth of it.

@@ -461,8 +461,12 @@ ExportResult exportTableToSpreadsheet(
         progress.start(ExportProgress::spreadsheetMaximum(count));
     // One pass of the engine over the records; the test answers false so nothing is counted.
     int done = 0;
+    bool cancelled = false;
     QStringList cells;
     table.countRecordsWhere([&](const records::RecordTable& t) {
+        // Once cancelled, the rest of the pass takes nothing.
+        if (cancelled || (cancelled = progress.cancelled()))
+            return false;
         cells.clear();
         for (int f = 1; f <= header.size(); ++f)
             cells << (isBytes[f - 1] ? QString() : records::valueText(t.readField(f)));
@@ -479,6 +483,10 @@ ExportResult exportTableToSpreadsheet(
     table.close();
     if (progress.finish)
         progress.finish();
+    if (cancelled) {
+        result.failure = ExportFailure::Cancelled;
+        return result;
+    }
     if (done != count) {
         result.failure = ExportFailure::SourceNotOpened;
         result.error = readError;

@@ -59,7 +59,7 @@ private:
 
 namespace spreadsheet {
 
-enum class ExportFailure { None, SourceNotOpened, WriteFailed };
+enum class ExportFailure { None, SourceNotOpened, WriteFailed, Cancelled };
 struct ExportResult
 {
     ExportFailure failure = ExportFailure::None;
@@ -75,7 +75,8 @@ struct ExportResult
 // the field names as the header row, then every record in table order, every value as its text (a bytes
 // field's cell stays empty). The table is read in one pass; the file is written beside the target and
 // renamed into place, so a failed write leaves an earlier file whole. `progress` steps once per record,
-// or once per ten records above 30 000. `dataRowsPerSheet` is for tests that spill early.
+// or once per ten records above 30 000; cancelled there, it writes nothing. `dataRowsPerSheet` is for tests
+// that spill early.
 ExportResult exportTableToSpreadsheet(const QString& sourcePath, const QString& targetPath,
     const ExportProgress& progress = {}, int dataRowsPerSheet = SpreadsheetWriter::dataRowsPerSheet);
 

@@ -4,8 +4,10 @@
 #include "common/grid/GridPainter.h"
 #include "common/grid/GridSheet.h"
 #include "common/ui/PrintDialogs.h"
+#include "common/ui/ProgressWindow.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
@@ -14,6 +16,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -243,7 +246,7 @@ void GridPrinter::configurePrinter(const GridSheet& sheet, QPrinter& printer)
     printer.setCollateCopies(s.collate);
 }
 
-bool GridPrinter::render(const GridSheet& sheet, QPrinter& printer, QString* error)
+bool GridPrinter::render(const GridSheet& sheet, QPrinter& printer, QString* error, const PageProgress& progress)
 {
     const GridPrintSettings& s = sheet.printSettings();
     const QList<Page> pages = paginate(sheet);
@@ -277,6 +280,14 @@ bool GridPrinter::render(const GridSheet& sheet, QPrinter& printer, QString* err
 
     bool firstPrinted = true;
     for (int index = from; index <= to; ++index) {
+        if (progress && !progress(index - from + 1, to - from + 1)) {
+            // Aborted before the painter ends: ending it would hand the pages so far to the printer.
+            printer.abort();
+            p.end();
+            if (error)
+                error->clear();
+            return false;
+        }
         const Page& page = pages[index - 1];
         if (!firstPrinted && !printer.newPage()) {
             if (error)
@@ -334,22 +345,56 @@ bool GridPrinter::render(const GridSheet& sheet, QPrinter& printer, QString* err
     return true;
 }
 
+namespace {
+
+// `printer` set to print the sheet into the PDF file `pdfPath`.
+void pdfTarget(const GridSheet& sheet, const QString& pdfPath, QPrinter& printer)
+{
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdfPath);
+    GridPrinter::configurePrinter(sheet, printer);
+}
+
+} // namespace
+
 bool GridPrinter::printToPdf(const GridSheet& sheet, const QString& pdfPath, QString* error)
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdfPath);
-    configurePrinter(sheet, printer);
+    pdfTarget(sheet, pdfPath, printer);
     return render(sheet, printer, error);
 }
+
+namespace {
+
+// Renders with a progress window; a run cancelled there leaves no PDF file behind. `cancelled` tells why
+// it answered false.
+bool renderShowingProgress(
+    const GridSheet& sheet, QPrinter& printer, QWidget* parent, QString* error, bool* cancelled = nullptr)
+{
+    ui::ProgressWindow window(QStringLiteral("正在准备打印的页……"), parent);
+    const bool done = GridPrinter::render(sheet, printer, error, [&window](int page, int pages) {
+        return window.setProgress(
+            page - 1, pages, QStringLiteral("正在准备打印的页：第 %1 页，共 %2 页").arg(page).arg(pages));
+    });
+    if (cancelled)
+        *cancelled = window.wasCancelled();
+    if (window.wasCancelled() && printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        QFile::remove(printer.outputFileName());
+    return done;
+}
+
+} // namespace
 
 bool GridPrinter::printGrid(const GridSheet& sheet, QWidget* parent, QString* error)
 {
     ++printRuns;
     if (error)
         error->clear();
-    if (!testOutput.isEmpty())
-        return printToPdf(sheet, testOutput, error);
+    if (!testOutput.isEmpty()) {
+        QPrinter printer(QPrinter::HighResolution);
+        pdfTarget(sheet, testOutput, printer);
+        return renderShowingProgress(sheet, printer, parent, error);
+    }
     QPrinter printer(QPrinter::HighResolution);
     prepareTarget(printer);
     configurePrinter(sheet, printer);
@@ -360,14 +405,16 @@ bool GridPrinter::printGrid(const GridSheet& sheet, QWidget* parent, QString* er
             return false;
         rememberPdfFile(printer);
     }
-    return render(sheet, printer, error);
+    return renderShowingProgress(sheet, printer, parent, error);
 }
 
 void GridPrinter::previewGrid(const GridSheet& sheet, QWidget* parent)
 {
     ++previewRuns;
     if (!testOutput.isEmpty()) {
-        printToPdf(sheet, testOutput);
+        QPrinter printer(QPrinter::HighResolution);
+        pdfTarget(sheet, testOutput, printer);
+        renderShowingProgress(sheet, printer, parent, nullptr);
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
@@ -375,8 +422,12 @@ void GridPrinter::previewGrid(const GridSheet& sheet, QWidget* parent)
     prepareTarget(printer);
     configurePrinter(sheet, printer);
     QPrintPreviewDialog dialog(&printer, parent);
-    QObject::connect(
-        &dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&sheet](QPrinter* target) { render(sheet, *target); });
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* target) {
+        bool cancelled = false;
+        renderShowingProgress(sheet, *target, &dialog, nullptr, &cancelled);
+        if (cancelled)
+            QTimer::singleShot(0, &dialog, &QDialog::reject);
+    });
     if (dialog.exec() == QDialog::Accepted)
         rememberPdfFile(printer);
 }

@@ -46,10 +46,17 @@ public:
 
     // Sets paper, orientation, copies and page range of `printer` from the sheet's settings.
     static void configurePrinter(const GridSheet& sheet, QPrinter& printer);
-    // Paints the pages onto a configured printer.
-    static bool render(const GridSheet& sheet, QPrinter& printer, QString* error = nullptr);
+    // Hears each page before it is painted (1-based, of how many) and answers false to stop there.
+    using PageProgress = std::function<bool(int page, int pages)>;
+    // Paints the pages onto a configured printer. Stopped by `progress`, it aborts the print run and answers
+    // false with `error` empty.
+    static bool render(
+        const GridSheet& sheet, QPrinter& printer, QString* error = nullptr, const PageProgress& progress = {});
     static bool printToPdf(const GridSheet& sheet, const QString& pdfPath, QString* error = nullptr);
 
+    // Printing and the preview show how far they are in a progress window with 取消: a list of many pages
+    // takes a while. A print cancelled there prints nothing more (a PDF file is removed); a cancelled preview
+    // closes.
     // Prints to the printer or PDF file chosen in the last print setup (the default printer before any).
     // On a machine without a printer the print dialog offers a PDF file instead: the one chosen last, else
     // 打印.pdf in the documents folder. False when printing failed (with `error`) or the print dialog was

@@ -103,6 +103,12 @@ void RecordTable::close()
     d->closeDb();
 }
 
+void RecordTable::setInterruptCheck(std::function<bool()> keepGoing)
+{
+    d->keepGoing = std::move(keepGoing);
+    d->installInterruptCheck();
+}
+
 bool RecordTable::beginTransaction()
 {
     if (!d->db)

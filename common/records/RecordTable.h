@@ -165,6 +165,11 @@ public:
     bool purgeDeletedRecords();
     bool removeAllRecords();
 
+    // While set, the long work SQLite does for this table (a scan, a sort, a copy) asks `keepGoing` every few
+    // thousand steps; false stops it, and the operation fails as interrupted (a copy or sort then replaces
+    // nothing). An empty function takes the check away.
+    void setInterruptCheck(std::function<bool()> keepGoing);
+
     // Groups the writes that follow into one transaction: all of them land at commitTransaction(), none
     // after rollbackTransaction() or when the table is closed first. Much faster for many records.
     bool beginTransaction();

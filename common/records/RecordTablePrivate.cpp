@@ -92,6 +92,7 @@ bool RecordTable::Private::openFiles(const QString& tablePath, const QString& pa
         }
         sqlfunctions::registerAll(db);
         registerJudging();
+        installInterruptCheck();
         if (!loadLayout() || !attachMemo() || !verifyColumns() || !loadRids()) {
             const QString e = error;
             closeDb();
@@ -118,6 +119,18 @@ bool RecordTable::Private::openFiles(const QString& tablePath, const QString& pa
     }
     loadCleanMarks();
     return true;
+}
+
+void RecordTable::Private::installInterruptCheck()
+{
+    if (!db)
+        return;
+    if (!keepGoing) {
+        sqlite3_progress_handler(db, 0, nullptr, nullptr);
+        return;
+    }
+    sqlite3_progress_handler(
+        db, interruptSteps, [](void* self) { return static_cast<Private*>(self)->keepGoing() ? 0 : 1; }, this);
 }
 
 void RecordTable::Private::closeDb()

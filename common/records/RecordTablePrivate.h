@@ -156,6 +156,11 @@ public:
     mutable std::unique_ptr<Statement> versionStatement;
     mutable bool versionWithMemo = false;
 
+    // What setInterruptCheck() set, and how often SQLite asks it (in steps of its machine).
+    std::function<bool()> keepGoing;
+    static constexpr int interruptSteps = 20000;
+    void installInterruptCheck();
+
     bool fail(const QString& message);
     bool failSql(const QString& what);
     void invalidateCache() const { cachedValid = false; }

@@ -29,9 +29,10 @@ records::SortKey dateSortKey(const QString& fieldName, double now)
     };
 }
 
-bool sortMemberTable(const QString& fieldName, QString* error)
+bool sortMemberTable(const QString& fieldName, QString* error, const std::function<bool()>& keepGoing)
 {
     records::RecordTable members;
+    members.setInterruptCheck(keepGoing);
     const QString memberPath = datastore::dataPath(datastore::memberTable);
     const QString sortedPath = datastore::dataPath(sortedTable);
     // No member added or changed elsewhere between the sort's read and the copy back may be lost with the old
@@ -50,6 +51,7 @@ bool sortMemberTable(const QString& fieldName, QString* error)
         return fail(error, members.errorString());
     members.close();
     records::RecordTable copy;
+    copy.setInterruptCheck(keepGoing);
     if (!copy.open(sortedPath))
         return fail(error, copy.errorString());
     // The copy over the member table is one write: the old table stays whole until it has succeeded.

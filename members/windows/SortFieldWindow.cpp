@@ -1,7 +1,7 @@
 #include "members/windows/SortFieldWindow.h"
 
-#include "common/ui/BusyCursor.h"
 #include "common/ui/MessageBox.h"
+#include "common/ui/ProgressWindow.h"
 #include "common/ui/WindowLoader.h"
 #include "foundation/logic/DataStore.h"
 #include "members/windows/MainWindow.h"
@@ -43,13 +43,19 @@ void SortFieldWindow::sortBy(int row)
     if (!item || m_sorted)
         return;
     m_sorted = true;
-    ui::BusyCursor busy;
     QString error;
-    const bool sorted = sortMemberTable(item->text(), &error);
-    if (m_host)
-        m_host->refreshMemberList();
-    busy.restore();
-    if (!sorted)
+    bool sorted = false;
+    bool cancelled = false;
+    {
+        ui::ProgressWindow progress(QStringLiteral("正在按“%1”排序会员资料……").arg(item->text()), this);
+        sorted = sortMemberTable(item->text(), &error, [&progress] { return progress.setProgress(0, 0); });
+        cancelled = progress.wasCancelled();
+        if (m_host)
+            m_host->refreshMemberList();
+    }
+    if (cancelled)
+        ui::messageBox(QStringLiteral("排序已取消，会员资料未改变。"));
+    else if (!sorted)
         ui::messageBox(QStringLiteral("排序失败，会员资料未改变。\n%1").arg(error), ui::messageflags::Error);
     accept();
 }

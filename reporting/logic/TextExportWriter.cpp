@@ -168,10 +168,16 @@ Result exportTableToText(
         ++done;
         if (progress.setPosition)
             progress.setPosition(done);
+        if (progress.cancelled()) {
+            result.cancelled = true;
+            return false;
+        }
         return written;
     });
     if (progress.finish)
         progress.finish();
+    if (result.cancelled)
+        return result; // the file beside the target is dropped
     if (!read || (written && done != count)) {
         result.sourceNotOpened = true;
         result.error = table.errorString();

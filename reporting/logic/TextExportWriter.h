@@ -40,6 +40,7 @@ struct Result
 {
     bool ok = false;
     bool sourceNotOpened = false;
+    bool cancelled = false; // by the user, at a step of `progress`: nothing written
     QString error; // why, in the program's language
     int recordCount = 0;
 };

@@ -7,6 +7,7 @@
 #include "common/ui/ButtonIcons.h"
 #include "common/ui/FieldCheckBoxGroup.h"
 #include "common/ui/MessageBox.h"
+#include "common/ui/ProgressWindow.h"
 #include "common/ui/WindowLoader.h"
 #include "foundation/logic/DataStore.h"
 #include "foundation/logic/Drives.h"
@@ -27,6 +28,8 @@
 #include <QRadioButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <memory>
 
 ExportWindow::ExportWindow(const MainWindowHost::TreeSelection& selection, QWidget* parent)
     : QDialog(parent)
@@ -190,19 +193,27 @@ void ExportWindow::exportMembers()
 
 void ExportWindow::exportToSpreadsheet(const QString& path)
 {
-    ui::BusyCursor busy;
+    auto window = std::make_unique<ui::ProgressWindow>(QStringLiteral("正在导出会员档案……"), this);
     ExportProgress progress;
     progress.start = [this](int maximum) {
         m_progress->setRange(0, maximum);
         m_progress->setValue(0);
         m_progress->show();
     };
-    progress.setPosition = [this](int position) { m_progress->setValue(position); };
+    progress.setPosition = [this, &window](int position) {
+        m_progress->setValue(position);
+        window->setProgress(position, m_progress->maximum());
+    };
     progress.finish = [this] { m_progress->hide(); };
+    progress.keepGoing = [&window] { return !window->wasCancelled(); };
     const spreadsheet::ExportResult result = spreadsheet::exportTableToSpreadsheet(
         datastore::dataPath(membersnapshot::exportTable) + QStringLiteral(".edb"), path, progress);
     m_progress->hide();
-    busy.restore();
+    window.reset();
+    if (result.failure == spreadsheet::ExportFailure::Cancelled) {
+        ui::messageBox(QStringLiteral("导出已取消，没有写入文件。"));
+        return;
+    }
     if (result.ok()) {
         QString message = QStringLiteral("导出成功！");
         if (result.sheetCount > 1)

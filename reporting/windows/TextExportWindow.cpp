@@ -1,9 +1,9 @@
 #include "reporting/windows/TextExportWindow.h"
 
 #include "common/ui/Application.h"
-#include "common/ui/BusyCursor.h"
 #include "common/ui/ButtonIcons.h"
 #include "common/ui/MessageBox.h"
+#include "common/ui/ProgressWindow.h"
 #include "foundation/logic/DataStore.h"
 #include "reporting/logic/MemberSnapshot.h"
 #include "reporting/logic/TextExportWriter.h"
@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 TextExportWindow::TextExportWindow(std::function<QString()> folder, QWidget* parent)
     : QDialog(parent)
@@ -134,7 +136,7 @@ void TextExportWindow::exportText()
     if (!mayReplaceExportFile(path))
         return;
 
-    ui::BusyCursor busy;
+    auto window = std::make_unique<ui::ProgressWindow>(QStringLiteral("正在导出会员档案……"), this);
     m_progressFrame->show();
     repaint();
     ExportProgress progress;
@@ -142,12 +144,18 @@ void TextExportWindow::exportText()
         m_progress->setRange(0, maximum);
         m_progress->setValue(0);
     };
-    progress.setPosition = [this](int position) { m_progress->setValue(position); };
+    progress.setPosition = [this, &window](int position) {
+        m_progress->setValue(position);
+        window->setProgress(position, m_progress->maximum());
+    };
+    progress.keepGoing = [&window] { return !window->wasCancelled(); };
     const textexport::Result result
         = textexport::exportTableToText(datastore::dataPath(membersnapshot::exportTable), path, options, progress);
     m_progressFrame->hide();
-    busy.restore();
-    if (result.ok)
+    window.reset();
+    if (result.cancelled)
+        ui::messageBox(QStringLiteral("导出已取消，没有写入文件。"));
+    else if (result.ok)
         ui::messageBox(QStringLiteral("导出数据成功"));
     else
         ui::messageBox(QStringLiteral("导出数据失败\n") + result.error, ui::messageflags::Warning);

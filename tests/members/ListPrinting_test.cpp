@@ -1,5 +1,6 @@
 #include "tests/members/MemberFixture.h"
 #include "tests/members/PrintedPdf.h"
+#include "tests/support/CancelProgress.h"
 #include "tests/support/TestSupport.h"
 
 #include "app/CommandWiring.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPushButton>
 #include <QTest>
@@ -179,6 +181,23 @@ TEST_F(ListPrintingTest, MenuPrintShowsEveryRecordOfTheResultTableWithTheListsCo
     EXPECT_EQ(lines[1], QStringLiteral("登记时间 卡号 姓名 民族"));
     EXPECT_EQ(lines[2], QStringLiteral("2006-01-01 A1 甲 汉族"));
     EXPECT_EQ(lines[5], QStringLiteral("2006-01-04 A4 丁 回族"));
+}
+
+TEST_F(ListPrintingTest, TheListShowsHowFarItsPagesAreAndCancelledLeavesNoPages)
+{
+    MainWindow* w = openWindow();
+    w->categoryTree()->setCurrentItem(treeItem(w->categoryTree(), {}));
+    w->refreshMemberList();
+    {
+        CancelProgress cancel;
+        printMemberList(w);
+        EXPECT_EQ(cancel.presses(), 1);
+    }
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // Not cancelled, the same list prints whole.
+    printMemberList(w);
+    EXPECT_EQ(printedpdf::textLines(printedpdf::pdfText(pdf)).value(5), QStringLiteral("2006-01-04 A4 丁 回族"));
 }
 
 TEST_F(ListPrintingTest, EmptyListPrintsTheTitleAndTheFieldNamesOnly)

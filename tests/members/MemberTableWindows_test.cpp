@@ -10,6 +10,7 @@
 #include "members/windows/MemberDeletion.h"
 #include "members/windows/SortFieldWindow.h"
 #include "tests/members/MemberFixture.h"
+#include "tests/support/CancelProgress.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -206,6 +207,31 @@ TEST_F(MemberTableWindowTest, SortWindowOffersTwentyFiveFieldsAndSortsTheTable)
             QStringLiteral("无卡号"), QStringLiteral("张三") }));
     EXPECT_FALSE(sortMemberTable(QStringLiteral("没有的字段"), &error));
     EXPECT_EQ(columnOf(memberPath(), name).size(), 5);
+}
+
+TEST_F(MemberTableWindowTest, ASortCancelledInItsProgressWindowLeavesTheMembersAsTheyWere)
+{
+    // Enough members for the sort to take a while.
+    QList<MemberFields> many;
+    for (int i = 0; i < 3000; ++i)
+        many.append({ { card, QStringLiteral("C%1").arg(i) }, { name, QStringLiteral("会员%1").arg(2999 - i) } });
+    writeMemberTable(memberPath(), many);
+    const QStringList before = columnOf(memberPath(), name);
+    MainWindow* w = openMainWindow();
+    ui::testing::expectDialog([&](QWidget& dialog) {
+        auto* list = dialog.findChild<QListWidget*>(QStringLiteral("列表框3"));
+        const QList<QListWidgetItem*> byName = list->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(byName.size(), 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(byName[0]).center());
+    });
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    CancelProgress cancel;
+    openSortFieldWindow(w);
+    EXPECT_EQ(cancel.presses(), 1);
+    ASSERT_EQ(ui::testing::shownMessages().size(), 1);
+    EXPECT_EQ(ui::testing::shownMessages()[0].text, QStringLiteral("排序已取消，会员资料未改变。"));
+    EXPECT_EQ(columnOf(memberPath(), name), before);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(MemberTableWindowTest, DisplayFieldsTickTheShownFieldsAndSaveRebuildsTheColumns)

@@ -12,6 +12,7 @@
 #include "tests/common/SizeLimitedFolder.h"
 #include "tests/members/MemberFixture.h"
 #include "tests/reporting/WorkbookReader.h"
+#include "tests/support/CancelProgress.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -219,6 +220,22 @@ TEST_F(ExportWindowTest, AnExistingFileIsReplacedOnlyWhenTheOperatorAgrees)
     EXPECT_EQ(readWorkbook(xlsPath()).sheets.value(0).size(), 4);
 }
 
+TEST_F(ExportWindowTest, CancelledInItsProgressWindowTheExportWritesNothing)
+{
+    const auto window = openWindow();
+    tickOnly(window.get(), { "卡号", "姓名" });
+    writeBytes(xlsPath(), "earlier");
+    ui::testing::setNextMessageAnswer(ui::answers::Ok); // the earlier file may be replaced
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    CancelProgress cancel;
+    clickExport(window.get());
+    EXPECT_EQ(cancel.presses(), 1);
+    EXPECT_EQ(shownTexts().value(1), QStringLiteral("导出已取消，没有写入文件。"));
+    EXPECT_EQ(readBytes(xlsPath()), QByteArray("earlier"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(child<QProgressBar>(window.get(), "进度条1")->isVisible());
+}
+
 TEST_F(ExportWindowTest, AFullDiskSaysWhyAndKeepsTheEarlierExport)
 {
     SizeLimitedFolder small(driveC(), 256 * 1024);
@@ -350,6 +367,19 @@ TEST_F(TextExportWindowTest, TheWindowShrinksBackAfterTheProgressFrameHides)
     ASSERT_TRUE(before.isValid());
     EXPECT_EQ(after, before);
     EXPECT_EQ(startButtonAfter, startButton);
+}
+
+TEST_F(TextExportWindowTest, CancelledInItsProgressWindowTheExportWritesNothing)
+{
+    const QString path = driveC() + QStringLiteral("/会员档案.txt");
+    writeBytes(path, "earlier");
+    ui::testing::setNextMessageAnswer(ui::answers::Ok); // the earlier file may be replaced
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    CancelProgress cancel;
+    exportText([&](QWidget& dialog) { choose(dialog, "单选框1"); });
+    EXPECT_EQ(cancel.presses(), 1);
+    EXPECT_EQ(shownTexts().value(1), QStringLiteral("导出已取消，没有写入文件。"));
+    EXPECT_EQ(readBytes(path), QByteArray("earlier"));
 }
 
 TEST_F(TextExportWindowTest, BadOptionsAreRefusedBeforeAnythingIsWritten)
