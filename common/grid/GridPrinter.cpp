@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -366,19 +367,25 @@ bool GridPrinter::printToPdf(const GridSheet& sheet, const QString& pdfPath, QSt
 
 namespace {
 
-// Renders with a progress window; a run cancelled there leaves no PDF file behind. `cancelled` tells why
-// it answered false.
+// Renders with a progress window when there are more than a few pages (a page or two print at once); a run
+// cancelled there leaves no PDF file behind. `cancelled` tells why it answered false.
 bool renderShowingProgress(
     const GridSheet& sheet, QPrinter& printer, QWidget* parent, QString* error, bool* cancelled = nullptr)
 {
-    ui::ProgressWindow window(QStringLiteral("正在准备打印的页……"), parent);
-    const bool done = GridPrinter::render(sheet, printer, error, [&window](int page, int pages) {
-        return window.setProgress(
+    constexpr int fewPages = 2;
+    std::optional<ui::ProgressWindow> window;
+    const bool done = GridPrinter::render(sheet, printer, error, [&](int page, int pages) {
+        if (pages <= fewPages)
+            return true;
+        if (!window)
+            window.emplace(QStringLiteral("正在准备打印的页……"), parent);
+        return window->setProgress(
             page - 1, pages, QStringLiteral("正在准备打印的页：第 %1 页，共 %2 页").arg(page).arg(pages));
     });
+    const bool stopped = window && window->wasCancelled();
     if (cancelled)
-        *cancelled = window.wasCancelled();
-    if (window.wasCancelled() && printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        *cancelled = stopped;
+    if (stopped && printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
         QFile::remove(printer.outputFileName());
     return done;
 }

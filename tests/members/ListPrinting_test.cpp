@@ -185,6 +185,12 @@ TEST_F(ListPrintingTest, MenuPrintShowsEveryRecordOfTheResultTableWithTheListsCo
 
 TEST_F(ListPrintingTest, TheListShowsHowFarItsPagesAreAndCancelledLeavesNoPages)
 {
+    // A list of several pages.
+    QList<MemberFields> many;
+    for (int i = 1; i <= 200; ++i)
+        many.append({ { card, QStringLiteral("M%1").arg(i) }, { name, QStringLiteral("会员") }, { nation, "汉族" },
+            { "登记时间", "2006-01-01" } });
+    writeMemberTable(tablePath(datastore::memberTable), many);
     MainWindow* w = openWindow();
     w->categoryTree()->setCurrentItem(treeItem(w->categoryTree(), {}));
     w->refreshMemberList();
@@ -197,7 +203,8 @@ TEST_F(ListPrintingTest, TheListShowsHowFarItsPagesAreAndCancelledLeavesNoPages)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     // Not cancelled, the same list prints whole.
     printMemberList(w);
-    EXPECT_EQ(printedpdf::textLines(printedpdf::pdfText(pdf)).value(5), QStringLiteral("2006-01-04 A4 丁 回族"));
+    const QStringList lines = printedpdf::textLines(printedpdf::pdfText(pdf));
+    EXPECT_TRUE(lines.contains(QStringLiteral("2006-01-01 M200 会员 汉族"))) << lines.join(u'|').right(300).toStdString();
 }
 
 TEST_F(ListPrintingTest, EmptyListPrintsTheTitleAndTheFieldNamesOnly)
