@@ -11,7 +11,7 @@ packages=(
   build-essential cmake ninja-build pkg-config lld
   qt6-base-dev qt6-translations-l10n qt6-charts-dev libqt6opengl6-dev libgl-dev
   qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  libsqlite3-dev sqlite3 libicu-dev libopencc-dev opencc libsodium-dev libgsf-1-dev
+  libsqlite3-dev sqlite3 libicu-dev libopencc-dev opencc libsodium-dev libgsf-1-dev zlib1g-dev
   libgtest-dev libbenchmark-dev
   fonts-wqy-microhei fonts-hanazono poppler-utils xvfb xauth
 )

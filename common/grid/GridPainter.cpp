@@ -2,6 +2,7 @@
 
 #include "common/grid/GridLayout.h"
 #include "common/grid/GridSheet.h"
+#include "common/pdf/PdfMissingText.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -279,6 +280,8 @@ void GridPainter::paintBlock(QPainter& p, const GridSheet& sheet, const GridLayo
         }
         p.setPen(grid::colourFromBgr(f.textColour));
         const QString text = displayText(cell.text, f);
+        if (options.printedCharacters)
+            options.printedCharacters->add(font, text);
         const Qt::Alignment alignment = textAlignment(f.alignment);
         // A text that fits on one line is drawn without a clip of its own: a clip per cell makes the
         // printer (a PDF above all) save and restore its state around every cell. Its line may reach

@@ -12,6 +12,9 @@ class QPaintDevice;
 class QPainter;
 struct GridCellFormat;
 struct GridRange;
+namespace pdf {
+class PrintedCharacters;
+}
 
 // Draws a block of a sheet. The screen and the printer share it, so the grid prints what it shows.
 // The painter's units are tenths of a millimetre (the caller scales it to its device).
@@ -31,6 +34,8 @@ public:
         // Lay the content of a merge reaching out of the block out in the block's part of it: the header
         // rows of a printed page show a title merged over more columns than the page holds.
         bool mergesWithinBlock = false;
+        // Collects the characters above U+FFFF of the texts drawn, which a PDF file must be given as text.
+        pdf::PrintedCharacters* printedCharacters = nullptr;
     };
 
     // Paints rows and columns of `block` with its top left corner at `topLeft`, clipped to the block;

@@ -3,6 +3,7 @@
 #include "common/grid/GridLayout.h"
 #include "common/grid/GridPainter.h"
 #include "common/grid/GridSheet.h"
+#include "common/pdf/PdfMissingText.h"
 #include "common/ui/PrintDialogs.h"
 #include "common/ui/ProgressWindow.h"
 
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -270,7 +272,13 @@ bool GridPrinter::render(const GridSheet& sheet, QPrinter& printer, QString* err
     p.scale(devicePerTenth, devicePerTenth);
     const QTransform base = p.transform();
 
+    // Painting into a PDF file, not the preview's pages or a printer's.
+    const bool intoPdfFile = p.paintEngine()->type() == QPaintEngine::Pdf
+        && printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+    pdf::PrintedCharacters printed;
+
     GridPainter::Options options;
+    options.printedCharacters = &printed;
     options.emptyGridLines = s.printEmptyGridLines;
     options.lineWidth = 2; // 0.2 mm
     // A title merged over all the columns heads each page of a sheet whose columns go on over several pages.
@@ -305,6 +313,7 @@ bool GridPrinter::render(const GridSheet& sheet, QPrinter& printer, QString* err
             p.setFont(font);
             p.setPen(Qt::black);
             p.drawText(QRectF(s.leftMargin, top, room.width(), titleHeight), Qt::AlignCenter, s.title);
+            printed.add(font, s.title);
             top += titleHeight;
         }
         if (s.pageNumbers) {
@@ -343,7 +352,8 @@ bool GridPrinter::render(const GridSheet& sheet, QPrinter& printer, QString* err
         GridPainter::paintBlock(p, sheet, layout, body, QPointF(headerWidth, headerHeight), options);
     }
     p.end();
-    return true;
+    // Qt's PDF writer leaves the characters above U+FFFF without text: they are added to the file.
+    return !intoPdfFile || pdf::addMissingText(printer.outputFileName(), printed, error);
 }
 
 namespace {

@@ -267,6 +267,23 @@ TEST_F(CardPrintingTest, WithoutAPrinterPrintingOffersThePrintDialogForAPdfFile)
     EXPECT_TRUE(testing_ui::unexpectedDialogs().isEmpty());
 }
 
+// A name with GB18030's four-byte characters (CJK Extension B) prints into the PDF file as text a reader
+// finds and copies, drawn as before.
+TEST_F(CardPrintingTest, FourByteCharactersOfANamePrintIntoThePdfFileAsText)
+{
+    const QString name = QStringLiteral("张三𠮷𪚥");
+    addStoredMember(sampleMember(QStringLiteral("C3"), name));
+    GridPrinter::setTestOutput(QString());
+    setChoice(cardprinting::askEachTimeKey, QStringLiteral("否"));
+    testing_ui::setNextPrintOutput(pdf);
+    printMemberCard(QStringLiteral("C3"), false);
+    ASSERT_EQ(testing_ui::shownPrintDialogs().size(), 1);
+    EXPECT_TRUE(testing_ui::shownMessages().isEmpty());
+    const QString text = printedpdf::pdfText(pdf);
+    EXPECT_TRUE(text.contains(title)) << text.toStdString();
+    EXPECT_TRUE(text.contains(name)) << text.toStdString();
+}
+
 // The PDF file printed into last is kept in kqzt.ini: the first print dialog after a restart of the
 // program offers it again instead of 打印.pdf.
 TEST_F(CardPrintingTest, ThePrintFileChosenLastIsOfferedAgainAfterARestart)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,17 @@ inline QList<double> smallestWordHeights(const QString& pdfPath)
             heights.last() = std::min(heights.last(), match.captured(2).toDouble() - match.captured(1).toDouble());
     }
     return heights;
+}
+
+// The first page as pdftoppm draws it, at `dpi` dots per inch.
+inline QImage pageImage(const QString& pdfPath, int dpi = 50)
+{
+    QTemporaryDir folder;
+    const QString prefix = folder.filePath(QStringLiteral("page"));
+    runTool(QStringLiteral("pdftoppm"),
+        { QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdfPath,
+            prefix });
+    return QImage(prefix + QStringLiteral(".png"));
 }
 
 // The page size in points of the first page.

@@ -358,6 +358,25 @@ TEST_F(TemplateDocuments, PrintingWithoutAPrinterAsksOnceAndWritesTheFileChosenT
     GridPrinter::forgetChosenTargets();
 }
 
+// GB18030's four-byte characters (CJK Extension B) in a cell print into the PDF file as text.
+TEST_F(TemplateDocuments, FourByteCharactersPrintIntoThePdfFileAsText)
+{
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("模板.pdf"));
+    GridPrinter::setTestOutput(QString());
+    GridPrinter::forgetChosenTargets();
+    start();
+    const QString text = QStringLiteral("张三𠮷𪚥");
+    sheet().setCellText(2, 2, text);
+    ui::testing::setNextPrintOutput(pdf);
+    trigger(C::Print);
+    ASSERT_EQ(ui::testing::shownPrintDialogs().size(), 1);
+    EXPECT_TRUE(ui::testing::shownMessages().isEmpty());
+    const QString printed = printedpdf::pdfText(pdf);
+    EXPECT_TRUE(printed.contains(text)) << printed.toStdString();
+    GridPrinter::forgetChosenTargets();
+}
+
 // The PDF file chosen in one run of the editor is the one the first print dialog of its next run offers;
 // it is kept in the editor's settings.
 TEST_F(TemplateDocuments, ThePrintFileChosenLastIsOfferedAgainAfterARestart)
