@@ -269,7 +269,11 @@ std::optional<EmbeddedFont> embeddedFont(const Document& document, const Value& 
     const std::optional<Object> file = document.resolve(*descriptor->value.find("FontFile2"));
     if (!file)
         return std::nullopt;
-    std::optional<QByteArray> bytes = document.streamData(*file, fontLimit);
+    // Qt gives the font's own length: the font is inflated into one buffer of that size.
+    const Value* length = file->value.find("Length1");
+    if (!length || length->kind != Value::Integer || length->integer < 0 || length->integer > fontLimit)
+        return std::nullopt;
+    std::optional<QByteArray> bytes = document.streamData(*file, fontLimit, qsizetype(length->integer));
     if (!bytes)
         return std::nullopt;
     return EmbeddedFont { toUnicode->integer, std::move(*bytes) };

@@ -460,22 +460,22 @@ std::optional<Object> Document::resolve(const Value& value) const
     return object(value.integer);
 }
 
-std::optional<QByteArray> Document::streamData(const Object& object, qsizetype limit) const
+std::optional<QByteArray> Document::streamData(const Object& object, qsizetype limit, qsizetype exactSize) const
 {
-    if (!object.isStream())
+    if (!object.isStream() || exactSize > limit)
         return std::nullopt;
     const QByteArray raw = m_bytes.mid(object.streamStart, object.streamLength);
     const Value* filter = object.value.find("Filter");
     if (filter && filter->kind == Value::Array && filter->items.size() == 1)
         filter = &filter->items.front();
     if (!filter) {
-        if (raw.size() > limit)
+        if (raw.size() > limit || (exactSize >= 0 && raw.size() != exactSize))
             return std::nullopt;
         return raw;
     }
     if (!filter->isName("FlateDecode") || object.value.find("DecodeParms"))
         return std::nullopt;
-    return inflate(raw, limit);
+    return inflate(raw, limit, exactSize);
 }
 
 std::vector<qint64> Document::objectNumbers() const
@@ -488,16 +488,30 @@ std::vector<qint64> Document::objectNumbers() const
     return numbers;
 }
 
-std::optional<QByteArray> inflate(const QByteArray& data, qsizetype limit)
+std::optional<QByteArray> inflate(const QByteArray& data, qsizetype limit, qsizetype exactSize)
 {
+    if (exactSize > limit || qint64(data.size()) > qint64(std::numeric_limits<uInt>::max()))
+        return std::nullopt;
     z_stream stream {};
     if (inflateInit(&stream) != Z_OK)
         return std::nullopt;
-    QByteArray out;
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    stream.avail_in = uInt(std::min<qsizetype>(data.size(), std::numeric_limits<uInt>::max()));
-    constexpr qsizetype chunk = 64 * 1024;
+    stream.avail_in = uInt(data.size());
+    QByteArray out;
     int result = Z_OK;
+    if (exactSize >= 0) {
+        // One byte more than the size tells data that ends there from longer data.
+        out.resize(exactSize + 1);
+        stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream.avail_out = uInt(out.size());
+        result = ::inflate(&stream, Z_FINISH);
+        out.resize(out.size() - qsizetype(stream.avail_out));
+        inflateEnd(&stream);
+        if (result != Z_STREAM_END || out.size() != exactSize)
+            return std::nullopt;
+        return out;
+    }
+    constexpr qsizetype chunk = 64 * 1024;
     while (result == Z_OK && out.size() <= limit) {
         // One byte past the limit tells a stream that ends exactly there from a longer one.
         const qsizetype room = std::min(chunk, limit + 1 - out.size());

@@ -49,8 +49,9 @@ public:
     std::optional<Object> object(qint64 number) const;
     // A reference's object, or nothing when `value` is no reference or its object cannot be read.
     std::optional<Object> resolve(const Value& value) const;
-    // The stream's bytes decoded, at most `limit` of them; nothing for another filter or damaged data.
-    std::optional<QByteArray> streamData(const Object& object, qsizetype limit) const;
+    // The stream's bytes decoded, at most `limit` of them (exactly `exactSize` when that is given); nothing
+    // for another filter or damaged data.
+    std::optional<QByteArray> streamData(const Object& object, qsizetype limit, qsizetype exactSize = -1) const;
 
     // The object numbers of the table's objects in use, ascending.
     std::vector<qint64> objectNumbers() const;
@@ -75,8 +76,8 @@ private:
     qint64 m_crossReferenceOffset = 0;
 };
 
-// Inflates zlib data (the FlateDecode filter) to at most `limit` bytes; nothing when it is damaged,
-// incomplete or longer.
-std::optional<QByteArray> inflate(const QByteArray& data, qsizetype limit);
+// Inflates zlib data (the FlateDecode filter) to at most `limit` bytes, or to exactly `exactSize` bytes
+// held in one allocation; nothing when it is damaged, incomplete, or longer or shorter than that.
+std::optional<QByteArray> inflate(const QByteArray& data, qsizetype limit, qsizetype exactSize = -1);
 
 } // namespace pdf

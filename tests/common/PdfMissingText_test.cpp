@@ -166,11 +166,14 @@ TEST(PdfMissingText, FilesOtherThanQtWritesThemAreLeftAsTheyAre)
         EXPECT_TRUE(pdf::missingTextUpdate(damage.bytes, characters).isEmpty());
     }
 
-    // The embedded font damaged inside its deflated data: the file stays as written.
-    const qsizetype font = written.indexOf("/FontFile2");
-    ASSERT_GT(font, 0);
+    // The embedded font of 𠮷 and 𪚥 damaged inside its deflated data: the file stays as written.
+    const qsizetype descriptor = written.indexOf("+HanaMinA");
+    ASSERT_GT(descriptor, 0);
+    const qsizetype fontFile = written.indexOf("/FontFile2 ", descriptor) + 11;
+    const QByteArray number = written.mid(fontFile, written.indexOf(' ', fontFile) - fontFile);
+    const qsizetype stream = written.indexOf("stream\n", written.indexOf("\n" + number + " 0 obj\n")) + 7;
+    ASSERT_GT(stream, fontFile);
     QByteArray damagedFont = written;
-    const qsizetype stream = written.indexOf("stream\n", written.indexOf("/Length1")) + 7;
     for (qsizetype i = stream + 10; i < stream + 40; ++i)
         damagedFont[i] = char(damagedFont[i] ^ 0x55);
     EXPECT_TRUE(pdf::missingTextUpdate(damagedFont, characters).isEmpty());

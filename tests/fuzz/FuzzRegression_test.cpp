@@ -67,6 +67,17 @@ rlim_t mappedBytes()
     _exit(0);
 }
 
+// The same for a PDF file: the child exits 0 when nothing was to be appended, within 64 MB more.
+[[noreturn]] void readPdfWithBoundedMemory(const QByteArray& input)
+{
+    const rlim_t limit = mappedBytes() + rlim_t(64) * 1024 * 1024;
+    const rlimit bound { limit, limit };
+    setrlimit(RLIMIT_AS, &bound);
+    const bool updated
+        = fuzz::pdfText(reinterpret_cast<const std::uint8_t*>(input.constData()), std::size_t(input.size()));
+    _exit(updated ? 1 : 0);
+}
+
 } // namespace
 
 TEST(FuzzRegressions, TemplateInputsAreRefusedWithoutAllocatingBeyondTheirSize)
@@ -109,5 +120,17 @@ TEST(FuzzRegressions, WorkbookInputsAreReadOrRefusedWithoutAllocatingBeyondTheir
         SCOPED_TRACE(input.size());
         fuzz::spreadsheetReader(reinterpret_cast<const std::uint8_t*>(input.constData()), std::size_t(input.size()));
         EXPECT_EXIT(readWorkbookWithBoundedMemory(input), testing::ExitedWithCode(0), "");
+    }
+}
+
+TEST(FuzzRegressions, PdfInputsAreLeftAsTheyAreWithoutAllocatingBeyondTheirSize)
+{
+    const QList<QByteArray> inputs = inputsOf(QStringLiteral("pdf_text"));
+    ASSERT_GE(inputs.size(), 4);
+    for (const QByteArray& input : inputs) {
+        SCOPED_TRACE(input.size());
+        EXPECT_FALSE(
+            fuzz::pdfText(reinterpret_cast<const std::uint8_t*>(input.constData()), std::size_t(input.size())));
+        EXPECT_EXIT(readPdfWithBoundedMemory(input), testing::ExitedWithCode(0), "");
     }
 }

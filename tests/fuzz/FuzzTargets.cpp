@@ -3,11 +3,13 @@
 #include "common/export/SpreadsheetReader.h"
 #include "common/grid/GridSheet.h"
 #include "common/grid/GridTemplateFile.h"
+#include "common/pdf/PdfMissingText.h"
 #include "common/records/RecordTable.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 namespace fuzz {
@@ -54,6 +56,23 @@ bool spreadsheetReader(const std::uint8_t* data, std::size_t size)
         for (int row = 0; row < sheet.rowCount(); ++row)
             read.workbook->rowTexts(sheet, row, sheet.columnCount());
     return true;
+}
+
+bool pdfText(const std::uint8_t* data, std::size_t size)
+{
+    // Fonts need Qt Gui's application; libFuzzer's main makes none.
+    static int argc = 1;
+    static char name[] = "fuzz_pdfText";
+    static char* argv[] = { name, nullptr };
+    static const QGuiApplication* application = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
+    Q_UNUSED(application);
+    static const QList<pdf::DrawnCharacter> drawn = [] {
+        pdf::PrintedCharacters printed;
+        printed.add(QFont(), QStringLiteral("𠮷𪚥𠀁"));
+        return printed.drawnCharacters();
+    }();
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    return !pdf::missingTextUpdate(bytes, drawn).isEmpty();
 }
 
 } // namespace fuzz

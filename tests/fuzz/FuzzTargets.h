@@ -15,5 +15,8 @@ bool recordTable(const std::uint8_t* data, std::size_t size);
 // Reads the bytes as an .xls file (when they start as a compound file or a ZIP archive does) or else as the
 // content of its workbook stream, and takes the text of every cell; answers whether the workbook was read.
 bool spreadsheetReader(const std::uint8_t* data, std::size_t size);
+// Reads the bytes as a PDF file Qt's writer has just written with 𠮷, 𪚥 and 𠀁 in the program's font, for
+// the text its glyphs lack; answers whether an update would be appended.
+bool pdfText(const std::uint8_t* data, std::size_t size);
 
 } // namespace fuzz

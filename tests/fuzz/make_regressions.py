@@ -63,3 +63,54 @@ directory = (struct.unpack_from('<I', ole, 0x30)[0] + 1) * 512
 struct.pack_into('<I', ole, directory + 128 + 0x44, 1)
 with open(os.path.join(here, 'directory-entry-its-own-sibling.xls'), 'wb') as f:
     f.write(ole)
+
+# PDF files shaped as Qt's writer leaves them (the text of their glyphs), whose objects claim what no
+# print holds.
+import zlib
+def pdf(objects, trailer_extra=b''):
+    out = b'%PDF-1.4\n'
+    offsets = {}
+    for number in sorted(objects):
+        offsets[number] = len(out)
+        out += b'%d 0 obj\n' % number + objects[number] + b'\nendobj\n'
+    size = max(objects) + 1
+    table = len(out)
+    out += b'xref\n0 %d\n0000000000 65535 f \n' % size
+    for number in range(1, size):
+        out += b'%010d 00000 n \n' % offsets[number] if number in offsets else b'0000000000 65535 f \n'
+    out += b'trailer\n<<\n/Size %d\n/Root 1 0 R\n' % size + trailer_extra + b'>>\nstartxref\n%d\n%%%%EOF\n' % table
+    return out
+def stream(data, extra=b''):
+    return b'<<\n/Length %d\n' % len(data) + extra + b'>>\nstream\n' + data + b'\nendstream'
+cmap = (b'/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n1 begincodespacerange\n'
+        b'<0000> <FFFF>\nendcodespacerange\n1 beginbfrange\n<0000> <0000> <0000>\nendbfrange\nendcmap\n')
+def font_objects(font_file):
+    return {1: b'<< /Type /Catalog /Pages 2 0 R >>', 2: b'<< /Type /Pages /Kids [] /Count 0 >>',
+            3: b'<< /Type /Font /Subtype /Type0 /BaseFont /HanaMinA /Encoding /Identity-H '
+               b'/DescendantFonts [4 0 R] /ToUnicode 7 0 R >>',
+            4: b'<< /Type /Font /Subtype /CIDFontType2 /BaseFont /HanaMinA /FontDescriptor 5 0 R '
+               b'/CIDToGIDMap /Identity >>',
+            5: b'<< /Type /FontDescriptor /FontName /QTAAAA+HanaMinA /FontFile2 6 0 R >>',
+            6: font_file, 7: stream(cmap)}
+here = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'regressions', 'pdf_text')
+os.makedirs(here, exist_ok=True)
+# An embedded font that inflates to 256 MB of zeros from 250 kB, saying so and saying 30 MB.
+bomb = zlib.compress(bytes(256 << 20), 9)
+with open(os.path.join(here, 'font-inflates-to-256-megabytes.pdf'), 'wb') as f:
+    f.write(pdf(font_objects(stream(bomb, b'/Filter /FlateDecode\n/Length1 268435456\n'))))
+with open(os.path.join(here, 'font-of-30-megabytes-inflates-to-256.pdf'), 'wb') as f:
+    f.write(pdf(font_objects(stream(bomb, b'/Filter /FlateDecode\n/Length1 31457280\n'))))
+# A font file whose length is the stream itself.
+objects = font_objects(b'<<\n/Length 6 0 R\n>>\nstream\n' + b'\0' * 64 + b'\nendstream')
+with open(os.path.join(here, 'stream-length-is-the-stream.pdf'), 'wb') as f:
+    f.write(pdf(objects))
+# Arrays nested a hundred thousand deep in the font's dictionary.
+objects = font_objects(stream(b'\0' * 64))
+objects[4] = objects[4][:-2] + b'/W ' + b'[' * 100000 + b']' * 100000 + b' >>'
+with open(os.path.join(here, 'arrays-nested-a-hundred-thousand-deep.pdf'), 'wb') as f:
+    f.write(pdf(objects))
+# A cross-reference section that claims four thousand million entries.
+text = pdf(font_objects(stream(b'\0' * 64)))
+table = text.rindex(b'xref\n0 ')
+with open(os.path.join(here, 'table-claims-four-thousand-million-entries.pdf'), 'wb') as f:
+    f.write(text[:table] + b'xref\n0 4294967295' + text[text.index(b'\n', table + 5):])

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fuzzes the readers of outside files with libFuzzer (clang, AddressSanitizer and UBSan), not in CI.
-#   tests/fuzz/run_fuzz.sh [gridTemplate|recordTable|spreadsheetReader] [seconds] [workers]
+#   tests/fuzz/run_fuzz.sh [gridTemplate|recordTable|spreadsheetReader|pdfText] [seconds] [workers]
 # Findings land in build-fuzz/findings/<target>/; keep a real one in tests/fuzz/regressions/ so the
 # regression test runs it from then on.
 set -euo pipefail
@@ -19,6 +19,7 @@ case "$target" in
   gridTemplate) corpus_from="$here/tests/common/data/grid $here/tests/fuzz/regressions/grid_template" ;;
   recordTable) corpus_from="$here/tests/fuzz/regressions/record_table" ;;
   spreadsheetReader) corpus_from="$here/tests/reporting/data $here/tests/fuzz/regressions/spreadsheet_reader" ;;
+  pdfText) corpus_from="$here/tests/fuzz/seeds/pdf_text $here/tests/fuzz/regressions/pdf_text" ;;
   *) echo "unknown target $target" >&2; exit 2 ;;
 esac
 corpus="$build/corpus/$target"; findings="$build/findings/$target"
