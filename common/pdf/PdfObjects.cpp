@@ -162,7 +162,8 @@ public:
             std::optional<Value> entry = value(depth + 1);
             if (!entry)
                 return std::nullopt;
-            v.entries.emplace_back(std::move(key->text), std::move(*entry));
+            v.keys.push_back(std::move(key->text));
+            v.items.push_back(std::move(*entry));
         }
     }
 
@@ -338,9 +339,9 @@ const Value* Value::find(const char* key) const
 {
     if (kind != Dictionary)
         return nullptr;
-    for (const auto& [name, entry] : entries)
-        if (name == key)
-            return &entry;
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (keys[i] == key)
+            return &items[i];
     return nullptr;
 }
 

@@ -4,7 +4,6 @@
 #include <QHash>
 
 #include <optional>
-#include <utility>
 #include <vector>
 
 // Reading the objects of a PDF file as Qt's PDF writer leaves it: one cross-reference table, a trailer
@@ -22,8 +21,9 @@ struct Value
     double real = 0;
     // A name without its slash, a string's bytes.
     QByteArray text;
+    // An array's items; a dictionary's values, under the names of `keys`.
     std::vector<Value> items;
-    std::vector<std::pair<QByteArray, Value>> entries;
+    std::vector<QByteArray> keys;
 
     bool isName(const char* name) const { return kind == Name && text == name; }
     // A dictionary's entry, or null.

@@ -31,8 +31,8 @@ if [ "$target" = spreadsheetReader ]; then
   py=/usr/bin/python3; [ -x "$py" ] || py=python3
   "$py" "$here/tests/fuzz/extract_streams.py" "$corpus" "$corpus"/*.xls || true
 fi
-if [ "$target" = spreadsheetReader ]; then
-  # Full stacks for leaks, so the suppression can tell libgsf's own from the reader's.
+if [ "$target" = spreadsheetReader ] || [ "$target" = pdfText ]; then
+  # Full stacks for leaks, so the suppressions can tell libgsf's and fontconfig's own from the reader's.
   export ASAN_OPTIONS="fast_unwind_on_malloc=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
   export LSAN_OPTIONS="suppressions=$here/tests/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 fi
