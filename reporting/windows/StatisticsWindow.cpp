@@ -178,6 +178,8 @@ StatisticsWindow::StatisticsWindow(const MainWindowHost* host, QWidget* parent)
     m_kinds->setCurrentRow(statistics::sexKind);
 }
 
+StatisticsWindow::~StatisticsWindow() = default;
+
 void StatisticsWindow::takeSnapshot()
 {
     // Without the main window (never so in the program) the snapshot holds every member.
@@ -187,6 +189,22 @@ void StatisticsWindow::takeSnapshot()
     if (!membersnapshot::snapshotSelectedMembers(selection, &error))
         ui::messageBox(
             QStringLiteral("统计数据无法建立：%1").arg(error), ui::messageflags::Error, QStringLiteral("错误"));
+}
+
+records::RecordTable* StatisticsWindow::snapshot(ui::BusyCursor& busy)
+{
+    // One open for all the charts of the window: opening a table reads its layout and records anew. Each
+    // chart still counts the lsk that is there: the table's first read finds a lsk rebuilt meanwhile (by the
+    // export window of another run of the program) and reads it instead, and one removed or unreadable
+    // leaves the table closed, to be opened again and reported as a first open is.
+    if (m_snapshot.isOpen())
+        m_snapshot.recordCount();
+    if (m_snapshot.isOpen() || m_snapshot.open(datastore::dataPath(membersnapshot::snapshotTable)))
+        return &m_snapshot;
+    busy.restore();
+    ui::messageBox(QStringLiteral("无法读取统计数据：%1").arg(m_snapshot.errorString()), ui::messageflags::Error,
+        QStringLiteral("错误"));
+    return nullptr;
 }
 
 void StatisticsWindow::showEvent(QShowEvent* event)
@@ -257,14 +275,10 @@ void StatisticsWindow::buildBarChart()
 
     ui::BusyCursor busy;
     m_pieChartShown = false;
-    records::RecordTable lsk;
-    if (!lsk.open(datastore::dataPath(membersnapshot::snapshotTable))) {
-        busy.restore();
-        ui::messageBox(QStringLiteral("无法读取统计数据：%1").arg(lsk.errorString()), ui::messageflags::Error,
-            QStringLiteral("错误"));
+    records::RecordTable* lsk = snapshot(busy);
+    if (!lsk)
         return;
-    }
-    if (lsk.recordCount() == 0) {
+    if (lsk->recordCount() == 0) {
         m_barChart->hide();
         busy.restore();
         ui::messageBox(noStatisticsData, ui::messageflags::Information);
@@ -274,8 +288,7 @@ void StatisticsWindow::buildBarChart()
     m_tabs->setCurrentIndex(barTab);
     QString error;
     const std::optional<statistics::Tally> tally
-        = statistics::countMembers(lsk, kind, categories, false, QDate::currentDate().year(), &error);
-    lsk.close();
+        = statistics::countMembers(*lsk, kind, categories, false, QDate::currentDate().year(), &error);
     if (!tally) {
         busy.restore();
         reportDamage(error);
@@ -304,16 +317,11 @@ void StatisticsWindow::buildPieChart()
         ui::messageBox(tooManySlices, ui::messageflags::Information);
         return;
     }
-    records::RecordTable lsk;
-    if (!lsk.open(datastore::dataPath(membersnapshot::snapshotTable))) {
-        busy.restore();
-        ui::messageBox(QStringLiteral("无法读取统计数据：%1").arg(lsk.errorString()), ui::messageflags::Error,
-            QStringLiteral("错误"));
+    records::RecordTable* lsk = snapshot(busy);
+    if (!lsk)
         return;
-    }
-    if (lsk.recordCount() == 0) {
+    if (lsk->recordCount() == 0) {
         m_pieChart->hide();
-        lsk.close();
         busy.restore();
         ui::messageBox(noStatisticsData, ui::messageflags::Information);
         return;
@@ -323,8 +331,7 @@ void StatisticsWindow::buildPieChart()
     m_tabs->setCurrentIndex(pieTab);
     QString error;
     const std::optional<statistics::Tally> tally = statistics::countMembers(
-        lsk, kind, categories, statistics::hasRemainderSlice(kind), QDate::currentDate().year(), &error);
-    lsk.close();
+        *lsk, kind, categories, statistics::hasRemainderSlice(kind), QDate::currentDate().year(), &error);
     if (!tally) {
         busy.restore();
         reportDamage(error);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/records/RecordTable.h"
+
 #include <QDialog>
 #include <QVector>
 
@@ -18,6 +20,9 @@ class QScrollBar;
 class QTabWidget;
 class QToolBar;
 class StatisticsChartView;
+namespace ui {
+class BusyCursor;
+}
 
 // 统计图表: counts the members the main window's category tree selects (the snapshot lsk, taken when the
 // window opens) by sex, age group or one of the twelve category lists, and draws the counts as a bar or a
@@ -44,6 +49,7 @@ public:
 
     // Takes the snapshot of the selection in the tree of `host` and draws the bar chart by sex.
     explicit StatisticsWindow(const MainWindowHost* host, QWidget* parent = nullptr);
+    ~StatisticsWindow() override;
 
     QAction* toolbarEntry(int index) const { return m_entries.value(index); }
     BarChartView* barChart() const { return m_barChart; }
@@ -81,6 +87,9 @@ private:
     void toolbarClicked(QAction* action);
     // Rebuilds lsk from the tree's selection.
     void takeSnapshot();
+    // lsk, opened by the first chart and kept open until the window goes; nothing when it cannot be read
+    // (reported, once `busy` is restored).
+    records::RecordTable* snapshot(ui::BusyCursor& busy);
     // What every toolbar click does first: 基本设置 opened, an empty record added when it holds none.
     bool prepareToolbarClick();
     void applyPermissionCode();
@@ -107,6 +116,7 @@ private:
     QRadioButton* m_flat; // 单选框2
     GridDataSource* m_printSource; // 打印数据源
     GridWidget* m_printGrid; // 打印表格
+    records::RecordTable m_snapshot; // lsk
     bool m_pieChartShown = false;
     int m_barWidth = designBarChartWidth;
     bool m_activated = false;

@@ -8,6 +8,7 @@
 #include "foundation/logic/DataStore.h"
 #include "foundation/logic/MainWindowHost.h"
 #include "foundation/logic/ProgramState.h"
+#include "reporting/logic/MemberSnapshot.h"
 #include "reporting/logic/MemberStatistics.h"
 #include "reporting/windows/BarChartView.h"
 #include "reporting/windows/PieChartView.h"
@@ -326,6 +327,35 @@ TEST_F(StatisticsWindowTest, ChoosingAKindRedrawsThePieOnceThePieWasShown)
     EXPECT_EQ(window->tabs()->currentIndex(), 0);
     EXPECT_EQ(window->barChart()->labels(), QStringList({ QStringLiteral("经理"), QStringLiteral("职员") }));
     EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join('|').toStdString();
+}
+
+// Every chart counts the lsk that is there when it is drawn: one rebuilt while the window is open (by the
+// export window of another run of the program on the same data) is counted by the next chart, bar or pie, and
+// one removed is told instead of being counted as it was.
+TEST_F(StatisticsWindowTest, EachChartCountsTheSnapshotThatIsThereNow)
+{
+    auto window = openWindow();
+    ASSERT_EQ(window->barChart()->values(), QVector<double>({ 4, 2 }));
+
+    ASSERT_TRUE(membersnapshot::snapshotSelectedMembers({ sex, QStringLiteral("女") }));
+    window->kindList()->setCurrentRow(2); // 民族
+    EXPECT_EQ(window->barChart()->values(), QVector<double>({ 1, 1, 0 }));
+    click(*window, StatisticsWindow::PieChartEntry);
+    EXPECT_EQ(window->pieChart()->values(), QVector<double>({ 1, 1, 0 }));
+
+    ASSERT_TRUE(membersnapshot::snapshotSelectedMembers({ nation, QStringLiteral("汉族") }));
+    window->kindList()->setCurrentRow(0); // 性别, drawn as the pie it shows
+    EXPECT_EQ(window->pieChart()->values(), QVector<double>({ 3, 1 }));
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join('|').toStdString();
+
+    ASSERT_TRUE(records::RecordTable::removeTableFiles(datastore::dataPath(membersnapshot::snapshotTable)));
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    click(*window, StatisticsWindow::BarChartEntry);
+    const auto shown = ui::testing::shownMessages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].text.startsWith(QStringLiteral("无法读取统计数据："))) << shown[0].text.toStdString();
+    EXPECT_EQ(shown[0].flags, ui::messageflags::Error);
+    EXPECT_EQ(window->barChart()->values(), QVector<double>({ 1, 1, 0 }));
 }
 
 TEST_F(StatisticsWindowTest, APieOfMoreThanTwentySlicesIsRefusedAndTheChartKeepsWhatItShowed)
