@@ -7,6 +7,7 @@
 #include "common/ui/MessageBox.h"
 #include "common/ui/UiTesting.h"
 #include "foundation/logic/DataStore.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TestSupport.h"
 #include "tools/logic/PostalCodes.h"
 #include "tools/windows/AreaCodeLookupWindow.h"
@@ -127,6 +128,21 @@ TEST_F(AreaCodeLookupTest, SearchesDeriveNoKeyOnceTheTablePasswordsKeyIsKnown)
     searchFor(window, QStringLiteral("0"));
     EXPECT_EQ(shownCities(window).size(), 4);
     EXPECT_EQ(records::TableKey::derivationCount(), derived);
+    EXPECT_TRUE(ui::testing::shownMessages().isEmpty());
+}
+
+// The first search of a program run has the slow part behind it: the window makes the key of qh's table
+// password while the operator types the keyword, and the search makes none of its own.
+TEST_F(AreaCodeLookupTest, TheWindowMakesTheTableKeyBeforeTheFirstSearch)
+{
+    records::TableKey::forgetDerivedKeys();
+    const int derived = records::TableKey::derivationCount();
+    AreaCodeLookupWindow window;
+    window.show();
+    ASSERT_EVENTUALLY_EQ(records::TableKey::derivationCount(), derived + 1);
+    searchFor(window, QStringLiteral("南京"));
+    EXPECT_EQ(shownCities(window), QStringList({ QStringLiteral("南京") }));
+    EXPECT_EQ(records::TableKey::derivationCount(), derived + 1);
     EXPECT_TRUE(ui::testing::shownMessages().isEmpty());
 }
 

@@ -2,8 +2,11 @@
 
 #include "common/ErrorText.h"
 #include "common/records/RecordTable.h"
+#include "common/records/TableCrypto.h"
 #include "common/settings/InstallationSettings.h"
 #include "foundation/logic/DataStore.h"
+
+#include <QThreadPool>
 
 using records::RecordFilter;
 using records::RecordTable;
@@ -26,6 +29,20 @@ QString postalTablePassword()
 QString resultTablePath()
 {
     return datastore::dataPath(resultTableName);
+}
+
+void prepareSearch()
+{
+    // The data directory is the current directory now: the thread is given the file's whole path.
+    const QString file = datastore::dataPath(datastore::postalCodeTable) + QStringLiteral(".edb");
+    const QString password = postalTablePassword();
+    QThreadPool::globalInstance()->start([file, password] {
+        // Reading the table derives its key, which this run keeps for the search.
+        QByteArray plain;
+        records::TableKey key;
+        QString error;
+        records::readEncryptedTableFile(file, password, &plain, &key, &error);
+    });
 }
 
 bool searchPostalCodes(const QString& keyword, QString* error)

@@ -50,6 +50,8 @@ AreaCodeLookupWindow::AreaCodeLookupWindow(QWidget* parent)
     connect(m_keyword, &QLineEdit::returnPressed, this, &AreaCodeLookupWindow::search);
     connect(m_exit, &QPushButton::clicked, this, &AreaCodeLookupWindow::leave);
     m_keyword->setFocus();
+    // While the operator types the keyword.
+    postalcodes::prepareSearch();
 }
 
 void AreaCodeLookupWindow::search()
