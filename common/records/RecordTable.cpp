@@ -118,8 +118,10 @@ bool RecordTable::beginTransaction()
     if (!d->begin())
         return false;
     // Another program's records since the table was read: known before the writes that follow count on it.
-    if (!d->encrypted && d->currentDataVersion() != d->dataVersion)
+    if (!d->encrypted && d->currentDataVersion() != d->dataVersion) {
         d->loadRids();
+        d->idsCurrent = true;
+    }
     d->inTransaction = true;
     return true;
 }
@@ -283,10 +285,10 @@ qint64 RecordTable::recordId() const
 bool RecordTable::gotoRecordId(qint64 id)
 {
     d->refreshIfChanged();
-    const auto it = std::lower_bound(d->rids.cbegin(), d->rids.cend(), id);
-    if (it == d->rids.cend() || *it != id)
+    const int index = d->rids.indexOf(id);
+    if (index < 0)
         return false;
-    d->pos = int(it - d->rids.cbegin()) + 1;
+    d->pos = index + 1;
     d->positionLost = false;
     return true;
 }

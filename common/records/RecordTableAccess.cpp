@@ -114,7 +114,7 @@ bool RecordTable::addRecord(const QList<Value>& values)
             }
             return d->fail(e);
         }
-        d->rids << rid;
+        d->rids.append(rid);
         d->pos = int(d->rids.size());
         d->positionLost = false;
         d->invalidateCache();
@@ -129,7 +129,7 @@ bool RecordTable::addRecord(const QList<Value>& values)
         return d->rollback(d->error);
     if (!d->commit())
         return false;
-    d->rids << rid;
+    d->rids.append(rid);
     d->pos = int(d->rids.size());
     d->positionLost = false;
     return true;
@@ -323,6 +323,7 @@ static bool deleteStoredRecords(RecordTable::Private* d, const QString& where, c
         return false;
     QString err;
     bool ok = true;
+    d->holesMade = d->holesMade || !where.isEmpty();
     d->memoWritten = d->memoWritten || d->withMemo;
     if (d->withMemo)
         ok = exec(d->db,

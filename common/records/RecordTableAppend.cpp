@@ -209,9 +209,7 @@ std::optional<bool> appendInSql(RecordTable::Private* d, RecordTable::Private* o
     if (othersWrote) {
         d->loadRids();
     } else {
-        d->rids.reserve(d->rids.size() + written);
-        for (qint64 i = 0; i < written; ++i)
-            d->rids << base + i;
+        d->rids.appendRun(base, written);
     }
     counts->appended = int(written);
     counts->storedKeys = int(count - written) - counts->blankKeys;
@@ -308,7 +306,8 @@ bool RecordTable::appendRecordsFrom(RecordTable& other, const QString& keyField,
         return d->rollback(QStringLiteral("读取表失败（表文件可能已损坏）：") + sqliteError(od->db));
     if (!d->commit())
         return false;
-    d->rids += added;
+    for (const qint64 rid : added)
+        d->rids.append(rid);
     counts->appended = int(added.size());
     return true;
 }

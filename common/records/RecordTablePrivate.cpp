@@ -271,16 +271,53 @@ bool RecordTable::Private::verifyColumns()
 bool RecordTable::Private::loadRids()
 {
     rids.clear();
+    // Taken first: a change landing while the ids are read is seen by the next look.
+    dataVersion = currentDataVersion();
+    // The mark, the largest id and the file's counter under one read lock: no writer comes in between.
+    const bool own = sqlite3_get_autocommit(db) && exec(db, QStringLiteral("BEGIN"), nullptr);
+    const auto done = [&](bool ok) {
+        if (own)
+            exec(db, QStringLiteral("COMMIT"), nullptr);
+        return ok;
+    };
+    Statement top(db,
+        QStringLiteral("SELECT (SELECT v FROM main.meta WHERE k = '%1'), (SELECT coalesce(max(rid), 0) FROM "
+                       "main.records)")
+            .arg(QLatin1String(denseIdsKey)));
+    if (!top.ok() || top.step() != SQLITE_ROW)
+        return done(failSql(QStringLiteral("读取表失败")));
+    bool numeric = false;
+    const quint32 mark = top.columnText(0).toUInt(&numeric);
+    const qint64 largest = top.columnInt64(1);
+    top.finalize();
+    const std::optional<quint32> counter = encrypted ? std::nullopt : changeCounter(db, QStringLiteral("main"));
+    // A purge of this connection's own transaction leaves the counter where it was until the commit.
+    if (!holesMade && numeric && counter && *counter == mark && largest <= std::numeric_limits<int>::max()) {
+        rids.setDense(int(largest));
+        return done(true);
+    }
+    QVector<qint64> listed;
     Statement s(db, "SELECT rid FROM main.records ORDER BY rid");
     if (!s.ok())
-        return failSql(QStringLiteral("读取表失败"));
+        return done(failSql(QStringLiteral("读取表失败")));
     int rc;
     while ((rc = s.step()) == SQLITE_ROW)
-        rids << s.columnInt64(0);
+        listed << s.columnInt64(0);
     if (rc != SQLITE_DONE)
-        return failSql(QStringLiteral("读取表失败"));
-    dataVersion = currentDataVersion();
-    return true;
+        return done(failSql(QStringLiteral("读取表失败")));
+    rids.setListed(std::move(listed));
+    return done(true);
+}
+
+void RecordTable::Private::writeIdsMark()
+{
+    // Left unmarked, the commit moves the file's counter past an earlier mark, which then counts no more.
+    if (!writeCounter || holesMade || !idsCurrent || !rids.isDense())
+        return;
+    Statement s(
+        db, QStringLiteral("INSERT OR REPLACE INTO main.meta(k, v) VALUES('%1', ?)").arg(QLatin1String(denseIdsKey)));
+    s.bindText(1, QString::number(quint32(*writeCounter + 1)));
+    s.step();
 }
 
 void RecordTable::Private::refreshIfChanged() const
@@ -310,9 +347,8 @@ void RecordTable::Private::refreshIfChanged() const
     self->loadCleanMarks();
     invalidateCache();
     if (currentRid >= 0) {
-        auto it = std::lower_bound(rids.begin(), rids.end(), currentRid);
-        self->pos = (it != rids.end() && *it == currentRid) ? int(it - rids.begin()) + 1
-                                                            : std::min(oldPos, int(rids.size()) + 1);
+        const int index = rids.indexOf(currentRid);
+        self->pos = index >= 0 ? index + 1 : std::min(oldPos, int(rids.size()) + 1);
     } else {
         self->pos = std::min(oldPos, int(rids.size()) + 1);
     }

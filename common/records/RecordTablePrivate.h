@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/records/RecordIds.h"
 #include "common/records/RecordInserter.h"
 #include "common/records/RecordTable.h"
 #include "common/records/SqliteStatement.h"
@@ -52,7 +53,11 @@ public:
     // The record file that was opened (device and inode): a table replaced under its readers is reopened.
     FileIdentity fileIdentity;
 
-    QVector<qint64> rids;
+    RecordIds rids;
+    // Set by begin(): the ids this object holds are those of the file under the write lock.
+    bool idsCurrent = false;
+    // The write under way may leave gaps in the ids (a purge).
+    bool holesMade = false;
     int pos = 0;
     qint64 dataVersion = -1;
     bool inTransaction = false;
@@ -229,6 +234,8 @@ public:
     bool checkFileClean(bool memo);
     // Inside the write transaction, before its commit: marks the files it writes whose fields are clean.
     bool writeCleanMarks();
+    // Marks the record file's ids as 1..n when this write keeps them so (see storage::denseIdsKey).
+    void writeIdsMark();
     // The condition as SQL, or nothing when this table cannot run it exactly in SQL (a field it names is
     // missing or of another type, a text it compares cannot be stored, a field holds foreign values).
     std::optional<CompiledCondition> compile(const RecordCondition& condition);

@@ -125,10 +125,10 @@ void judgeRecord(sqlite3_context* context, int argc, sqlite3_value** argv)
         return;
     }
     // Records come in id order: the position moves forward.
-    const QVector<qint64>& rids = d->rids;
+    const RecordIds& rids = d->rids;
     const int size = int(rids.size());
     if (j->index < size && rids[j->index] > rid)
-        j->index = int(std::lower_bound(rids.cbegin(), rids.cend(), rid) - rids.cbegin());
+        j->index = rids.lowerBound(rid);
     while (j->index < size && rids[j->index] < rid)
         ++j->index;
     if (j->index >= size || rids[j->index] != rid) {

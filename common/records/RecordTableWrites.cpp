@@ -54,6 +54,8 @@ bool RecordTable::Private::begin()
     }
     // Under the write lock no other program moves the counters until the commit.
     writeCounter = encrypted ? std::nullopt : changeCounter(db, QStringLiteral("main"));
+    idsCurrent = !encrypted && currentDataVersion() == dataVersion;
+    holesMade = false;
     memoWriteCounter = withMemo ? changeCounter(db, QStringLiteral("m")) : std::nullopt;
     memoWritten = false;
     return true;
@@ -76,6 +78,7 @@ bool RecordTable::Private::commit()
         return exec(db, QStringLiteral("RELEASE one_write"), &error);
     }
     writeCleanMarks();
+    writeIdsMark();
     if (!exec(db, QStringLiteral("COMMIT"), &error)) {
         exec(db, QStringLiteral("ROLLBACK"), nullptr);
         error = QStringLiteral("写入表失败：") + error;

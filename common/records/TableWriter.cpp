@@ -243,7 +243,17 @@ bool TableWriter::writeMarks(QString* error)
         s.bindText(1, QString::number(quint32(*counter + 1)));
         return s.step() == SQLITE_DONE;
     };
-    if ((m_cleanRecords && !mark(m_schema, m_recordsCounter))
+    // Every new table is written with the ids 1..n.
+    const auto markIds = [&] {
+        if (!m_recordsCounter)
+            return true;
+        Statement s(m_db,
+            QStringLiteral("INSERT OR REPLACE INTO %1.meta(k, v) VALUES('%2', ?)")
+                .arg(m_schema, QLatin1String(denseIdsKey)));
+        s.bindText(1, QString::number(quint32(*m_recordsCounter + 1)));
+        return s.step() == SQLITE_DONE;
+    };
+    if (!markIds() || (m_cleanRecords && !mark(m_schema, m_recordsCounter))
         || (m_withMemo && m_cleanMemo && !mark(memoSchema(), m_memoCounter)))
         return fail(error, QStringLiteral("写入表失败：%1").arg(sqliteError(m_db)));
     return true;

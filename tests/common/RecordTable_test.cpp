@@ -327,23 +327,24 @@ TEST(RecordTable, RoutinesJudgeEveryRecordOnceWhateverFieldsTheyRead)
         return n % 3 == 0;
     };
     const std::pair<const char*, std::function<QList<qint64>(RecordTable&)>> operations[] = {
-        { "copy with the memo file", [&](RecordTable& t) {
-             EXPECT_TRUE(t.copyRecordsTo(dir.file("dst"), routine)) << t.errorString().toStdString();
-             return numbers(dir.file("dst"));
-         } },
-        { "copy of two fields", [&](RecordTable& t) {
-             EXPECT_TRUE(t.copyRecordsTo(dir.file("dst"), routine, { QStringLiteral("n"), QStringLiteral("name") }));
-             return numbers(dir.file("dst"));
-         } },
-        { "copy into two tables", [&](RecordTable& t) {
-             EXPECT_TRUE(t.copyRecordsToTables(
-                 { { dir.file("dst"), {} }, { dir.file("dst2"), { QStringLiteral("n") } } }, routine));
-             EXPECT_EQ(numbers(dir.file("dst2")), numbers(dir.file("dst")));
-             return numbers(dir.file("dst"));
-         } },
-        { "count", [&](RecordTable& t) {
-             return QList<qint64>(t.countRecordsWhere(routine), 0);
-         } },
+        { "copy with the memo file",
+            [&](RecordTable& t) {
+                EXPECT_TRUE(t.copyRecordsTo(dir.file("dst"), routine)) << t.errorString().toStdString();
+                return numbers(dir.file("dst"));
+            } },
+        { "copy of two fields",
+            [&](RecordTable& t) {
+                EXPECT_TRUE(t.copyRecordsTo(dir.file("dst"), routine, { QStringLiteral("n"), QStringLiteral("name") }));
+                return numbers(dir.file("dst"));
+            } },
+        { "copy into two tables",
+            [&](RecordTable& t) {
+                EXPECT_TRUE(t.copyRecordsToTables(
+                    { { dir.file("dst"), {} }, { dir.file("dst2"), { QStringLiteral("n") } } }, routine));
+                EXPECT_EQ(numbers(dir.file("dst2")), numbers(dir.file("dst")));
+                return numbers(dir.file("dst"));
+            } },
+        { "count", [&](RecordTable& t) { return QList<qint64>(t.countRecordsWhere(routine), 0); } },
     };
     for (const auto& [name, run] : operations) {
         SCOPED_TRACE(name);
@@ -768,10 +769,11 @@ TEST(RecordTable, OpeningOrCheckingATableKeepsTheLocksOfItsWriter)
     if (sqlite3Shell.isEmpty())
         GTEST_SKIP() << "the sqlite3 shell is not installed";
     const std::pair<const char*, std::function<void(const QString&)>> readers[] = {
-        { "open", [](const QString& path) {
-             RecordTable again;
-             EXPECT_TRUE(again.open(path)) << again.errorString().toStdString();
-         } },
+        { "open",
+            [](const QString& path) {
+                RecordTable again;
+                EXPECT_TRUE(again.open(path)) << again.errorString().toStdString();
+            } },
         { "damage check", [](const QString& path) { EXPECT_EQ(damageOfTableFiles(path), QString()); } },
     };
     for (const auto& [name, read] : readers) {
@@ -781,7 +783,8 @@ TEST(RecordTable, OpeningOrCheckingATableKeepsTheLocksOfItsWriter)
         RecordTable writer;
         ASSERT_TRUE(writer.open(dir.file("t")));
         ASSERT_TRUE(writer.beginTransaction());
-        ASSERT_TRUE(writer.addRecord({ Value::integer(4), Value(QStringLiteral("r4")), Value::memo(QStringLiteral("备注")) }));
+        ASSERT_TRUE(
+            writer.addRecord({ Value::integer(4), Value(QStringLiteral("r4")), Value::memo(QStringLiteral("备注")) }));
         ASSERT_FALSE(anotherProgramCanWrite(sqlite3Shell, dir.file("t.edb")));
         read(dir.file("t"));
         EXPECT_FALSE(anotherProgramCanWrite(sqlite3Shell, dir.file("t.edb")));
@@ -1165,6 +1168,78 @@ TEST(RecordTable, EveryWriteOfTheEngineLeavesBothFilesMarkedAsHoldingTextsOnly)
     EXPECT_FALSE(markValid(dir.file("whole.edb")));
 }
 
+// A table opens without reading its records while its ids are 1..n; whatever leaves a gap in them (a purge,
+// another program's delete, also one under an open table that then writes) still numbers the records in order.
+TEST(RecordTable, RecordNumbersStayInOrderWhateverLeftGapsInTheIds)
+{
+    const auto deleteElsewhere = [](const QString& file, const char* sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(RecordTable& t, const QString& edb)> change;
+        QList<qint64> left;
+    };
+    const Case cases[] = {
+        { "purge",
+            [](RecordTable& t, const QString&) {
+                ASSERT_TRUE(t.gotoRecord(2) && t.deleteRecords() && t.purgeDeletedRecords());
+            },
+            { 1, 3, 4, 5 } },
+        { "purge and add in one transaction",
+            [](RecordTable& t, const QString&) {
+                ASSERT_TRUE(t.beginTransaction());
+                ASSERT_TRUE(t.gotoRecord(3) && t.deleteRecords() && t.purgeDeletedRecords());
+                EXPECT_EQ(t.recordCount(), 4);
+                ASSERT_TRUE(t.addRecord({ Value::integer(6) }));
+                ASSERT_TRUE(t.commitTransaction());
+            },
+            { 1, 2, 4, 5, 6 } },
+        { "another program's delete",
+            [&](RecordTable&, const QString& edb) { deleteElsewhere(edb, "DELETE FROM records WHERE rid = 2"); },
+            { 1, 3, 4, 5 } },
+        { "another program's delete, then a write here",
+            [&](RecordTable& t, const QString& edb) {
+                deleteElsewhere(edb, "DELETE FROM records WHERE rid IN (1, 4)");
+                ASSERT_TRUE(t.addRecord({ Value::integer(6) }));
+                EXPECT_EQ(t.recordCount(), 4);
+                ASSERT_TRUE(t.gotoRecord(2));
+                ASSERT_TRUE(t.writeField(2, Value(QStringLiteral("written"))));
+            },
+            { 2, 3, 5, 6 } },
+    };
+    for (const Case& c : cases) {
+        ScopedDataDirectory dir;
+        makeSample(dir.file("t"), 5);
+        {
+            RecordTable t;
+            ASSERT_TRUE(t.open(dir.file("t")));
+            c.change(t, dir.file("t.edb"));
+            EXPECT_EQ(numbers(dir.file("t")), c.left) << c.what;
+        }
+        // Opened anew, and after a write of its own that may mark the ids again.
+        for (int round = 0; round < 2; ++round) {
+            RecordTable t;
+            ASSERT_TRUE(t.open(dir.file("t")));
+            EXPECT_EQ(t.recordCount(), c.left.size()) << c.what;
+            for (int i = 0; i < c.left.size(); ++i) {
+                ASSERT_TRUE(t.gotoRecord(i + 1)) << c.what;
+                EXPECT_EQ(t.readField(1).integer(), c.left[i]) << c.what << " record " << i + 1;
+                const qint64 id = t.recordId();
+                t.firstRecord();
+                ASSERT_TRUE(t.gotoRecordId(id));
+                EXPECT_EQ(t.recordNumber(), i + 1) << c.what;
+            }
+            ASSERT_TRUE(t.lastRecord() && t.writeField(2, Value(QStringLiteral("w"))));
+        }
+        EXPECT_EQ(numbers(dir.file("t")), c.left) << c.what;
+    }
+}
+
 TEST(RecordTable, ACopyOverAnEarlierCopyKilledBetweenItsFilesKeepsTheEarlierCopyWhole)
 {
     ScopedDataDirectory dir;
@@ -1209,7 +1284,8 @@ TEST(RecordTable, EachAddedRecordStoresItsOwnValuesWhateverTheRecordBeforeHeld)
     const QString mixed = QStringLiteral("aé中") + QString::fromUcs4(U"\U0001D11E") + QStringLiteral("z");
     const QString huge(100000, QChar(0x4E2D));
     const QList<QList<Value>> rows {
-        { Value::integer(1), Value(mixed), Value::memo(lone), Value(QByteArray("\x00\x01", 2)), Value::dateTime(40000.5) },
+        { Value::integer(1), Value(mixed), Value::memo(lone), Value(QByteArray("\x00\x01", 2)),
+            Value::dateTime(40000.5) },
         { Value(), Value(QString()), Value(), Value(), Value() },
         { Value::integer(3) },
         { Value::integer(4), Value(lone), Value::memo(huge), Value(QByteArray("p")), Value() },
