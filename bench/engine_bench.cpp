@@ -75,8 +75,45 @@ void BM_CountWhereByRoutine(benchmark::State& state)
     timedFromOpen(state, t, path, [&] { return t.countRecordsWhere(f); });
 }
 
+// Opening the member table and going to a record in its middle: the open reads no record while the ids
+// run 1..n, and after a purge of one member in a hundred (the gaps are listed in the file).
+void openAndGoToMiddle(benchmark::State& state, const QString& path)
+{
+    RecordTable t;
+    for (auto _ : state) {
+        if (!t.open(path) || !t.gotoRecord(t.recordCount() / 2)) {
+            state.SkipWithError("open failed");
+            return;
+        }
+        benchmark::DoNotOptimize(t.recordId());
+        t.close();
+    }
+}
+
+void BM_Open(benchmark::State& state)
+{
+    openAndGoToMiddle(state, generatedMemberTable(int(state.range(0))));
+}
+
+void BM_OpenAfterPurge(benchmark::State& state)
+{
+    const QString purged = benchDirectory() + QStringLiteral("/purged_%1").arg(state.range(0));
+    {
+        RecordTable t;
+        if (!t.open(generatedMemberTable(int(state.range(0)))) || !t.copyRecordsTo(purged) || !t.open(purged)
+            || !t.deleteRecords(RecordFilter([](const RecordTable& r) { return r.recordNumber() % 100 == 7; }))
+            || !t.purgeDeletedRecords()) {
+            state.SkipWithError(t.errorString().toStdString().c_str());
+            return;
+        }
+    }
+    openAndGoToMiddle(state, purged);
+}
+
 } // namespace
 
+BENCHMARK(BM_Open)->Apply(benchmembers::memberCounts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAfterPurge)->Apply(benchmembers::memberCounts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeFilterCopy)->Apply(benchmembers::memberCounts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeFilterCopyByRoutine)->Apply(benchmembers::memberCounts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeywordFilterCopy)->Apply(benchmembers::memberCounts)->Unit(benchmark::kMillisecond);

@@ -323,7 +323,16 @@ static bool deleteStoredRecords(RecordTable::Private* d, const QString& where, c
         return false;
     QString err;
     bool ok = true;
-    d->holesMade = d->holesMade || !where.isEmpty();
+    // The ids that go, for the gaps they leave: known only while this object's ids are the file's.
+    QVector<qint64> gone;
+    bool gapsKnown = where.isEmpty() || (d->idsCurrent && d->rids.isCompact());
+    if (!where.isEmpty() && gapsKnown) {
+        Statement s(d->db, QStringLiteral("SELECT rid FROM main.records WHERE %1 ORDER BY rid").arg(where));
+        int rc;
+        while ((rc = s.step()) == SQLITE_ROW)
+            gone << s.columnInt64(0);
+        gapsKnown = rc == SQLITE_DONE;
+    }
     d->memoWritten = d->memoWritten || d->withMemo;
     if (d->withMemo)
         ok = exec(d->db,
@@ -339,8 +348,27 @@ static bool deleteStoredRecords(RecordTable::Private* d, const QString& where, c
             &err);
     if (!ok)
         return d->rollback(failure + err);
-    if (!d->commit())
-        return false;
+    if (gapsKnown) {
+        // The gaps before and those the purge made, below the largest id left.
+        Statement top(d->db, "SELECT coalesce(max(rid), 0) FROM main.records");
+        const qint64 largest = top.step() == SQLITE_ROW ? top.columnInt64(0) : -1;
+        top.finalize();
+        QVector<qint64> gaps;
+        std::set_union(
+            d->rids.gaps().cbegin(), d->rids.gaps().cend(), gone.cbegin(), gone.cend(), std::back_inserter(gaps));
+        gaps.erase(std::lower_bound(gaps.begin(), gaps.end(), std::max<qint64>(largest, 1)), gaps.end());
+        gapsKnown = largest >= 0 && gaps.size() <= RecordIds::maxGaps;
+        if (gapsKnown) {
+            d->rids.setCompact(largest, std::move(gaps));
+            gapsKnown = d->writeIdGaps();
+        }
+    }
+    d->holesMade = d->holesMade || !gapsKnown;
+    if (!d->commit()) {
+        const QString e = d->error;
+        d->loadRids();
+        return d->fail(e);
+    }
     d->loadRids();
     d->pos = 1;
     return true;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
@@ -282,19 +283,34 @@ bool RecordTable::Private::loadRids()
     };
     Statement top(db,
         QStringLiteral("SELECT (SELECT v FROM main.meta WHERE k = '%1'), (SELECT coalesce(max(rid), 0) FROM "
-                       "main.records)")
-            .arg(QLatin1String(denseIdsKey)));
+                       "main.records), (SELECT v FROM main.meta WHERE k = '%2')")
+            .arg(QLatin1String(denseIdsKey), QLatin1String(idGapsKey)));
     if (!top.ok() || top.step() != SQLITE_ROW)
         return done(failSql(QStringLiteral("读取表失败")));
     bool numeric = false;
     const quint32 mark = top.columnText(0).toUInt(&numeric);
     const qint64 largest = top.columnInt64(1);
+    const QByteArray gapBytes = top.columnBlob(2);
     top.finalize();
     const std::optional<quint32> counter = encrypted ? std::nullopt : changeCounter(db, QStringLiteral("main"));
-    // A purge of this connection's own transaction leaves the counter where it was until the commit.
+    // A purge of this connection's own transaction leaves the counter where it was until the commit; its gaps
+    // are in the file by then unless they were too many.
     if (!holesMade && numeric && counter && *counter == mark && largest <= std::numeric_limits<int>::max()) {
-        rids.setDense(int(largest));
-        return done(true);
+        // The gaps as the mark's write left them: ascending and below the largest id, else not trusted.
+        QVector<qint64> gaps;
+        bool sound = gapBytes.size() % 8 == 0 && gapBytes.size() / 8 <= RecordIds::maxGaps;
+        for (qsizetype i = 0; sound && i < gapBytes.size(); i += 8) {
+            qint64 g = 0;
+            memcpy(&g, gapBytes.constData() + i, 8);
+            g = qFromLittleEndian(g);
+            sound = g >= 1 && g < largest && (gaps.isEmpty() || g > gaps.last());
+            gaps << g;
+        }
+        if (sound) {
+            rids.setCompact(largest, std::move(gaps));
+            gapsInFile = true;
+            return done(true);
+        }
     }
     QVector<qint64> listed;
     Statement s(db, "SELECT rid FROM main.records ORDER BY rid");
@@ -306,18 +322,40 @@ bool RecordTable::Private::loadRids()
     if (rc != SQLITE_DONE)
         return done(failSql(QStringLiteral("读取表失败")));
     rids.setListed(std::move(listed));
+    gapsInFile = false;
     return done(true);
 }
 
 void RecordTable::Private::writeIdsMark()
 {
     // Left unmarked, the commit moves the file's counter past an earlier mark, which then counts no more.
-    if (!writeCounter || holesMade || !idsCurrent || !rids.isDense())
+    if (!writeCounter || holesMade || !idsCurrent || !rids.isCompact())
+        return;
+    if (!gapsInFile && !writeIdGaps())
         return;
     Statement s(
         db, QStringLiteral("INSERT OR REPLACE INTO main.meta(k, v) VALUES('%1', ?)").arg(QLatin1String(denseIdsKey)));
     s.bindText(1, QString::number(quint32(*writeCounter + 1)));
     s.step();
+}
+
+bool RecordTable::Private::writeIdGaps()
+{
+    if (rids.gaps().isEmpty()) {
+        Statement s(db, QStringLiteral("DELETE FROM main.meta WHERE k = '%1'").arg(QLatin1String(idGapsKey)));
+        gapsInFile = s.step() == SQLITE_DONE;
+        return gapsInFile;
+    }
+    QByteArray bytes(rids.gaps().size() * 8, Qt::Uninitialized);
+    for (qsizetype i = 0; i < rids.gaps().size(); ++i) {
+        const qint64 g = qToLittleEndian(rids.gaps()[i]);
+        memcpy(bytes.data() + i * 8, &g, 8);
+    }
+    Statement s(
+        db, QStringLiteral("INSERT OR REPLACE INTO main.meta(k, v) VALUES('%1', ?)").arg(QLatin1String(idGapsKey)));
+    s.bindBlob(1, bytes);
+    gapsInFile = s.step() == SQLITE_DONE;
+    return gapsInFile;
 }
 
 void RecordTable::Private::refreshIfChanged() const

@@ -56,8 +56,10 @@ public:
     RecordIds rids;
     // Set by begin(): the ids this object holds are those of the file under the write lock.
     bool idsCurrent = false;
-    // The write under way may leave gaps in the ids (a purge).
+    // The write under way left gaps in the ids that the file does not list (a purge of very many).
     bool holesMade = false;
+    // The file lists the gaps of `rids` under storage::idGapsKey.
+    bool gapsInFile = false;
     int pos = 0;
     qint64 dataVersion = -1;
     bool inTransaction = false;
@@ -236,6 +238,8 @@ public:
     bool writeCleanMarks();
     // Marks the record file's ids as 1..n when this write keeps them so (see storage::denseIdsKey).
     void writeIdsMark();
+    // Writes the gaps of `rids` into the record file's meta table.
+    bool writeIdGaps();
     // The condition as SQL, or nothing when this table cannot run it exactly in SQL (a field it names is
     // missing or of another type, a text it compares cannot be stored, a field holds foreign values).
     std::optional<CompiledCondition> compile(const RecordCondition& condition);

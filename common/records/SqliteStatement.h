@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <sqlite3.h>
@@ -47,6 +48,15 @@ public:
     void bindText(int i, const QString& s)
     {
         sqlite3_bind_text16(m_stmt, i, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+    }
+    void bindBlob(int i, const QByteArray& b)
+    {
+        sqlite3_bind_blob(m_stmt, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    }
+    QByteArray columnBlob(int i) const
+    {
+        const void* p = sqlite3_column_blob(m_stmt, i);
+        return p ? QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(m_stmt, i)) : QByteArray();
     }
     int columnInt(int i) const { return sqlite3_column_int(m_stmt, i); }
     qint64 columnInt64(int i) const { return sqlite3_column_int64(m_stmt, i); }

@@ -81,11 +81,15 @@ bool headerSaysWal(const QByteArray& head);
 // file, by this engine or another program, moves the counter past it, so a mark is trusted only while the
 // two agree. The engine's own writes keep texts texts and set the mark again.
 inline constexpr char cleanMarkKey[] = "texts";
-// The key in the record file's meta table of the mark that its record ids are 1..n, n the largest: a reader
+// The key in the record file's meta table of the mark that its record ids are 1..n, n the largest, but for
+// the gaps listed under idGapsKey: a reader
 // then knows every record's number without reading one. Like cleanMarkKey, its value is the file's change
 // counter after the write that set it, so a write by another program voids it. The engine's writes keep the
 // ids 1..n and set it again, all but a purge from the middle of the table.
 inline constexpr char denseIdsKey[] = "ids";
+// The key of the ids below the largest that no record holds (after a purge), under the same mark: their
+// numbers as 8-byte little-endian integers, ascending. No such key, no gaps.
+inline constexpr char idGapsKey[] = "gaps";
 // The change counter of the file of `schema` on `db` (SQLite adds one with every committed write in the
 // rollback-journal mode; 0 for a file not written yet), read through the connection's own file handle;
 // nothing for a file in another mode or one that is no SQLite file.

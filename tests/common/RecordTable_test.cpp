@@ -1,5 +1,7 @@
 #include "common/records/RecordTable.h"
 
+#include "common/records/RecordIds.h"
+
 #include "common/DateTime.h"
 #include "common/records/SqlFunctions.h"
 #include "common/records/TableCheck.h"
@@ -18,6 +20,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <random>
 
 using namespace records;
 
@@ -1166,6 +1169,41 @@ TEST(RecordTable, EveryWriteOfTheEngineLeavesBothFilesMarkedAsHoldingTextsOnly)
     sqlite3_exec(db, "UPDATE records SET f2 = 'r' WHERE rid = 1", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     EXPECT_FALSE(markValid(dir.file("whole.edb")));
+}
+
+// The ids kept as their largest and their gaps answer as the list of them does.
+TEST(RecordIds, GapsAnswerAsTheListOfIds)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        QVector<qint64> listed;
+        const int largest = int(random() % 60);
+        const int keepOneIn = 1 + int(random() % 4);
+        for (qint64 id = 1; id <= largest; ++id)
+            if (random() % keepOneIn == 0 || id == largest)
+                listed << id;
+        RecordIds ids;
+        ids.setListed(listed);
+        ASSERT_TRUE(ids.isCompact());
+        const auto same = [&](const char* after) {
+            ASSERT_EQ(ids.size(), listed.size()) << after;
+            for (int i = 0; i < listed.size(); ++i)
+                ASSERT_EQ(ids[i], listed[i]) << after << " index " << i;
+            for (qint64 id = 0; id <= (listed.isEmpty() ? 0 : listed.last()) + 2; ++id) {
+                const int expected = int(std::lower_bound(listed.cbegin(), listed.cend(), id) - listed.cbegin());
+                ASSERT_EQ(ids.lowerBound(id), expected) << after << " id " << id;
+                ASSERT_EQ(ids.indexOf(id), listed.contains(id) ? expected : -1) << after << " id " << id;
+            }
+        };
+        same("set");
+        const qint64 next = (listed.isEmpty() ? 0 : listed.last()) + 1 + qint64(random() % 3);
+        ids.append(next);
+        listed << next;
+        same("append");
+        ids.appendRun(next + 1, 3);
+        listed << next + 1 << next + 2 << next + 3;
+        same("run");
+    }
 }
 
 // A table opens without reading its records while its ids are 1..n; whatever leaves a gap in them (a purge,
