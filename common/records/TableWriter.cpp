@@ -213,6 +213,8 @@ bool TableWriter::adoptCopiedLayout(QString* error)
                   .arg(m_schema, memoSchema(), token);
     }
     sql += QStringLiteral("DELETE FROM %1.meta WHERE k = '%2';").arg(m_schema, QLatin1String(cleanMarkKey));
+    // The copy's ids are 1..n: no gaps (the mark is set anew below).
+    sql += QStringLiteral("DELETE FROM %1.meta WHERE k = '%2';").arg(m_schema, QLatin1String(idGapsKey));
     if (m_withMemo)
         sql += QStringLiteral("DELETE FROM %1.meta WHERE k = '%2';").arg(memoSchema(), QLatin1String(cleanMarkKey));
     QString err;
