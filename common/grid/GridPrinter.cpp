@@ -352,8 +352,8 @@ bool GridPrinter::render(const GridSheet& sheet, QPrinter& printer, QString* err
         GridPainter::paintBlock(p, sheet, layout, body, QPointF(headerWidth, headerHeight), options);
     }
     p.end();
-    // Qt's PDF writer leaves the characters above U+FFFF without text: they are added to the file.
-    return !intoPdfFile || pdf::addMissingText(printer.outputFileName(), printed, error);
+    // Qt's PDF writer tells of no failed write, and leaves the characters above U+FFFF without text.
+    return !intoPdfFile || pdf::finishWrittenFile(printer.outputFileName(), printed, error);
 }
 
 namespace {

@@ -480,4 +480,26 @@ bool addMissingText(const QString& path, const PrintedCharacters& printed, QStri
     return false;
 }
 
+bool finishWrittenFile(const QString& path, const PrintedCharacters& printed, QString* error)
+{
+    // A whole file ends with its trailer: "startxref", the table's offset and "%%EOF".
+    QFile file(path);
+    QByteArray tail;
+    if (file.open(QIODevice::ReadOnly)) {
+        file.seek(std::max<qint64>(0, file.size() - 1024));
+        tail = file.readAll().trimmed();
+        file.close();
+    }
+    if (!tail.endsWith("%%EOF") || !tail.contains("startxref")) {
+        QString reason = systemerrors::probeWriteReason(path);
+        if (reason.isEmpty())
+            reason = QStringLiteral("文件没有写完整");
+        QFile::remove(path);
+        if (error)
+            *error = QStringLiteral("PDF 文件没有写完：%1").arg(reason);
+        return false;
+    }
+    return addMissingText(path, printed, error);
+}
+
 } // namespace pdf

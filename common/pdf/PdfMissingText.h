@@ -52,4 +52,9 @@ QByteArray missingTextUpdate(const QByteArray& pdf, const QList<DrawnCharacter>&
 // update not written; the file is then as it was.
 bool addMissingText(const QString& path, const PrintedCharacters& printed, QString* error = nullptr);
 
+// Finishes the PDF file `path` Qt's writer has just written. Its writer tells of no failed write: a file it
+// could not write to its end (a full disk) is removed, and false given with the reason. A whole file gets
+// the missing text (addMissingText).
+bool finishWrittenFile(const QString& path, const PrintedCharacters& printed, QString* error = nullptr);
+
 } // namespace pdf

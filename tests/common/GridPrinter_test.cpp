@@ -2,11 +2,14 @@
 #include "common/grid/GridPainter.h"
 #include "common/grid/GridPrinter.h"
 #include "common/grid/GridSheet.h"
+#include "tests/common/SizeLimitedFolder.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QGlyphRun>
 #include <QProcess>
 #include <QRawFont>
@@ -225,6 +228,31 @@ TEST(GridPrinter, TestHooksAnswerTheSetupAndRedirectPrintAndPreview)
     GridPrinter::setTestOutput(QString());
 }
 
+// A PDF file the disk has no room for is not reported as printed: Qt's writer says nothing of its failed
+// writes and leaves the file cut short, which is removed.
+TEST(GridPrinter, APdfFileCutShortByAFullDiskIsReportedAndRemoved)
+{
+    ScopedDataDirectory dir;
+    const QString folder = dir.file(QStringLiteral("盘"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    SizeLimitedFolder disk(folder, 64 * 1024);
+    if (!disk.active())
+        GTEST_SKIP() << "mounting a small file system needs the superuser";
+    GridSheet sheet(2000, 3);
+    for (int r = 1; r <= 2000; ++r)
+        sheet.setCellText(r, 1, QStringLiteral("第%1号").arg(r));
+    const QString pdf = folder + QStringLiteral("/打印.pdf");
+    QString error;
+    EXPECT_FALSE(GridPrinter::printToPdf(sheet, pdf, &error));
+    EXPECT_EQ(error, QStringLiteral("PDF 文件没有写完：磁盘已满"));
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    // A sheet that fits prints whole.
+    GridSheet small(2, 2);
+    small.setCellText(1, 1, QStringLiteral("打印内容"));
+    EXPECT_TRUE(GridPrinter::printToPdf(small, pdf, &error)) << error.toStdString();
+    EXPECT_TRUE(pdfPages(pdf).value(0).contains(QStringLiteral("打印内容")));
+}
 
 // The characters GB18030 keeps in four bytes (CJK Extension B, such as 𠮷 and 𪚥) are drawn with a real
 // glyph, in the program's font as in a cell's.
