@@ -236,27 +236,18 @@ bool TableWriter::createLayout(QString* error)
 bool TableWriter::writeMarks(QString* error)
 {
     // The new files are written in this one transaction: their counters move on by one.
-    const auto mark = [&](const QString& schema, const std::optional<quint32>& counter) {
+    const auto mark = [&](const QString& schema, const std::optional<quint32>& counter, const char* key) {
         if (!counter)
             return true;
         Statement s(m_db,
-            QStringLiteral("INSERT OR REPLACE INTO %1.meta(k, v) VALUES('%2', ?)")
-                .arg(schema, QLatin1String(cleanMarkKey)));
+            QStringLiteral("INSERT OR REPLACE INTO %1.meta(k, v) VALUES('%2', ?)").arg(schema, QLatin1String(key)));
         s.bindText(1, QString::number(quint32(*counter + 1)));
         return s.step() == SQLITE_DONE;
     };
     // Every new table is written with the ids 1..n.
-    const auto markIds = [&] {
-        if (!m_recordsCounter)
-            return true;
-        Statement s(m_db,
-            QStringLiteral("INSERT OR REPLACE INTO %1.meta(k, v) VALUES('%2', ?)")
-                .arg(m_schema, QLatin1String(denseIdsKey)));
-        s.bindText(1, QString::number(quint32(*m_recordsCounter + 1)));
-        return s.step() == SQLITE_DONE;
-    };
-    if (!markIds() || (m_cleanRecords && !mark(m_schema, m_recordsCounter))
-        || (m_withMemo && m_cleanMemo && !mark(memoSchema(), m_memoCounter)))
+    if (!mark(m_schema, m_recordsCounter, denseIdsKey)
+        || (m_cleanRecords && !mark(m_schema, m_recordsCounter, cleanMarkKey))
+        || (m_withMemo && m_cleanMemo && !mark(memoSchema(), m_memoCounter, cleanMarkKey)))
         return fail(error, QStringLiteral("写入表失败：%1").arg(sqliteError(m_db)));
     return true;
 }
