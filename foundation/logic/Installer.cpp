@@ -2,12 +2,14 @@
 
 #include "common/ErrorText.h"
 #include "common/MemberRecord.h"
+#include "common/export/ExportFile.h"
 #include "common/records/RecordTable.h"
 #include "common/settings/InstallationSettings.h"
 #include "common/text/TextFile.h"
 #include "foundation/logic/DataStore.h"
 #include "foundation/logic/MemberCardTemplate.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -93,9 +95,9 @@ std::optional<QStringList> resourceLines(const QString& name, QString* error)
 
 bool writeFileBytes(const QString& path, const QByteArray& bytes, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
-        return fail(error, QStringLiteral("不能写入文件 %1：%2").arg(QFileInfo(path).fileName(), file.errorString()));
+    ExportFile file(path);
+    if (!file.open() || !file.write(bytes) || !file.commit())
+        return fail(error, QStringLiteral("不能写入文件 %1：%2").arg(QFileInfo(path).fileName(), file.reason()));
     return true;
 }
 
@@ -324,9 +326,13 @@ QImage backgroundPicture()
 
 bool writeBackgroundPicture(const QString& path, QString* error)
 {
-    if (!backgroundPicture().save(path, "JPG", 90))
-        return fail(error, QStringLiteral("不能写入图片 %1。").arg(QFileInfo(path).fileName()));
-    return true;
+    // Encoded in memory first, so that a failed write gives the disk's reason, not just that it failed.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!backgroundPicture().save(&buffer, "JPG", 90))
+        return fail(error, QStringLiteral("不能生成图片 %1。").arg(QFileInfo(path).fileName()));
+    return writeFileBytes(path, bytes, error);
 }
 
 // The shutter sound: two short clicks (the shutter opening and closing), 16-bit PCM mono.

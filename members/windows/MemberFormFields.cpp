@@ -2,6 +2,7 @@
 
 #include "common/DateTime.h"
 #include "common/MemberRecord.h"
+#include "common/text/TextFile.h"
 #include "common/ui/FileDialogs.h"
 #include "common/ui/MessageBox.h"
 #include "common/ui/WindowLoader.h"
@@ -13,7 +14,6 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QEvent>
-#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -295,14 +295,10 @@ void MemberFormFields::choosePhoto(const QString& dialogTitle)
         = ui::openFileName(dialogTitle, QStringLiteral("图片(*.jpg;*.gif;*.bmp)|*.jpg;*.gif;*.bmp"));
     if (!path)
         return;
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ui::messageBox(QStringLiteral("不能读取文件 %1：%2").arg(*path, file.errorString()), ui::messageflags::Warning);
-        return;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        ui::messageBox(QStringLiteral("不能读取文件 %1：%2").arg(*path, file.errorString()), ui::messageflags::Warning);
+    QByteArray bytes;
+    QString error;
+    if (!textfile::readFileBytes(*path, &bytes, &error)) {
+        ui::messageBox(error, ui::messageflags::Warning);
         return;
     }
     // A file that is no picture would be stored as a photo that never shows.

@@ -1,5 +1,6 @@
 #include "members/windows/MemberPhotoWindow.h"
 
+#include "common/text/TextFile.h"
 #include "common/ui/CameraCapture.h"
 #include "common/ui/MessageBox.h"
 
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -163,13 +165,23 @@ void MemberPhotoWindow::addToCard()
 {
     if (!m_captured)
         return;
-    QFile file(dataFile(QStringLiteral("b.jpeg")));
-    if (!file.open(QIODevice::ReadOnly)) {
-        ui::messageBox(QStringLiteral("照片文件不能读取：%1").arg(file.errorString()), ui::messageflags::Error,
-            QStringLiteral("错误"));
+    const QString path = dataFile(QStringLiteral("b.jpeg"));
+    QByteArray bytes;
+    QString error;
+    // The capture file may have been removed, locked or overwritten since the capture; the card keeps its
+    // photo then, and the operator learns why.
+    if (!textfile::readFileBytes(path, &bytes, &error)) {
+        ui::messageBox(
+            QStringLiteral("照片没有加入卡片：%1").arg(error), ui::messageflags::Error, QStringLiteral("错误"));
         return;
     }
-    emit portraitTaken(file.readAll());
+    if (QImage::fromData(bytes).isNull()) {
+        ui::messageBox(QStringLiteral("照片没有加入卡片：照片文件 %1 已损坏，不是能显示的图片。")
+                           .arg(QDir::toNativeSeparators(path)),
+            ui::messageflags::Error, QStringLiteral("错误"));
+        return;
+    }
+    emit portraitTaken(bytes);
     m_keyBox->setFocus();
 }
 

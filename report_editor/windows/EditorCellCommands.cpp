@@ -4,6 +4,7 @@
 #include "common/grid/GridSheet.h"
 #include "common/grid/GridTableProvider.h"
 #include "common/grid/GridWidget.h"
+#include "common/text/TextFile.h"
 #include "common/ui/BusyCursor.h"
 #include "common/ui/ChooserDialogs.h"
 #include "common/ui/FileDialogs.h"
@@ -19,7 +20,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QImage>
@@ -239,10 +239,13 @@ void EditorCellCommands::writePictureData()
         QStringLiteral("JPG文件(*.jpg)|*.jpg|GIF文件(*.gif)|*.gif|BMP文件(*.bmp)|*.bmp"));
     if (!path)
         return;
-    QFile file(*path);
     QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
+    QString error;
+    if (!textfile::readFileBytes(*path, &bytes, &error)) {
+        ui::messageBox(
+            QStringLiteral("%1\n单元格没有改变。").arg(error), ui::messageflags::Warning, QStringLiteral("错误"));
+        return;
+    }
     // A file that holds no picture would show as an empty cell and be saved with the template.
     if (bytes.isEmpty() || QImage::fromData(bytes).isNull()) {
         ui::messageBox(

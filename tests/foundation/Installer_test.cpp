@@ -9,6 +9,7 @@
 #include "common/text/Gb18030.h"
 #include "foundation/logic/DataStore.h"
 #include "tests/common/ReadOnlyFolder.h"
+#include "tests/common/SizeLimitedFolder.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -24,6 +25,8 @@
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -444,4 +447,48 @@ TEST(Installer, RefusesATargetThatIsNoFolder)
         EXPECT_FALSE(error.isEmpty()) << text(target);
     }
     EXPECT_EQ(QFileInfo(file).size(), 0);
+}
+
+// The disk fills up while the files after the tables are written (the start-up picture, the shutter sound,
+// the help, the calculator, the card template): each failure names the full disk in Chinese, and nothing of
+// the installation stays behind.
+TEST(Installer, ADiskThatFillsUpWhileTheShippedFilesAreWrittenSaysSoAndKeepsNothing)
+{
+    ScopedDataDirectory dir;
+    qint64 needed = 0;
+    {
+        const QString roomy = dir.file(QStringLiteral("大盘"));
+        ASSERT_TRUE(QDir().mkpath(roomy));
+        SizeLimitedFolder disk(roomy, 8 * 1024 * 1024);
+        if (!disk.active())
+            GTEST_SKIP() << "a size-limited file system cannot be mounted here (mounting needs the superuser)";
+        QString error;
+        ASSERT_TRUE(installDataDirectory(roomy, &error)) << text(error);
+        struct statvfs volume;
+        ASSERT_EQ(::statvfs(QFile::encodeName(roomy).constData(), &volume), 0);
+        needed = qint64(volume.f_blocks - volume.f_bfree) * qint64(volume.f_frsize);
+    }
+    // Steps of 8 KB from the top: every file of 16 KB or more fails in at least one of them.
+    QSet<QString> failedFiles;
+    for (qint64 size = needed - 4096; size > 0; size -= 8192) {
+        const QString target = dir.file(QStringLiteral("盘%1").arg(size));
+        ASSERT_TRUE(QDir().mkpath(target));
+        SizeLimitedFolder disk(target, size);
+        ASSERT_TRUE(disk.active());
+        QString error;
+        ASSERT_FALSE(installDataDirectory(target, &error)) << size;
+        // The tables and the category lists come before.
+        if (!error.startsWith(QStringLiteral("不能写入文件"))
+            && !error.startsWith(QStringLiteral("不能写入会员登记表")))
+            break;
+        SCOPED_TRACE(text(error));
+        EXPECT_TRUE(error.endsWith(QStringLiteral("：磁盘已满")));
+        EXPECT_TRUE(QDir(target).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+        static const QRegularExpression fileName(QStringLiteral("^不能写入文件 ([^：/]+)："));
+        if (const QRegularExpressionMatch named = fileName.match(error); named.hasMatch())
+            failedFiles.insert(named.captured(1));
+    }
+    EXPECT_TRUE(failedFiles.contains(QStringLiteral("背景.jpg"))) << text(QStringList(failedFiles.values()).join(u' '));
+    EXPECT_TRUE(failedFiles.contains(QStringLiteral("sound.wav")))
+        << text(QStringList(failedFiles.values()).join(u' '));
 }

@@ -1,3 +1,4 @@
+#include "tests/common/UnreadableFile.h"
 #include "tests/members/MemberFixtures.h"
 #include "tests/support/TestSupport.h"
 
@@ -558,6 +559,40 @@ TEST_F(MemberCardWindowTest, PhotoButtonsChangeThePhotoOnlyUntilSaved)
     testing_ui::setNextMessageAnswer(ui::answers::Ok);
     click(QStringLiteral("保存修改"));
     EXPECT_TRUE(storedMembers()[0].photo.isEmpty());
+}
+
+// A chosen picture that cannot be read, or is no picture, leaves the card's photo and says why in Chinese.
+TEST_F(MemberCardWindowTest, AChosenPhotoThatCannotBeReadIsRefusedWithItsReason)
+{
+    openCard(0);
+    const QString locked = data.file(QStringLiteral("锁住的照片.jpg"));
+    writeBytes(locked, pictureBytes("JPG"));
+    const QString damaged = data.file(QStringLiteral("坏照片.jpg"));
+    writeBytes(damaged, pictureBytes("JPG").left(200));
+    const QString missing = data.file(QStringLiteral("已删除的照片.jpg"));
+    UnreadableFile unreadable(locked);
+    if (!unreadable.active())
+        GTEST_SKIP() << "the file cannot be made unreadable here";
+    const struct
+    {
+        QString path;
+        QString message;
+    } cases[] = {
+        { locked, QStringLiteral("无法读取文件 %1：没有访问权限").arg(locked) },
+        { missing, QStringLiteral("文件 %1 不存在。").arg(missing) },
+        { damaged, QStringLiteral("文件 %1 不是图片，不能作为照片。").arg(damaged) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const int seen = messageCount();
+        testing_ui::setNextFileName(c.path);
+        testing_ui::setNextMessageAnswer(ui::answers::Ok);
+        card->findChild<QPushButton*>(QStringLiteral("按钮100"))->click();
+        ASSERT_EQ(messageCount(), seen + 1);
+        EXPECT_EQ(lastMessage(), c.message);
+        EXPECT_EQ(testing_ui::shownMessages().last().flags, ui::messageflags::Warning);
+        EXPECT_EQ(card->form()->photo(), members[0].photo);
+    }
 }
 
 // A camera picture of about 10 MB is stored whole and shows in the box at either size.

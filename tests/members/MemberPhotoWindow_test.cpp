@@ -1,3 +1,4 @@
+#include "tests/common/UnreadableFile.h"
 #include "tests/members/MemberFixtures.h"
 #include "tests/support/TestSupport.h"
 
@@ -53,7 +54,7 @@ protected:
         main->refreshMemberList();
         main->setSelectedMemberRow(0);
         card = std::make_unique<MemberCardWindow>(
-                main.get(), main.get(), MemberCardWindow::ReportChoiceOpener(), main.get());
+            main.get(), main.get(), MemberCardWindow::ReportChoiceOpener(), main.get());
         card->show();
         card->findChild<QPushButton*>(QStringLiteral("按钮300"))->click();
         photo = card->photoWindow();
@@ -130,6 +131,52 @@ TEST_F(MemberPhotoWindowTest, OnlyAPortraitOfThisOpeningGoesToTheCard)
     add->click();
     EXPECT_EQ(card->form()->photo(), readBytes(data.file(QStringLiteral("b.jpeg"))));
     EXPECT_TRUE(card->hasUnsavedPortrait());
+}
+
+// The portrait file taken since the capture, made unreadable or damaged by another program, is not handed
+// to the card: 添加到当前记录中 says why in Chinese and the card keeps its photo.
+TEST_F(MemberPhotoWindowTest, APortraitFileThatCannotBeReadLeavesTheCardWithTheReason)
+{
+    const QString portrait = data.file(QStringLiteral("b.jpeg"));
+    const auto capture = [&] {
+        CameraCapture::feedTestFrame(stripedFrame(640, 480));
+        photo->capture();
+    };
+    const std::pair<const char*, std::function<QString()>> failures[] = {
+        { "removed",
+            [&] {
+                QFile::remove(portrait);
+                return QStringLiteral("照片没有加入卡片：文件 %1 不存在。").arg(portrait);
+            } },
+        { "cut short",
+            [&] {
+                writeBytes(portrait, readBytes(portrait).left(300));
+                return QStringLiteral("照片没有加入卡片：照片文件 %1 已损坏，不是能显示的图片。").arg(portrait);
+            } },
+    };
+    auto* add = photo->findChild<QPushButton*>(QStringLiteral("按钮2"));
+    for (const auto& [failure, damage] : failures) {
+        SCOPED_TRACE(failure);
+        capture();
+        const QString expected = damage();
+        const int seen = int(testing_ui::shownMessages().size());
+        testing_ui::setNextMessageAnswer(ui::answers::Ok);
+        add->click();
+        ASSERT_EQ(testing_ui::shownMessages().size(), seen + 1);
+        EXPECT_EQ(testing_ui::shownMessages().last().text, expected);
+        EXPECT_EQ(card->form()->photo(), QByteArray("old-photo"));
+        EXPECT_FALSE(card->hasUnsavedPortrait());
+    }
+
+    capture();
+    UnreadableFile unreadable(portrait);
+    if (!unreadable.active())
+        GTEST_SKIP() << "the file cannot be made unreadable here";
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    add->click();
+    EXPECT_EQ(testing_ui::shownMessages().last().text,
+        QStringLiteral("照片没有加入卡片：无法读取文件 %1：没有访问权限").arg(portrait));
+    EXPECT_EQ(card->form()->photo(), QByteArray("old-photo"));
 }
 
 TEST_F(MemberPhotoWindowTest, MovingToAnotherMemberAsksBeforeThePortraitIsDroppedAndClosesThePhotoWindow)

@@ -1,3 +1,4 @@
+#include "tests/common/UnreadableFile.h"
 #include "tests/support/TestSupport.h"
 
 #include "common/grid/GridDataSource.h"
@@ -296,6 +297,28 @@ TEST_F(CellCommandsTest, APictureFileIsWrittenIntoTheCursorCellAndAFileWithoutOn
     EXPECT_EQ(marks, 0);
     ASSERT_EQ(testing_ui::shownMessages().size(), 1);
     EXPECT_TRUE(testing_ui::shownMessages().first().text.contains(QStringLiteral("不是能读取的图片文件")));
+
+    // A file that cannot be read is named with the reason, not taken for a file without a picture.
+    const QString missing = data.file(QStringLiteral("已删除.jpg"));
+    testing_ui::setNextFileName(missing);
+    testing_ui::setNextMessageAnswer(ui::answers::Ok);
+    commands->writePictureData();
+    ASSERT_EQ(testing_ui::shownMessages().size(), 2);
+    EXPECT_EQ(
+        testing_ui::shownMessages().last().text, QStringLiteral("文件 %1 不存在。\n单元格没有改变。").arg(missing));
+    {
+        UnreadableFile locked(picture);
+        if (locked.active()) {
+            testing_ui::setNextFileName(picture);
+            testing_ui::setNextMessageAnswer(ui::answers::Ok);
+            commands->writePictureData();
+            ASSERT_EQ(testing_ui::shownMessages().size(), 3);
+            EXPECT_EQ(testing_ui::shownMessages().last().text,
+                QStringLiteral("无法读取文件 %1：没有访问权限\n单元格没有改变。").arg(picture));
+        }
+    }
+    EXPECT_TRUE(sheet().cellPicture(2, 3).isEmpty());
+    EXPECT_EQ(marks, 0);
 
     testing_ui::setNextFileName(picture);
     commands->writePictureData();
