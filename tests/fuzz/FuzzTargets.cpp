@@ -51,10 +51,14 @@ bool spreadsheetReader(const std::uint8_t* data, std::size_t size)
                                               : spreadsheet::SpreadsheetReader::readStream(bytes);
     if (!read)
         return false;
-    // Every cell's text, as the import takes them.
-    for (const spreadsheet::Worksheet& sheet : read.workbook->worksheets())
-        for (int row = 0; row < sheet.rowCount(); ++row)
-            read.workbook->rowTexts(sheet, row, sheet.columnCount());
+    // What the import takes: each sheet's header row, column by column, then the cells that exist, row by
+    // row. Walking every row across every column would spend seconds on a sheet with one far cell.
+    for (const spreadsheet::Worksheet& sheet : read.workbook->worksheets()) {
+        read.workbook->rowTexts(sheet, 0, sheet.columnCount());
+        for (int row = 1; row < sheet.rowCount(); ++row)
+            for (const spreadsheet::SheetCell& cell : sheet.rowCells(row))
+                read.workbook->cellText(cell);
+    }
     return true;
 }
 

@@ -13,7 +13,8 @@ void gridTemplate(const std::uint8_t* data, std::size_t size);
 // answers whether it opened.
 bool recordTable(const std::uint8_t* data, std::size_t size);
 // Reads the bytes as an .xls file (when they start as a compound file or a ZIP archive does) or else as the
-// content of its workbook stream, and takes the text of every cell; answers whether the workbook was read.
+// content of its workbook stream, and takes the texts the import takes (each sheet's header row and every
+// cell that exists); answers whether the workbook was read.
 bool spreadsheetReader(const std::uint8_t* data, std::size_t size);
 // Reads the bytes as a PDF file Qt's writer has just written with 𠮷, 𪚥 and 𠀁 in the program's font, for
 // the text its glyphs lack; answers whether an update would be appended.
