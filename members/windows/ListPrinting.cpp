@@ -7,8 +7,8 @@
 #include "common/grid/GridSheet.h"
 #include "common/grid/GridTableProvider.h"
 #include "common/ui/Application.h"
-#include "common/ui/BusyCursor.h"
 #include "common/ui/MessageBox.h"
+#include "common/ui/ProgressWindow.h"
 #include "common/ui/WindowLoader.h"
 #include "foundation/logic/BasicSettings.h"
 #include "foundation/logic/DataStore.h"
@@ -29,6 +29,10 @@ namespace listprinting {
 namespace {
 
 constexpr int titleRows = 2; // the title and the field names
+// Records read between two looks at the progress window, and the time of laying the pages out as a
+// share of the reading (about a seventh).
+constexpr int readBlockRows = 1024;
+constexpr int layoutShare = 7;
 
 // The width of a text as the sum of its characters' widths, each character measured once: close enough
 // to pick a column's widest text among thousands without laying out every one of them.
@@ -59,12 +63,14 @@ private:
 // Widens the columns whose texts would not fit on one line (dates, telephone numbers, long names
 // would wrap and be cut at the row's height): each column gets the width of its widest text, measured
 // in the cells' font, and never less than the grid's default. The title row is left out; it spans
-// every column.
-void widenColumnsToTheirTexts(GridSheet& sheet)
+// every column. `keepGoing` is asked before each column; false stops there.
+bool widenColumnsToTheirTexts(GridSheet& sheet, const std::function<bool()>& keepGoing)
 {
     const QFontMetricsF metrics(GridPainter::cellFont(GridCellFormat(), QString()));
     CharacterWidths widths(metrics);
     for (int column = 1; column <= sheet.sheetColumnCount(); ++column) {
+        if (!keepGoing())
+            return false;
         QString widest;
         qreal widestWidth = -1;
         for (int row = titleRows; row <= sheet.sheetRowCount(); ++row) {
@@ -79,6 +85,7 @@ void widenColumnsToTheirTexts(GridSheet& sheet)
         if (needed > sheet.columnWidth(column))
             sheet.setColumnWidth(column, 1, int(std::ceil(needed)));
     }
+    return true;
 }
 
 // The columns from the first up to 卡号 and 姓名 when both lead the list (登记时间 may stand before them);
@@ -117,8 +124,10 @@ void repeatIdentifyingColumns(GridSheet& sheet, const QStringList& fieldNames, c
 
 } // namespace
 
-void layOutListSheet(GridSheet& sheet, const QStringList& fieldNames, const QString& title)
+bool layOutListSheet(
+    GridSheet& sheet, const QStringList& fieldNames, const QString& title, const std::function<bool()>& keepGoing)
 {
+    const auto goOn = [&keepGoing] { return !keepGoing || keepGoing(); };
     sheet.insertSheetRows(1, titleRows);
     const int columns = sheet.sheetColumnCount();
     sheet.mergeCells({ 1, 1, 1, columns });
@@ -129,12 +138,14 @@ void layOutListSheet(GridSheet& sheet, const QStringList& fieldNames, const QStr
         sheet.setCellAlignment({ 2, column, 1, 1 }, grid::TopCentre);
     }
     sheet.addCellLines({ 2, 1, sheet.sheetRowCount() - 1, columns }, grid::LineAll);
-    widenColumnsToTheirTexts(sheet);
+    if (!widenColumnsToTheirTexts(sheet, goOn))
+        return false;
     // A list longer than a page goes on with its title and field names on top of each page; a list wider
     // than a portrait page prints landscape, fitted to the page's width as far as it stays readable.
     sheet.setHeaderRowCount(titleRows);
     GridPrinter::fitToPaperWidth(sheet);
     repeatIdentifyingColumns(sheet, fieldNames, title);
+    return true;
 }
 
 std::optional<QString> listTitle(QString* error)
@@ -145,15 +156,46 @@ std::optional<QString> listTitle(QString* error)
     return basicsettings::unitTitle(*unitName) + QStringLiteral("会员登记表");
 }
 
-bool buildListSheet(const QString& tableName, const QString& title, GridSheet& sheet, QString* error)
+bool buildListSheet(
+    const QString& tableName, const QString& title, GridSheet& sheet, QString* error, const BuildProgress& progress)
 {
     GridTableProvider provider;
     if (!provider.setProviderTable(datastore::dataPath(tableName)))
         return errortext::fail(error, QStringLiteral("无法打开表 %1：%2").arg(tableName, provider.errorString()));
-    sheet.copyFrom(provider.sheet());
+    const GridSheet& table = provider.sheet();
+    const int rows = table.sheetRowCount();
+    const int columns = table.sheetColumnCount();
+    // The records are read a block at a time, so that a long list shows how far it is and stops between
+    // blocks; laying the pages out counts as a share of the reading.
+    const qint64 total = qint64(rows) + rows / layoutShare + 1;
+    const QString reading = QStringLiteral("正在读取要打印的会员资料……");
+    const QString layingOut = QStringLiteral("正在排列打印的页……");
+    const auto stop = [&] {
+        sheet.resetSheet(0, 0);
+        if (error)
+            error->clear();
+        return false;
+    };
+    sheet.resetSheet(0, columns);
+    for (int column = 1; column <= columns; ++column)
+        sheet.setColumnWidth(column, 1, table.columnWidth(column));
+    sheet.setPrintSettings(table.printSettings());
+    GridSheet block;
+    for (int first = 1; first <= rows; first += readBlockRows) {
+        if (progress && !progress(first - 1, total, reading))
+            return stop();
+        table.copyRangeTo({ first, 1, std::min(readBlockRows, rows - first + 1), columns }, block);
+        sheet.appendSheetFrom(block);
+    }
     const QStringList fieldNames = provider.fieldNames();
     provider.setProviderTable(QString());
-    layOutListSheet(sheet, fieldNames, title);
+    // Laying out is asked once per column (measuring its texts, most of its work).
+    int column = 0;
+    const bool laidOut = layOutListSheet(sheet, fieldNames, title, [&] {
+        return !progress || progress(rows + column++ * (total - rows) / std::max(1, columns), total, layingOut);
+    });
+    if (!laidOut || (progress && !progress(total, total, layingOut)))
+        return stop();
     return true;
 }
 
@@ -188,10 +230,18 @@ void previewTable(const QString& tableName, QWidget* parent)
         return;
     }
     bool built = false;
+    bool cancelled = false;
     {
-        const ui::BusyCursor busy;
-        built = listprinting::buildListSheet(tableName, *title, sheet, &error);
+        ui::ProgressWindow window(QStringLiteral("正在读取要打印的会员资料……"), parent);
+        built = listprinting::buildListSheet(
+            tableName, *title, sheet, &error, [&window](qint64 done, qint64 total, const QString& stage) {
+                return window.setProgress(done, total, stage);
+            });
+        cancelled = window.wasCancelled();
     }
+    // Stopped by its operator, nothing is shown: the main window stays as it was.
+    if (cancelled)
+        return;
     if (!built) {
         ui::messageBox(QStringLiteral("不能打印列表：%1").arg(error), ui::messageflags::Error, QStringLiteral("错误"));
         return;

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -102,6 +103,20 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(window));
         QCoreApplication::processEvents();
         return window;
+    }
+
+    // The main window listing every member of `count` made anew: M1, M2, … named 会员, 汉族.
+    MainWindow* openWindowListing(int count)
+    {
+        QList<MemberFields> many;
+        for (int i = 1; i <= count; ++i)
+            many.append({ { card, QStringLiteral("M%1").arg(i) }, { name, QStringLiteral("会员") }, { nation, "汉族" },
+                { "登记时间", "2006-01-01" } });
+        writeMemberTable(tablePath(datastore::memberTable), many);
+        MainWindow* w = openWindow();
+        w->categoryTree()->setCurrentItem(treeItem(w->categoryTree(), {}));
+        w->refreshMemberList();
+        return w;
     }
 
     // The toolbar's 打印 with the print-field window answered by `answer`.
@@ -186,16 +201,9 @@ TEST_F(ListPrintingTest, MenuPrintShowsEveryRecordOfTheResultTableWithTheListsCo
 TEST_F(ListPrintingTest, TheListShowsHowFarItsPagesAreAndCancelledLeavesNoPages)
 {
     // A list of several pages.
-    QList<MemberFields> many;
-    for (int i = 1; i <= 200; ++i)
-        many.append({ { card, QStringLiteral("M%1").arg(i) }, { name, QStringLiteral("会员") }, { nation, "汉族" },
-            { "登记时间", "2006-01-01" } });
-    writeMemberTable(tablePath(datastore::memberTable), many);
-    MainWindow* w = openWindow();
-    w->categoryTree()->setCurrentItem(treeItem(w->categoryTree(), {}));
-    w->refreshMemberList();
+    MainWindow* w = openWindowListing(200);
     {
-        CancelProgress cancel;
+        CancelProgress cancel(QStringLiteral("正在准备打印的页"));
         printMemberList(w);
         EXPECT_EQ(cancel.presses(), 1);
     }
@@ -204,7 +212,45 @@ TEST_F(ListPrintingTest, TheListShowsHowFarItsPagesAreAndCancelledLeavesNoPages)
     // Not cancelled, the same list prints whole.
     printMemberList(w);
     const QStringList lines = printedpdf::textLines(printedpdf::pdfText(pdf));
-    EXPECT_TRUE(lines.contains(QStringLiteral("2006-01-01 M200 会员 汉族"))) << lines.join(u'|').right(300).toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("2006-01-01 M200 会员 汉族")))
+        << lines.join(u'|').right(300).toStdString();
+}
+
+// 打印列表 of a long list shows how far reading its members and laying out its pages are; 取消 in either
+// shows nothing and leaves the main window's list as it was.
+TEST_F(ListPrintingTest, CancelledWhileTheListIsBuiltNothingIsShown)
+{
+    MainWindow* w = openWindowListing(3000);
+    w->memberList()->setCurrentItem(w->memberList()->topLevelItem(7));
+    const int rows = w->memberListRowCount();
+    const int current = w->currentRow();
+    const QString currentCard = w->cardNumberAt(current);
+    ASSERT_GT(rows, 7);
+    // While reading, once some of the members have been read; while laying out, at its first step.
+    const struct
+    {
+        QString stage;
+        int fromThousandths;
+    } cases[] = { { QStringLiteral("正在读取要打印的会员资料"), 1 }, { QStringLiteral("正在排列打印的页"), 0 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stage.toStdString());
+        const int previews = GridPrinter::previewCount();
+        {
+            CancelProgress cancel(c.stage, c.fromThousandths);
+            w->menuAction(QStringLiteral("打印列表"))->trigger();
+            EXPECT_EQ(cancel.presses(), 1);
+        }
+        EXPECT_EQ(GridPrinter::previewCount(), previews);
+        EXPECT_FALSE(QFileInfo::exists(pdf));
+        EXPECT_TRUE(testing_ui::shownMessages().empty());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        for (QWidget* window : QApplication::topLevelWidgets())
+            EXPECT_FALSE(qobject_cast<QProgressDialog*>(window) && window->isVisible());
+        EXPECT_TRUE(w->isEnabled());
+        EXPECT_EQ(w->memberListRowCount(), rows);
+        EXPECT_EQ(w->currentRow(), current);
+        EXPECT_EQ(w->cardNumberAt(current), currentCard);
+    }
 }
 
 TEST_F(ListPrintingTest, EmptyListPrintsTheTitleAndTheFieldNamesOnly)

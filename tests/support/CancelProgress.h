@@ -7,16 +7,21 @@
 
 // Presses 取消 in the progress window of the long work that follows as soon as the window shows (the work
 // lets the window's events through as it goes), as the operator would; presses() counts the presses.
+// Given a text, it presses only while the window's text begins with it, and only once its bar has come to
+// `fromThousandths` of the work.
 class CancelProgress
 {
 public:
-    CancelProgress()
+    explicit CancelProgress(const QString& textBegins = {}, int fromThousandths = 0)
     {
         m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, textBegins, fromThousandths] {
             for (QWidget* window : QApplication::topLevelWidgets()) {
                 auto* progress = qobject_cast<QProgressDialog*>(window);
-                if (!progress || !progress->isVisible() || progress->wasCanceled())
+                if (!progress || !progress->isVisible() || progress->wasCanceled()
+                    || !progress->labelText().startsWith(textBegins))
+                    continue;
+                if (progress->maximum() > 0 && progress->value() * 1000 < fromThousandths * progress->maximum())
                     continue;
                 for (QPushButton* button : progress->findChildren<QPushButton*>())
                     if (button->text() == QStringLiteral("取消")) {
