@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QProgressDialog>
+#include <QPushButton>
 
 #include <algorithm>
 #include <limits>
@@ -15,6 +16,9 @@ namespace {
 // How long work goes on before its window shows, and how often the window is brought up to date (ms).
 constexpr qint64 showAfter = 500;
 constexpr qint64 updateEvery = 100;
+// The window's least width in characters: the windows of one piece of work, one after the other, come up
+// alike, and a text that grows as the work goes on does not widen the window under the mouse.
+constexpr int leastWidthInCharacters = 26;
 
 } // namespace
 
@@ -28,6 +32,7 @@ ProgressWindow::ProgressWindow(const QString& text, QWidget* parent)
     m_dialog->setAutoReset(false);
     // The window shows when this object says so, not by QProgressDialog's own estimate.
     m_dialog->setMinimumDuration(std::numeric_limits<int>::max());
+    m_dialog->setMinimumWidth(m_dialog->fontMetrics().horizontalAdvance(QChar(0x6c49)) * leastWidthInCharacters);
     m_dialog->reset();
     m_started.start();
 }
@@ -37,12 +42,12 @@ ProgressWindow::~ProgressWindow() = default;
 bool ProgressWindow::setProgress(qint64 done, qint64 total, const QString& text)
 {
     const qint64 now = m_started.elapsed();
-    const bool due = testing::isTestMode() || now - m_lastUpdate >= updateEvery;
+    // The last step always shows: the bar does not stop short of its end while the work finishes.
+    const bool due = testing::isTestMode() || now - m_lastUpdate >= updateEvery || (total > 0 && done >= total);
     if (!due)
         return !m_dialog->wasCanceled();
     m_lastUpdate = now;
-    if (!m_dialog->isVisible() && (testing::isTestMode() || now >= showAfter))
-        m_dialog->show();
+    showWhenDue(now);
     if (m_dialog->isVisible()) {
         if (!text.isEmpty())
             m_dialog->setLabelText(text);
@@ -56,6 +61,26 @@ bool ProgressWindow::setProgress(qint64 done, qint64 total, const QString& text)
         QCoreApplication::processEvents();
     }
     return !m_dialog->wasCanceled();
+}
+
+void ProgressWindow::showWhenDue(qint64 now)
+{
+    if (!m_dialog->isVisible() && (testing::isTestMode() || now >= showAfter))
+        m_dialog->show();
+}
+
+void ProgressWindow::finishing(const QString& text)
+{
+    showWhenDue(m_started.elapsed());
+    if (!m_dialog->isVisible())
+        return;
+    m_dialog->setLabelText(text);
+    m_dialog->setRange(0, 1000);
+    m_dialog->setValue(1000);
+    if (auto* cancel = m_dialog->findChild<QPushButton*>())
+        cancel->setEnabled(false);
+    // Painted before the last step blocks; a click now would stop nothing.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 bool ProgressWindow::wasCancelled() const

@@ -27,9 +27,14 @@ public:
     // `done` of `total` steps (a total of 0: how far is not known) and, when given, a new text. Cheap enough
     // to call per record: the window is brought up to date a few times a second. False once 取消 was pressed.
     bool setProgress(qint64 done, qint64 total, const QString& text = {});
+    // The last step, which can no longer be stopped (writing the file that was made): `text` with the bar
+    // full and 取消 greyed out, shown before the step begins.
+    void finishing(const QString& text);
     bool wasCancelled() const;
 
 private:
+    void showWhenDue(qint64 now);
+
     BusyCursor m_busy;
     std::unique_ptr<QProgressDialog> m_dialog;
     QElapsedTimer m_started;

@@ -204,7 +204,11 @@ void ExportWindow::exportToSpreadsheet(const QString& path)
         m_progress->setValue(position);
         window->setProgress(position, m_progress->maximum());
     };
-    progress.finish = [this] { m_progress->hide(); };
+    progress.finish = [this, &window] {
+        m_progress->hide();
+        if (!window->wasCancelled())
+            window->finishing(QStringLiteral("正在写入文件……"));
+    };
     progress.keepGoing = [&window] { return !window->wasCancelled(); };
     const spreadsheet::ExportResult result = spreadsheet::exportTableToSpreadsheet(
         datastore::dataPath(membersnapshot::exportTable) + QStringLiteral(".edb"), path, progress);

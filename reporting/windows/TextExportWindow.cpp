@@ -148,6 +148,10 @@ void TextExportWindow::exportText()
         m_progress->setValue(position);
         window->setProgress(position, m_progress->maximum());
     };
+    progress.finish = [&window] {
+        if (!window->wasCancelled())
+            window->finishing(QStringLiteral("正在写入文件……"));
+    };
     progress.keepGoing = [&window] { return !window->wasCancelled(); };
     const textexport::Result result
         = textexport::exportTableToText(datastore::dataPath(membersnapshot::exportTable), path, options, progress);

@@ -32,6 +32,18 @@
 
 namespace {
 
+// The export's progress window offered 取消 as it went and, last, said that the file was being written,
+// its bar at its end and 取消 greyed out: that step can no longer be stopped.
+void expectWritingWithoutCancel(const WatchProgress& watch)
+{
+    ASSERT_FALSE(watch.seen().isEmpty());
+    EXPECT_TRUE(watch.seen().first().cancelEnabled);
+    const WatchProgress::Seen& last = watch.seen().last();
+    EXPECT_EQ(last.text, QStringLiteral("正在写入文件……"));
+    EXPECT_EQ(last.value, last.maximum);
+    EXPECT_FALSE(last.cancelEnabled);
+}
+
 class ExportWindowTest : public MemberWindowTest
 {
 protected:
@@ -236,6 +248,17 @@ TEST_F(ExportWindowTest, CancelledInItsProgressWindowTheExportWritesNothing)
     EXPECT_FALSE(child<QProgressBar>(window.get(), "进度条1")->isVisible());
 }
 
+TEST_F(ExportWindowTest, WritingTheFileTheProgressWindowOffersNoCancel)
+{
+    const auto window = openWindow();
+    tickOnly(window.get(), { "卡号", "姓名" });
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    WatchProgress watch;
+    clickExport(window.get());
+    EXPECT_EQ(shownTexts(), QStringList { "导出成功！" });
+    expectWritingWithoutCancel(watch);
+}
+
 TEST_F(ExportWindowTest, AFullDiskSaysWhyAndKeepsTheEarlierExport)
 {
     SizeLimitedFolder small(driveC(), 256 * 1024);
@@ -380,6 +403,15 @@ TEST_F(TextExportWindowTest, CancelledInItsProgressWindowTheExportWritesNothing)
     EXPECT_EQ(cancel.presses(), 1);
     EXPECT_EQ(shownTexts().value(1), QStringLiteral("导出已取消，没有写入文件。"));
     EXPECT_EQ(readBytes(path), QByteArray("earlier"));
+}
+
+TEST_F(TextExportWindowTest, WritingTheFileTheProgressWindowOffersNoCancel)
+{
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    WatchProgress watch;
+    exportText([&](QWidget& dialog) { choose(dialog, "单选框1"); });
+    EXPECT_EQ(shownTexts(), QStringList { "导出数据成功" });
+    expectWritingWithoutCancel(watch);
 }
 
 TEST_F(TextExportWindowTest, BadOptionsAreRefusedBeforeAnythingIsWritten)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QList>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -38,4 +39,37 @@ public:
 private:
     QTimer m_timer;
     int m_presses = 0;
+};
+
+// Notes what the progress windows of the work that follows show, each time the work lets their events through.
+class WatchProgress
+{
+public:
+    struct Seen
+    {
+        QString text;
+        int value = 0;
+        int maximum = 0;
+        bool cancelEnabled = false;
+    };
+    WatchProgress()
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* progress = qobject_cast<QProgressDialog*>(window);
+                if (!progress || !progress->isVisible())
+                    continue;
+                auto* cancel = progress->findChild<QPushButton*>();
+                m_seen.append(
+                    { progress->labelText(), progress->value(), progress->maximum(), cancel && cancel->isEnabled() });
+            }
+        });
+        m_timer.start();
+    }
+    const QList<Seen>& seen() const { return m_seen; }
+
+private:
+    QTimer m_timer;
+    QList<Seen> m_seen;
 };
