@@ -441,7 +441,10 @@ void GridPrinter::previewGrid(const GridSheet& sheet, QWidget* parent)
     QPrintPreviewDialog dialog(&printer, parent);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* target) {
         bool cancelled = false;
-        renderShowingProgress(sheet, *target, &dialog, nullptr, &cancelled);
+        // The preview's first pages are made before it shows: their progress stands where the work that
+        // led here showed its own, over the window the preview was opened from.
+        QWidget* over = dialog.isVisible() ? &dialog : parent;
+        renderShowingProgress(sheet, *target, over, nullptr, &cancelled);
         if (cancelled)
             QTimer::singleShot(0, &dialog, &QDialog::reject);
     });
