@@ -290,8 +290,11 @@ bool GridPrinter::render(const GridSheet& sheet, QPrinter& printer, QString* err
     bool firstPrinted = true;
     for (int index = from; index <= to; ++index) {
         if (progress && !progress(index - from + 1, to - from + 1)) {
-            // Aborted before the painter ends: ending it would hand the pages so far to the printer.
-            printer.abort();
+            // Aborted before the painter ends: ending it would hand the pages so far to the printer. The
+            // preview's pages are pictures in memory, dropped with the preview: its printer, aborted, would
+            // take its real engine down with it and crash when destroyed.
+            if (printer.paintEngine()->type() != QPaintEngine::Picture)
+                printer.abort();
             p.end();
             if (error)
                 error->clear();

@@ -2,7 +2,9 @@
 #include "common/grid/GridPainter.h"
 #include "common/grid/GridPrinter.h"
 #include "common/grid/GridSheet.h"
+#include "common/ui/UiTesting.h"
 #include "tests/common/SizeLimitedFolder.h"
+#include "tests/support/CancelProgress.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +13,12 @@
 #include <QDir>
 #include <QFile>
 #include <QGlyphRun>
+#include <QPrintPreviewDialog>
 #include <QProcess>
 #include <QRawFont>
 #include <QRegularExpression>
 #include <QTextLayout>
+#include <QTimer>
 
 namespace {
 
@@ -226,6 +230,36 @@ TEST(GridPrinter, TestHooksAnswerTheSetupAndRedirectPrintAndPreview)
     EXPECT_EQ(GridPrinter::printCount(), prints + 1);
     EXPECT_TRUE(pdfPages(pdf).value(0).contains(QStringLiteral("打印内容")));
     GridPrinter::setTestOutput(QString());
+}
+
+// 取消 while the print preview makes its pages closes the preview, and the program goes on.
+TEST(GridPrinter, APreviewCancelledWhileItsPagesAreMadeCloses)
+{
+    ScopedDataDirectory dir;
+    GridSheet sheet(400, 2);
+    for (int r = 1; r <= sheet.sheetRowCount(); ++r)
+        sheet.setCellText(r, 1, QString::number(r));
+    ASSERT_GT(GridPrinter::paginate(sheet).size(), 2);
+    GridPrinter::setTestOutput(QString());
+    // The progress window shows at once.
+    ui::testing::setTestMode(true);
+    // A preview that stays is closed by the test, which then fails.
+    bool stayed = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&stayed] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* preview = qobject_cast<QPrintPreviewDialog*>(window); preview && preview->isVisible()) {
+                stayed = true;
+                preview->reject();
+            }
+    });
+    guard.start(30000);
+    CancelProgress cancel(QStringLiteral("正在准备打印的页"));
+    GridPrinter::previewGrid(sheet);
+    ui::testing::reset();
+    EXPECT_EQ(cancel.presses(), 1);
+    EXPECT_FALSE(stayed);
 }
 
 // A PDF file the disk has no room for is not reported as printed: Qt's writer says nothing of its failed
