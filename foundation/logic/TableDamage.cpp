@@ -4,11 +4,14 @@
 #include "common/records/TableCheck.h"
 #include "foundation/logic/DataStore.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QPointer>
 #include <QSet>
+#include <QThreadPool>
 
 namespace tabledamage {
 
@@ -41,6 +44,15 @@ QHash<QString, std::pair<QString, QString>>& foundDamage()
 }
 
 QString findDamage(const QString& name);
+QString openingDamage(const QString& name);
+
+void remember(const QString& name, const QString& state, const QString& message)
+{
+    if (message.isEmpty())
+        foundDamage().remove(name);
+    else
+        foundDamage().insert(name, { state, message });
+}
 
 } // namespace
 
@@ -48,11 +60,36 @@ QString damageMessage(const QString& name)
 {
     const QString state = filesState(name);
     const QString message = findDamage(name);
-    if (message.isEmpty())
-        foundDamage().remove(name);
-    else
-        foundDamage().insert(name, { state, message });
+    remember(name, state, message);
     return message;
+}
+
+void findDamageAside(const QString& name, const QObject* context, std::function<void(const QString& message)> found)
+{
+    const QString state = filesState(name);
+    if (const QString message = openingDamage(name); !message.isEmpty()) {
+        remember(name, state, message);
+        found(message);
+        return;
+    }
+    // The tables of the engine stay on this thread; the check of the files reads them on its own.
+    const QString path = datastore::dataPath(name);
+    QPointer<const QObject> guard(context);
+    QThreadPool::globalInstance()->start([name, path, state, guard, found = std::move(found)] {
+        const QString damage = records::damageOfTableFiles(path);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [=] {
+                // Told already when a read of the table found it first (damageMessage); files changed since
+                // (a restore) leave the damage to be found anew.
+                if (!guard || !knownDamage(name).isEmpty() || filesState(name) != state)
+                    return;
+                const QString message = damage.isEmpty() ? QString() : advice(name, damage);
+                remember(name, state, message);
+                found(message);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 QString knownDamage(const QString& name)
@@ -63,20 +100,26 @@ QString knownDamage(const QString& name)
 
 namespace {
 
-QString findDamage(const QString& name)
+// The damage that keeps the table from opening at all; empty when it opens.
+QString openingDamage(const QString& name)
 {
     const QString path = datastore::dataPath(name);
     records::RecordTable table;
-    if (!table.open(path)) {
-        // The reason names the file; where the engine's does not, the check of the files finds which.
-        const QString error = table.errorString();
-        if (error.contains(path))
-            return advice(name, error);
-        const QString damage = records::damageOfTableFiles(path);
-        return advice(name, damage.isEmpty() ? QStringLiteral("%1（%2.edb）").arg(error, path) : damage);
-    }
-    table.close();
+    if (table.open(path))
+        return {};
+    // The reason names the file; where the engine's does not, the check of the files finds which.
+    const QString error = table.errorString();
+    if (error.contains(path))
+        return advice(name, error);
     const QString damage = records::damageOfTableFiles(path);
+    return advice(name, damage.isEmpty() ? QStringLiteral("%1（%2.edb）").arg(error, path) : damage);
+}
+
+QString findDamage(const QString& name)
+{
+    if (const QString message = openingDamage(name); !message.isEmpty())
+        return message;
+    const QString damage = records::damageOfTableFiles(datastore::dataPath(name));
     return damage.isEmpty() ? QString() : advice(name, damage);
 }
 

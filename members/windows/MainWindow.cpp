@@ -179,7 +179,12 @@ MainWindow::MainWindow(const CommandWiring& wire, QWidget* parent)
 
     if (const std::optional<int> count = resultset::resultCount())
         d->countLabel->setText(memberCountText(*count));
-    d->reportMemberTableFailure({});
+    // The check of the member table reads its record file whole: the window opens meanwhile, and a damage
+    // is told once it is found.
+    tabledamage::findDamageAside(datastore::memberTable, this, [this](const QString& message) {
+        if (!message.isEmpty())
+            d->reportMemberTableFailure({});
+    });
 
     QString error;
     const std::optional<QString> unitName = basicsettings::readUnitName(&error);

@@ -10,6 +10,7 @@
 #include "members/logic/DisplayFields.h"
 #include "members/windows/MainWindow.h"
 #include "tests/members/MemberFixture.h"
+#include "tests/support/Eventually.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -126,8 +127,10 @@ TEST_F(DamagedMemberTable, EachDamageIsReportedOnceWithTheFileAndTheReasonAndCha
         auto* tree = w->findChild<QTreeWidget*>(QStringLiteral("树型框1"));
         auto* count = w->findChild<QLabel*>(QStringLiteral("标签1"));
         ASSERT_TRUE(tree && count);
-        // A refill that nobody asked for says nothing more; each filter the operator chooses is answered by
-        // the damage, not by the old list.
+        // The damage is told once it is found (the check of the files runs while the window opens); a refill
+        // that nobody asked for says nothing more; each filter the operator chooses is answered by the damage,
+        // not by the old list.
+        ASSERT_EVENTUALLY_EQ(ui::testing::shownMessages().size(), 1);
         w->refreshMemberList();
         EXPECT_EQ(ui::testing::shownMessages().size(), 1);
         tree->setCurrentItem(tree->topLevelItem(0)->child(0)->child(1));
