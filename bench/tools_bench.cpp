@@ -170,7 +170,8 @@ void BM_AddressBookExport(benchmark::State& state)
 }
 
 // 查询 in 邮政编码、区号查询 on an installed data directory: qh read under its table password, the result
-// written into qhcx under it and shown in the grid. A run's first search derives qh's key.
+// written into qhcx under it and shown in the grid. The window starts deriving qh's key as it opens, as the
+// first opening of a run does; a search started before the key is made waits for it.
 void BM_AreaCodeSearch(benchmark::State& state, const QString& keyword)
 {
     const QString previous = QDir::currentPath();
