@@ -4,6 +4,7 @@
 #include "common/grid/GridPainter.h"
 #include "common/grid/GridSheet.h"
 #include "common/pdf/PdfMissingText.h"
+#include "common/ui/MessageBox.h"
 #include "common/ui/PrintDialogs.h"
 #include "common/ui/ProgressWindow.h"
 
@@ -447,7 +448,10 @@ void GridPrinter::previewGrid(const GridSheet& sheet, QWidget* parent)
         // The preview's first pages are made before it shows: their progress stands where the work that
         // led here showed its own, over the window the preview was opened from.
         QWidget* over = dialog.isVisible() ? &dialog : parent;
-        renderShowingProgress(sheet, *target, over, nullptr, &cancelled);
+        QString error;
+        // Printed from the preview (into a PDF file, say), a failure is told here: nobody else hears of it.
+        if (!renderShowingProgress(sheet, *target, over, &error, &cancelled) && !cancelled && !error.isEmpty())
+            ui::messageBox(error, ui::messageflags::Error);
         if (cancelled)
             QTimer::singleShot(0, &dialog, &QDialog::reject);
     });

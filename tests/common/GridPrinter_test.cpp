@@ -2,6 +2,7 @@
 #include "common/grid/GridPainter.h"
 #include "common/grid/GridPrinter.h"
 #include "common/grid/GridSheet.h"
+#include "common/ui/MessageBox.h"
 #include "common/ui/UiTesting.h"
 #include "tests/common/SizeLimitedFolder.h"
 #include "tests/support/CancelProgress.h"
@@ -9,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGlyphRun>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QProcess>
 #include <QRawFont>
@@ -286,6 +290,72 @@ TEST(GridPrinter, APdfFileCutShortByAFullDiskIsReportedAndRemoved)
     small.setCellText(1, 1, QStringLiteral("打印内容"));
     EXPECT_TRUE(GridPrinter::printToPdf(small, pdf, &error)) << error.toStdString();
     EXPECT_TRUE(pdfPages(pdf).value(0).contains(QStringLiteral("打印内容")));
+}
+
+// Printed from the preview window into a PDF file on a full disk, the failure is told once, with its reason.
+TEST(GridPrinter, APrintFromThePreviewOntoAFullDiskSaysWhy)
+{
+    ScopedDataDirectory dir;
+    const QString folder = dir.file(QStringLiteral("盘"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    SizeLimitedFolder disk(folder, 64 * 1024);
+    if (!disk.active())
+        GTEST_SKIP() << "mounting a small file system needs the superuser";
+    GridSheet sheet(2000, 3);
+    for (int r = 1; r <= 2000; ++r)
+        sheet.setCellText(r, 1, QStringLiteral("第%1号").arg(r));
+    const QString pdf = folder + QStringLiteral("/打印.pdf");
+    GridPrinter::setTestOutput(QString());
+    ui::testing::setDefaultPrinterPresent(false);
+    // The preview's print button asks in Qt's print dialog, which offers the PDF file; then the preview closes.
+    GridPrinter::forgetChosenTargets();
+    GridPrinter::setPdfFileMemory([&] { return pdf; }, [](const QString&) {});
+    ui::testing::setTestMode(true);
+    ui::testing::setNextMessageAnswer(ui::answers::Ok);
+    bool printed = false, asked = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && (qobject_cast<QPrintDialog*>(modal) || qobject_cast<QFileDialog*>(modal))) {
+            asked = true;
+            if (auto* files = qobject_cast<QFileDialog*>(modal))
+                files->selectFile(pdf);
+            QTimer::singleShot(0, modal, [modal] { QMetaObject::invokeMethod(modal, "accept"); });
+            return;
+        }
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* preview = qobject_cast<QPrintPreviewDialog*>(w);
+            if (!preview || !preview->isVisible() || (modal && modal != preview))
+                continue;
+            if (printed) {
+                preview->reject();
+                return;
+            }
+            for (QAction* action : preview->findChildren<QAction*>()) {
+                if (action->text().contains(QStringLiteral("Print"))
+                    || action->text().contains(QStringLiteral("打印"))) {
+                    printed = true;
+                    QTimer::singleShot(0, action, &QAction::trigger);
+                    return;
+                }
+            }
+        }
+    });
+    driver.start(50);
+    GridPrinter::previewGrid(sheet);
+    driver.stop();
+    ASSERT_TRUE(printed);
+    EXPECT_TRUE(asked);
+    GridPrinter::setPdfFileMemory({}, {});
+    EXPECT_TRUE(ui::testing::unexpectedDialogs().isEmpty())
+        << ui::testing::unexpectedDialogs().join(u'\n').toStdString();
+    QStringList texts;
+    for (const ui::testing::ShownMessage& m : ui::testing::shownMessages())
+        texts << m.text;
+    EXPECT_EQ(texts, QStringList { QStringLiteral("PDF 文件没有写完：磁盘已满") });
+    EXPECT_FALSE(QFile::exists(pdf));
+    ui::testing::reset();
+    ui::testing::setTestMode(false);
 }
 
 // The characters GB18030 keeps in four bytes (CJK Extension B, such as 𠮷 and 𪚥) are drawn with a real
