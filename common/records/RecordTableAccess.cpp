@@ -360,7 +360,12 @@ static bool deleteStoredRecords(RecordTable::Private* d, const QString& where, c
         gapsKnown = largest >= 0 && gaps.size() <= RecordIds::maxGaps;
         if (gapsKnown) {
             d->rids.setCompact(largest, std::move(gaps));
-            gapsKnown = d->writeIdGaps();
+            if (!d->writeIdGaps()) {
+                const QString e = failure + d->error;
+                d->rollback(e);
+                d->loadRids();
+                return d->fail(e);
+            }
         }
     }
     d->holesMade = d->holesMade || !gapsKnown;

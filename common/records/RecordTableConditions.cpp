@@ -125,7 +125,10 @@ bool RecordTable::Private::writeCleanMarks()
             QStringLiteral("INSERT OR REPLACE INTO %1.meta(k, v) VALUES('%2', ?)")
                 .arg(schema, QLatin1String(cleanMarkKey)));
         s.bindText(1, QString::number(quint32(*counter + 1)));
-        ok = s.step() == SQLITE_DONE && ok;
+        if (s.step() != SQLITE_DONE && ok) {
+            error = sqliteError(db); // read before the statement is finalized
+            ok = false;
+        }
     };
     mark(QStringLiteral("main"), writeCounter, false);
     if (withMemo && memoWritten)

@@ -326,17 +326,20 @@ bool RecordTable::Private::loadRids()
     return done(true);
 }
 
-void RecordTable::Private::writeIdsMark()
+bool RecordTable::Private::writeIdsMark()
 {
     // Left unmarked, the commit moves the file's counter past an earlier mark, which then counts no more.
     if (!writeCounter || holesMade || !idsCurrent || !rids.isCompact())
-        return;
+        return true;
     if (!gapsInFile && !writeIdGaps())
-        return;
+        return false;
     Statement s(
         db, QStringLiteral("INSERT OR REPLACE INTO main.meta(k, v) VALUES('%1', ?)").arg(QLatin1String(denseIdsKey)));
     s.bindText(1, QString::number(quint32(*writeCounter + 1)));
-    s.step();
+    if (s.step() == SQLITE_DONE)
+        return true;
+    error = sqliteError(db); // read before the statement is finalized
+    return false;
 }
 
 bool RecordTable::Private::writeIdGaps()
@@ -344,6 +347,8 @@ bool RecordTable::Private::writeIdGaps()
     if (rids.gaps().isEmpty()) {
         Statement s(db, QStringLiteral("DELETE FROM main.meta WHERE k = '%1'").arg(QLatin1String(idGapsKey)));
         gapsInFile = s.step() == SQLITE_DONE;
+        if (!gapsInFile)
+            error = sqliteError(db);
         return gapsInFile;
     }
     QByteArray bytes(rids.gaps().size() * 8, Qt::Uninitialized);
@@ -355,6 +360,8 @@ bool RecordTable::Private::writeIdGaps()
         db, QStringLiteral("INSERT OR REPLACE INTO main.meta(k, v) VALUES('%1', ?)").arg(QLatin1String(idGapsKey)));
     s.bindBlob(1, bytes);
     gapsInFile = s.step() == SQLITE_DONE;
+    if (!gapsInFile)
+        error = sqliteError(db);
     return gapsInFile;
 }
 

@@ -237,7 +237,7 @@ public:
     // Inside the write transaction, before its commit: marks the files it writes whose fields are clean.
     bool writeCleanMarks();
     // Marks the record file's ids as 1..n when this write keeps them so (see storage::denseIdsKey).
-    void writeIdsMark();
+    bool writeIdsMark();
     // Writes the gaps of `rids` into the record file's meta table.
     bool writeIdGaps();
     // The condition as SQL, or nothing when this table cannot run it exactly in SQL (a field it names is

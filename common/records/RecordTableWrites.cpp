@@ -77,8 +77,14 @@ bool RecordTable::Private::commit()
         invalidateCache();
         return exec(db, QStringLiteral("RELEASE one_write"), &error);
     }
-    writeCleanMarks();
-    writeIdsMark();
+    // A mark that cannot be written (a full disk) fails the write with its reason: SQLite may have given the
+    // whole transaction up by then, and the COMMIT would only say that none is active.
+    if (!writeCleanMarks() || !writeIdsMark()) {
+        const QString reason = error;
+        exec(db, QStringLiteral("ROLLBACK"), nullptr);
+        error = QStringLiteral("写入表失败：") + reason;
+        return false;
+    }
     if (!exec(db, QStringLiteral("COMMIT"), &error)) {
         exec(db, QStringLiteral("ROLLBACK"), nullptr);
         error = QStringLiteral("写入表失败：") + error;

@@ -1435,3 +1435,56 @@ TEST(RecordTable, ATransactionGivenUpOnAFullDiskLandsNoneOfItsRecords)
     EXPECT_EQ(numbers(path), (QList<qint64> { 1, 2 }));
     EXPECT_EQ(texts(path, 2), (QStringList { QStringLiteral("r1"), QStringLiteral("r2") }));
 }
+
+// Whatever part of a write the disk runs out of room in (the records, the memo file, the marks the engine
+// keeps beside them, the journal), the write fails with the reason and the table stays as it was.
+TEST(RecordTable, EveryWriteThatFindsTheDiskFullSaysSo)
+{
+    ScopedDataDirectory dir;
+    const QString disk = dir.file(QStringLiteral("小盘"));
+    ASSERT_TRUE(QDir().mkpath(disk));
+    SizeLimitedFolder small(disk, 1024 * 1024);
+    if (!small.active())
+        GTEST_SKIP() << "a size-limited file system cannot be mounted here (mounting needs the superuser)";
+    const QString path = disk + QStringLiteral("/t");
+    makeSample(path, 40);
+    const QString filler = disk + QStringLiteral("/填充");
+    int failures = 0;
+    // Room left from none up to a few pages, in steps of the file system's page.
+    for (qint64 room = 0; room <= 64 * 1024; room += 4096) {
+        QFile::remove(filler);
+        SizeLimitedFolder::fillUp(filler);
+        {
+            QFile f(filler);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.resize(std::max<qint64>(0, f.size() - room)));
+        }
+        const QStringList before = texts(path, 2);
+        RecordTable t;
+        ASSERT_TRUE(t.open(path)) << t.errorString().toStdString();
+        const std::pair<const char*, std::function<bool()>> writes[] = {
+            { "add",
+                [&] {
+                    return t.addRecord({ Value::integer(99), Value(QStringLiteral("新")),
+                        Value::memo(QString(3000, QLatin1Char('m'))) });
+                } },
+            { "field",
+                [&] { return t.gotoRecord(5) && t.writeField(3, Value::memo(QString(6000, QLatin1Char('n')))); } },
+            { "purge", [&] { return t.gotoRecord(7) && t.deleteRecords() && t.purgeDeletedRecords(); } },
+        };
+        for (const auto& [what, write] : writes) {
+            if (write())
+                continue;
+            ++failures;
+            EXPECT_TRUE(t.errorString().contains(QStringLiteral("磁盘已满")))
+                << what << " with " << room << " bytes left: " << t.errorString().toStdString();
+        }
+        t.close();
+        EXPECT_EQ(texts(path, 2).mid(0, 4), before.mid(0, 4)) << room;
+    }
+    EXPECT_GT(failures, 0);
+    QFile::remove(filler);
+    RecordTable t;
+    ASSERT_TRUE(t.open(path));
+    EXPECT_TRUE(t.addRecord({ Value::integer(100) })) << t.errorString().toStdString();
+}
