@@ -266,6 +266,13 @@ TEST(GridPrinter, APreviewCancelledWhileItsPagesAreMadeCloses)
     EXPECT_FALSE(stayed);
 }
 
+// Fills a sheet of 2 000 rows to some forty pages: their PDF file needs far more than a 64 KB disk holds.
+void fillManyPages(GridSheet& sheet)
+{
+    for (int r = 1; r <= sheet.sheetRowCount(); ++r)
+        sheet.setCellText(r, 1, QStringLiteral("第%1号").arg(r));
+}
+
 // A PDF file the disk has no room for is not reported as printed: Qt's writer says nothing of its failed
 // writes and leaves the file cut short, which is removed.
 TEST(GridPrinter, APdfFileCutShortByAFullDiskIsReportedAndRemoved)
@@ -277,8 +284,7 @@ TEST(GridPrinter, APdfFileCutShortByAFullDiskIsReportedAndRemoved)
     if (!disk.active())
         GTEST_SKIP() << "mounting a small file system needs the superuser";
     GridSheet sheet(2000, 3);
-    for (int r = 1; r <= 2000; ++r)
-        sheet.setCellText(r, 1, QStringLiteral("第%1号").arg(r));
+    fillManyPages(sheet);
     const QString pdf = folder + QStringLiteral("/打印.pdf");
     QString error;
     EXPECT_FALSE(GridPrinter::printToPdf(sheet, pdf, &error));
@@ -302,8 +308,7 @@ TEST(GridPrinter, APrintFromThePreviewOntoAFullDiskSaysWhy)
     if (!disk.active())
         GTEST_SKIP() << "mounting a small file system needs the superuser";
     GridSheet sheet(2000, 3);
-    for (int r = 1; r <= 2000; ++r)
-        sheet.setCellText(r, 1, QStringLiteral("第%1号").arg(r));
+    fillManyPages(sheet);
     const QString pdf = folder + QStringLiteral("/打印.pdf");
     GridPrinter::setTestOutput(QString());
     ui::testing::setDefaultPrinterPresent(false);
